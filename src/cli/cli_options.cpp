@@ -1,0 +1,150 @@
+#include "cli/cli_options.h"
+
+#include "lang/text_conversion.h"
+#include "lang/unicode.h"
+#include "lang/word_boundary.h"
+
+namespace klv::cli {
+namespace {
+
+constexpr std::size_t maxWordKeys = 40;
+
+bool takeValue(const std::vector<std::string_view>& args, std::size_t& i, std::string_view name, std::string& value,
+               std::string& error) {
+    std::string_view arg = args[i];
+    if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
+        value = std::string(arg.substr(name.size() + 1));
+        return true;
+    }
+    if (i + 1 >= args.size()) {
+        error = "missing value for " + std::string(name);
+        return false;
+    }
+    value = std::string(args[++i]);
+    return true;
+}
+
+bool startsWithOption(std::string_view arg, std::string_view name) {
+    return arg == name || (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=');
+}
+
+} // namespace
+
+std::string usage() {
+    return "Usage:\n"
+           "  klavorant-cli fix [--active en|ru|uk] [--second ru|uk] [--no-auto] [--no-spell] [--exceptions FILE]\n"
+           "      Reads UTF-8 text on standard input and writes it with every word repaired as\n"
+           "      Klavorant 2 repairs it at a Space: typed in the wrong layout, or misspelt.\n"
+           "      --active      language of the layout in the foreground (default en)\n"
+           "      --second      second language besides English (default ru)\n"
+           "      --no-auto     no layout switching\n"
+           "      --no-spell    no typo correction\n"
+           "      --exceptions  file of words never touched, one a line\n"
+           "  klavorant-cli convert [--second ru|uk] [--exceptions FILE]\n"
+           "      Converts the whole of standard input between the layouts, as a double\n"
+           "      Shift converts selected text.\n"
+           "  klavorant-cli --help\n";
+}
+
+ParseResult parseArguments(const std::vector<std::string_view>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            o.command = Command::help;
+            return r;
+        }
+    }
+    if (args.empty()) {
+        r.error = "missing command (fix or convert)";
+        return r;
+    }
+    if (args[0] == "fix") {
+        o.command = Command::fix;
+    } else if (args[0] == "convert") {
+        o.command = Command::convert;
+    } else {
+        r.error = "unknown command: " + std::string(args[0]);
+        return r;
+    }
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        std::string value;
+        if (o.command == Command::fix && startsWithOption(arg, "--active")) {
+            if (!takeValue(args, i, "--active", value, r.error)) return r;
+            if (value != "en" && value != "ru" && value != "uk") {
+                r.error = "bad value for --active: " + value;
+                return r;
+            }
+            o.active = value;
+        } else if (startsWithOption(arg, "--second")) {
+            if (!takeValue(args, i, "--second", value, r.error)) return r;
+            if (value != "ru" && value != "uk") {
+                r.error = "bad value for --second: " + value;
+                return r;
+            }
+            o.second = value;
+        } else if (startsWithOption(arg, "--exceptions")) {
+            if (!takeValue(args, i, "--exceptions", value, r.error)) return r;
+            o.exceptionsFile = value;
+        } else if (o.command == Command::fix && arg == "--no-auto") {
+            o.autoEnabled = false;
+        } else if (o.command == Command::fix && arg == "--no-spell") {
+            o.spellEnabled = false;
+        } else {
+            r.error = "unknown argument: " + std::string(arg);
+            return r;
+        }
+    }
+    return r;
+}
+
+WordSet parseExceptions(std::string_view content) {
+    WordSet words;
+    std::size_t pos = 0;
+    while (pos < content.size()) {
+        std::size_t lf = content.find('\n', pos);
+        std::size_t end = lf == std::string_view::npos ? content.size() : lf;
+        if (end - pos > 65535) break;
+        std::string_view line = content.substr(pos, end - pos);
+        if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::string word = lowerCase(trimWhiteSpace(line));
+        if (!word.empty()) words.insert(std::move(word));
+        if (lf == std::string_view::npos) break;
+        pos = lf + 1;
+    }
+    return words;
+}
+
+std::string fixText(std::string_view text, const Layout& en, const Layout& alt, const Options& options,
+                    const WordSet& exceptions) {
+    const bool englishActive = options.active == "en";
+    WordContext context;
+    context.current = englishActive ? &en : &alt;
+    context.other = englishActive ? &alt : &en;
+    context.en = &en;
+    context.autoEnabled = options.autoEnabled;
+    context.spellEnabled = options.spellEnabled;
+    context.exceptions = &exceptions;
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    for (std::string& token : splitTokens(text)) {
+        std::size_t pos = 0;
+        if (isWhiteSpace(decodeUtf8(token, pos))) {
+            out += token;
+            continue;
+        }
+        KeySequence seq = keysOf(*context.current, token);
+        if (seq.ok && seq.keys.size() <= maxWordKeys) {
+            if (auto fix = decideWordFix(seq.keys, context)) {
+                out += fix->fixed;
+                continue;
+            }
+        }
+        out += token;
+    }
+    return out;
+}
+
+} // namespace klv::cli

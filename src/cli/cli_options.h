@@ -1,0 +1,41 @@
+// Command line of klavorant-cli, and the repair of a whole text as the
+// keyboard hook would repair it word by word.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lang/keyboard_layout.h"
+#include "lang/switch_decision.h"
+
+namespace klv::cli {
+
+enum class Command { none, help, fix, convert };
+
+struct Options {
+    Command command = Command::none;
+    std::string active = "en";
+    std::string second = "ru";
+    bool autoEnabled = true;
+    bool spellEnabled = true;
+    std::string exceptionsFile;  // empty: none
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // one line naming the bad argument; empty on success
+};
+
+ParseResult parseArguments(const std::vector<std::string_view>& args);
+std::string usage();
+
+// Exceptions from file content: trimmed, lower-cased, empty lines skipped.
+WordSet parseExceptions(std::string_view content);
+
+// Every word (a maximal run of non-white space) repaired as at a Space with
+// the layout of `active` in the foreground; white space copied unchanged.
+std::string fixText(std::string_view text, const Layout& en, const Layout& alt, const Options& options,
+                    const WordSet& exceptions);
+
+} // namespace klv::cli

@@ -1,0 +1,61 @@
+// klavorant-cli: the language engine of Klavorant 2 on the command line.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "cli/cli_options.h"
+#include "lang/text_conversion.h"
+#include "lang/unicode.h"
+#include "lang/word_statistics.h"
+
+namespace {
+
+bool readFile(const std::string& path, std::string& content) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return false;
+    content = ss.str();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace klv;
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    cli::ParseResult parsed = cli::parseArguments(args);
+    if (parsed.options.command == cli::Command::help) {
+        std::fputs(cli::usage().c_str(), stdout);
+        return 0;
+    }
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "klavorant-cli: %s (see --help)\n", parsed.error.c_str());
+        return 2;
+    }
+    const cli::Options& options = parsed.options;
+
+    WordSet exceptions;
+    if (!options.exceptionsFile.empty()) {
+        std::string content;
+        if (!readFile(options.exceptionsFile, content)) {
+            std::fprintf(stderr, "klavorant-cli: cannot read exceptions file %s\n", options.exceptionsFile.c_str());
+            return 1;
+        }
+        exceptions = cli::parseExceptions(content);
+    }
+
+    Layout en = MakeEN();
+    Layout alt = options.second == "uk" ? MakeUK() : MakeRU();
+    loadBoth(en, "en.txt.gz", alt, options.second == "uk" ? "uk.txt.gz" : "ru.txt.gz");
+
+    std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    input = sanitizeUtf8(input);
+    std::string output = options.command == cli::Command::fix ? cli::fixText(input, en, alt, options, exceptions)
+                                                              : convertText(en, alt, exceptions, input);
+    std::fwrite(output.data(), 1, output.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
