@@ -1,0 +1,103 @@
+// The operating-system services the program needs, as plain free functions.
+//
+// This is a link-time seam: the executable links src/bridge/win32 (the real
+// Win32 calls), native tests link tests/fake_bridge (a scripted, recording
+// fake). Handles are carried as integers so that portable code never includes
+// <windows.h>. The portable operations built on these primitives (layout
+// switching, typing, clipboard text) live in src/bridge/*.cpp and run
+// unchanged against both.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace klv::os {
+
+using Handle = std::uintptr_t;  // HWND, HKL, HGLOBAL, HKEY
+using ThreadId = std::uint32_t;
+
+// ---- Windows structures mirrored field for field (x64 layout) ----
+
+// KEYBDINPUT, 24 bytes.
+struct keybdInput {
+    std::uint16_t Vk = 0;
+    std::uint16_t Scan = 0;
+    std::uint32_t Flags = 0;
+    std::uint32_t Time = 0;
+    std::uintptr_t ExtraInfo = 0;
+};
+
+// INPUT, keyboard variant, 40 bytes.
+struct input {
+    std::uint32_t Type = 1;  // INPUT_KEYBOARD
+    keybdInput Ki;
+    std::uint64_t reserved = 0;  // the union is as large as MOUSEINPUT
+};
+
+// KBDLLHOOKSTRUCT, what the lParam of a low-level keyboard hook points to.
+struct kbdHookEvent {
+    std::uint32_t vkCode = 0;
+    std::uint32_t scanCode = 0;
+    std::uint32_t flags = 0;
+    std::uint32_t time = 0;
+    std::uintptr_t dwExtraInfo = 0;
+};
+
+inline constexpr std::uint32_t keyeventfKeyUp = 0x0002;
+inline constexpr std::uint32_t keyeventfUnicode = 0x0004;
+inline constexpr std::uint32_t llkhfInjected = 0x10;
+inline constexpr std::uint32_t wmKeyDown = 0x100, wmKeyUp = 0x101, wmSysKeyDown = 0x104, wmSysKeyUp = 0x105;
+inline constexpr std::uint32_t wmLButtonDown = 0x201, wmRButtonDown = 0x204, wmMButtonDown = 0x207;
+inline constexpr std::uint32_t wmInputLangChangeRequest = 0x50;
+
+// ---- Windows and keyboard layouts ----
+Handle foregroundWindow();                     // GetForegroundWindow
+ThreadId windowThread(Handle window);          // GetWindowThreadProcessId, no process id
+Handle keyboardLayout(ThreadId thread);        // GetKeyboardLayout
+std::vector<Handle> keyboardLayoutList();      // GetKeyboardLayoutList, both calls
+// GetGUIThreadInfo: true and the focus window when the call succeeds.
+bool guiThreadFocus(ThreadId thread, Handle& focus);
+void postMessage(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+
+// ---- Keyboard ----
+void sendInput(std::span<const input> records);  // SendInput, one call
+bool asyncKeyDown(std::uint16_t vk);              // GetAsyncKeyState high bit
+bool keyToggled(std::uint16_t vk);                // GetKeyState low bit (Caps Lock)
+std::intptr_t callNextHook(int code, std::uintptr_t wParam, std::intptr_t lParam);  // CallNextHookEx(0, ...)
+
+// ---- Threads, time ----
+ThreadId currentThreadId();
+void postThreadMessage(ThreadId thread, std::uint32_t message);  // both parameters 0
+std::int64_t monotonicNanos();
+void sleepMillis(std::uint32_t ms);
+
+// ---- Clipboard and global memory ----
+inline constexpr std::uint32_t cfUnicodeText = 13;
+bool openClipboard();  // no owner window
+void closeClipboard();
+void emptyClipboard();
+Handle getClipboardData(std::uint32_t format);
+bool setClipboardData(std::uint32_t format, Handle memory);
+std::uint32_t clipboardSequenceNumber();
+Handle globalAlloc(std::uint32_t flags, std::size_t bytes);
+void* globalLock(Handle memory);
+void globalUnlock(Handle memory);
+std::size_t globalSize(Handle memory);
+void globalFree(Handle memory);
+
+// ---- Registry (HKEY_CURRENT_USER only) ----
+inline constexpr std::uint32_t keyRead = 0x20019, keyWrite = 0x20006;
+inline constexpr long errorSuccess = 0, errorFileNotFound = 2;
+long regOpenCurrentUserKey(const std::u16string& subKey, std::uint32_t access, Handle& key);
+long regQueryValueSize(Handle key, const std::u16string& name, std::uint32_t& size);
+long regSetValueSz(Handle key, const std::u16string& name, const char16_t* data, std::uint32_t bytes);
+long regDeleteValue(Handle key, const std::u16string& name);
+void regCloseKey(Handle key);
+
+// ---- Process ----
+std::string executablePath();        // UTF-8; empty on failure
+std::uint16_t userDefaultUILanguage();  // GetUserDefaultUILanguage
+
+} // namespace klv::os
