@@ -1,0 +1,32 @@
+// The settings variables, the exceptions set and their two files beside the
+// executable.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "lang/switch_decision.h"
+
+namespace klv {
+
+// Process-wide settings (changed after start-up only under stateMu).
+extern bool autoEnabled;
+extern bool spellEnabled;
+extern std::string layoutLang;
+extern std::string uiLang;
+extern WordSet exceptions;
+// Full path of the running executable (UTF-8), set first thing at start-up.
+extern std::string exePath;
+
+// Windows path rules on plain strings: "\" and "/" both separate, a volume
+// such as "C:" stays; "." for a path without a directory.
+std::string directoryOf(std::string_view path);
+std::string joinPath(std::string_view directory, std::string_view name);
+
+std::string iniPath();
+std::string excPath();
+void loadSettings();
+void saveSettings();
+void saveException(std::string_view word);
+
+} // namespace klv

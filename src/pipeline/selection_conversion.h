@@ -1,0 +1,17 @@
+// Conversion of the selected text of the foreground application.
+#pragma once
+
+#include <cstddef>
+
+#include "bridge/bridge.h"
+#include "lang/keyboard_layout.h"
+
+namespace klv {
+
+inline constexpr std::size_t selectionLimit = 4000;  // code points
+
+// Copies the selection, converts it, types it over the selection, switches the
+// layout to match and puts the user's clipboard text back. Blocks until done.
+void convertSelection(os::Handle window, const Layout* from, const Layout* to);
+
+} // namespace klv

@@ -1,0 +1,33 @@
+// The typing state shared by the keyboard hook, the job runner and the window.
+#pragma once
+
+#include <mutex>
+#include <vector>
+
+#include "bridge/bridge.h"
+#include "lang/keyboard_layout.h"
+
+namespace klv {
+
+// The English layout and the second one, built at start-up, read-only after.
+extern Layout enLayout;
+extern Layout altLayout;
+// Target of every thread message.
+extern os::ThreadId mainThreadId;
+
+// Keys of the word being typed; guarded by stateMu.
+extern std::vector<Key> keyBuf;
+// Guards the typing state: keyBuf, the Shift detection, lastJob, keysSinceFix,
+// autoEnabled, spellEnabled and exceptions. Not recursive: whoever holds it
+// never sends input and never waits for the main loop.
+extern std::mutex stateMu;
+
+void resetWord();
+
+struct LayoutPair {
+    const Layout* current = nullptr;  // both null for a language other than en/ru/uk
+    const Layout* other = nullptr;
+};
+LayoutPair layoutFor(os::Handle hkl);
+
+} // namespace klv

@@ -1,0 +1,25 @@
+// Interface texts in six languages.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace klv {
+
+using TextTable = std::unordered_map<std::string, std::string>;
+extern const std::unordered_map<std::string, TextTable> uiTexts;
+extern const std::unordered_map<std::string, std::string> langNames;
+extern const std::array<std::string_view, 6> uiLangOrder;
+
+// The text of a key in uiLang, else in English.
+std::string T(std::string_view key);
+// Interface language code for a Windows language identifier.
+std::string uiLangForLanguageId(std::uint16_t languageId);
+std::string detectUILang();
+void nextUILang();
+std::string langLabel();
+
+} // namespace klv
