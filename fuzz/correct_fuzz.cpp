@@ -1,0 +1,167 @@
+// Correct on misspellings of listed words and on arbitrary words, against a
+// plain reading of the correction rules that searches every bucket with
+// wdist and none of the shortcuts of the real search.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "lang/typo_correction.h"
+#include "lang/unicode.h"
+#include "lang/word_statistics.h"
+
+using namespace klv;
+
+namespace {
+
+Correction referenceCorrect(const Layout& layout, std::string_view word, const WordSet& exceptions) {
+    const std::u32string typed = toCodePoints(word);
+    const std::size_t count = typed.size();
+    if (count < 4 || count > 30) return {};
+    std::u32string lower = typed;
+    for (char32_t& cp : lower) cp = toLower(cp);
+    const std::string lowerText = toUtf8(lower);
+    if (exceptions.count(lowerText)) return {};
+    int capitals = 0;
+    for (char32_t cp : typed) {
+        if (!isLetter(cp) && cp != U'\'') return {};
+        capitals += isUpperLetter(cp) ? 1 : 0;
+    }
+    if (capitals > 1) return {};
+    const std::int64_t listedRank = layout.dict.find(lowerText);
+    const bool listed = listedRank >= 0;
+    if (listed && listedRank < 80000) return {};
+    double c = listed ? 1 : count >= 9 ? 2 : count >= 6 ? 1.5 : 1;
+    const bool capitalised = isUpperLetter(typed[0]);
+    if (capitalised && c > 1) c = 1;
+    const auto span = static_cast<long>(2 * c);
+    std::int64_t bestRank = noRank;
+    double bestDistance = c + 1;
+    std::string best;
+    for (const BucketIndex::Bucket& bucket : layout.buckets.buckets) {
+        const long n = bucket.n;
+        if (n < static_cast<long>(count) - span || n > static_cast<long>(count) + span) continue;
+        if (bucket.first != lower[0] && !isSimilarPair(lower[0], bucket.first)) continue;
+        for (std::uint32_t e = bucket.begin; e < bucket.end; ++e) {
+            const std::string_view w = layout.dict.line(layout.buckets.entries[e].rank);
+            if (w == lowerText) continue;
+            const double d = wdist(lower, toCodePoints(w), c);
+            if (d > c) continue;
+            const std::int64_t r = layout.dict.find(w);
+            if (d < bestDistance || (d == bestDistance && r < bestRank)) {
+                bestDistance = d;
+                bestRank = r;
+                best = w;
+            }
+        }
+    }
+    if (best.empty()) return {};
+    std::u32string result = toCodePoints(best);
+    if (listed) {
+        if (!(bestRank < 20000 && bestRank * 30 < listedRank && result.size() >= 2 &&
+              result.substr(result.size() - 2) == lower.substr(count - 2)))
+            return {};
+    } else if (bestDistance > 1 && bestRank > 80000) {
+        return {};
+    }
+    if (capitalised) {
+        if (!(bestRank <= 30000 && bestDistance <= 0.5)) return {};
+        result[0] = toUpper(result[0]);
+    }
+    return {toUtf8(result), true};
+}
+
+std::u32string lettersOf(const Layout& layout) {
+    std::u32string letters = U"'";
+    for (const auto& [vk, cp] : layout.lower.entries())
+        if (isLetter(cp)) letters.push_back(cp);
+    return letters;
+}
+
+// A listed word with a few typing slips, or a word of the layout's letters.
+std::u32string makeWord(FuzzedDataProvider& in, const Layout& layout, const std::u32string& letters) {
+    std::u32string w;
+    if (in.ConsumeBool()) {
+        const auto line = in.ConsumeIntegralInRange<std::size_t>(0, layout.dict.lines() - 1);
+        w = toCodePoints(layout.dict.line(line));
+        const auto edits = in.ConsumeIntegralInRange<int>(0, 3);
+        for (int i = 0; i < edits && !w.empty(); ++i) {
+            const auto at = in.ConsumeIntegralInRange<std::size_t>(0, w.size() - 1);
+            const char32_t letter = letters[in.ConsumeIntegralInRange<std::size_t>(0, letters.size() - 1)];
+            switch (in.ConsumeIntegralInRange<int>(0, 4)) {
+                case 0:
+                    w.erase(at, 1);
+                    break;
+                case 1:
+                    w.insert(at, 1, letter);
+                    break;
+                case 2:
+                    w[at] = letter;
+                    break;
+                case 3:
+                    w.insert(at, 1, w[at]);
+                    break;
+                default:
+                    if (at + 1 < w.size()) std::swap(w[at], w[at + 1]);
+            }
+        }
+    } else {
+        const auto n = in.ConsumeIntegralInRange<std::size_t>(0, 32);
+        while (w.size() < n && in.remaining_bytes() > 0) {
+            const auto pick = in.ConsumeIntegral<std::uint8_t>();
+            w.push_back(pick < 250 ? letters[pick % letters.size()] : U'-');
+        }
+    }
+    // Capitals: none, the first, or anywhere.
+    const auto capitals = in.ConsumeIntegralInRange<int>(0, 3);
+    if (capitals == 1 && !w.empty()) w[0] = toUpper(w[0]);
+    if (capitals == 2 && !w.empty()) {
+        const auto at = in.ConsumeIntegralInRange<std::size_t>(0, w.size() - 1);
+        w[at] = toUpper(w[at]);
+    }
+    if (capitals == 3)
+        for (char32_t& cp : w) cp = toUpper(cp);
+    return w;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    klv::fuzz::loadAllLists();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::u32string letters[] = {lettersOf(fuzz::loadedEN()), lettersOf(fuzz::loadedRU()),
+                                             lettersOf(fuzz::loadedUK())};
+    FuzzedDataProvider in(data, size);
+    const auto which = in.ConsumeIntegralInRange<int>(0, 2);
+    const Layout& layout = which == 0 ? fuzz::loadedEN() : which == 1 ? fuzz::loadedRU() : fuzz::loadedUK();
+    const bool excludeIt = in.ConsumeBool();
+    // The plain search visits every candidate and is a hundred times slower
+    // than Correct: it checks one input in four.
+    const bool compare = in.ConsumeIntegralInRange<int>(0, 3) == 0;
+    const std::string word = toUtf8(makeWord(in, layout, letters[which]));
+    const std::string what = layout.Name + " " + fuzz::quoted(word);
+    WordSet exceptions;
+    if (excludeIt) exceptions.insert(lowerCase(word));
+
+    const Correction got = Correct(layout, word, exceptions);
+    if (!got.ok) {
+        FUZZ_CHECK(got.word.empty(), what);
+    } else {
+        FUZZ_CHECK(!excludeIt, what);
+        // A correction is a listed candidate word other than the word itself.
+        const std::string lowerResult = lowerCase(got.word);
+        const std::int64_t r = layout.dict.find(lowerResult);
+        FUZZ_CHECK(r >= 0 && r < bucketRankLimit, what + " -> " + fuzz::quoted(got.word));
+        FUZZ_CHECK(lowerResult != lowerCase(word), what);
+    }
+    if (!compare) return 0;
+    const Correction want = referenceCorrect(layout, word, exceptions);
+    FUZZ_CHECK(got.ok == want.ok && got.word == want.word,
+               what + " -> " + fuzz::quoted(got.word) + ", the rules give " + fuzz::quoted(want.word));
+    return 0;
+}

@@ -1,0 +1,90 @@
+// ShouldSwitch and the word-boundary decision on random key sequences.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "lang/switch_decision.h"
+#include "lang/unicode.h"
+#include "lang/word_boundary.h"
+
+using namespace klv;
+
+namespace {
+
+// The 26 letter keys and the nine punctuation keys a recorded sequence holds.
+constexpr std::uint16_t recordedKeys[] = {65, 66, 67,  68,  69,  70,  71,  72,  73,  74,  75, 76,
+                                          77, 78, 79,  80,  81,  82,  83,  84,  85,  86,  87, 88,
+                                          89, 90, 186, 188, 190, 191, 192, 219, 220, 221, 222};
+
+std::string describe(const std::vector<Key>& keys, const Layout& cur, const Layout& alt) {
+    std::string out = cur.Name + "->" + alt.Name + " keys";
+    for (const Key& k : keys) out += " " + std::to_string(k.VK) + (k.Upper ? "^" : "");
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    klv::fuzz::loadAllLists();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider in(data, size);
+    const Layout* layouts[][2] = {{&fuzz::loadedEN(), &fuzz::loadedRU()},
+                                  {&fuzz::loadedEN(), &fuzz::loadedUK()},
+                                  {&fuzz::loadedRU(), &fuzz::loadedEN()},
+                                  {&fuzz::loadedUK(), &fuzz::loadedEN()}};
+    const auto pair = in.ConsumeIntegralInRange<int>(0, 3);
+    const Layout& cur = *layouts[pair][0];
+    const Layout& alt = *layouts[pair][1];
+    const bool spell = in.ConsumeBool();
+    const bool excludeTyped = in.ConsumeBool();
+    const auto count = in.ConsumeIntegralInRange<std::size_t>(0, 45);
+    std::vector<Key> keys;
+    while (keys.size() < count && in.remaining_bytes() > 0) {
+        const auto pick = in.ConsumeIntegral<std::uint8_t>();
+        Key key;
+        // Mostly recorded keys; now and then any code, which has no entry.
+        key.VK = pick < 245 ? recordedKeys[pick % std::size(recordedKeys)] : in.ConsumeIntegral<std::uint16_t>();
+        key.Upper = (pick & 0x40) != 0;
+        keys.push_back(key);
+    }
+    const std::string what = describe(keys, cur, alt);
+
+    WordSet exceptions;
+    if (excludeTyped) exceptions.insert(lowerCase(Text(cur, keys)));
+    const bool answer = ShouldSwitch(keys, cur, alt, exceptions);
+    if (keys.size() < 2 || excludeTyped) FUZZ_CHECK(!answer, what);
+
+    // Shift on a letter key does not change the decision.
+    std::vector<Key> flipped = keys;
+    for (Key& k : flipped)
+        if (k.VK >= 65 && k.VK <= 90) k.Upper = !k.Upper;
+    FUZZ_CHECK(ShouldSwitch(flipped, cur, alt, exceptions) == answer, what);
+
+    // The boundary decision agrees with it and only offers a change.
+    WordContext context;
+    context.current = &cur;
+    context.other = &alt;
+    context.en = &fuzz::loadedEN();
+    context.spellEnabled = spell;
+    context.exceptions = &exceptions;
+    const auto fix = decideWordFix(keys, context);
+    if (fix) {
+        FUZZ_CHECK(fix->orig == Text(cur, keys), what);
+        FUZZ_CHECK(fix->fixed != fix->orig, what);
+        FUZZ_CHECK((fix->switchTo != switchNone) == answer, what);
+        if (answer) {
+            FUZZ_CHECK(fix->switchTo == (&alt == context.en ? switchToEnglish : switchToSecond), what);
+            FUZZ_CHECK(fix->undoTo == 3 - fix->switchTo, what);
+        }
+        if (!spell) FUZZ_CHECK(fix->fixed == Text(alt, keys), what);
+    } else {
+        FUZZ_CHECK(!answer || Text(alt, keys) == Text(cur, keys) || spell, what);
+    }
+    return 0;
+}
