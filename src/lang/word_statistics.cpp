@@ -165,6 +165,13 @@ void buildFromText(Layout& layout, std::vector<Candidate>& candidates) {
         }
         if (!lf) break;
     }
+    // A stream that gave no trigram (no line, or only empty ones) leaves the
+    // layout as one without statistics: ln(0.02 / 0) would make every score
+    // infinite.
+    if (total == 0.0) {
+        layout.triDef = 0;
+        return;
+    }
     for (std::size_t i = 0; i < tri.keys.size(); ++i)
         if (tri.keys[i] != 0) tri.values[i] = std::log(tri.values[i] / total);
     layout.triDef = std::log(0.02 / total);
