@@ -245,10 +245,27 @@ void saveSettings() {
     writeFile(iniPath(), "wb", settingsText());
 }
 
+namespace {
+
+// False when the file's last byte is not a line feed: a last line edited by
+// hand without a line end. A missing or empty file ends its last line.
+bool endsWithLineFeed(const std::string& path) {
+    FileHandle file(openFile(path, "rb"));
+    if (!file || std::fseek(file.get(), -1, SEEK_END) != 0) return true;
+    return std::fgetc(file.get()) == '\n';
+}
+
+} // namespace
+
 void saveException(std::string_view word) {
-    std::string text(word);
+    const std::string path = excPath();
+    std::string text;
+    // Appended to an unterminated last line the word would merge with it, and
+    // both would be lost as exceptions.
+    if (!endsWithLineFeed(path)) text += "\r\n";
+    text += word;
     text += "\r\n";
-    writeFile(excPath(), "ab", text);
+    writeFile(path, "ab", text);
 }
 
 } // namespace klv

@@ -337,10 +337,34 @@ TEST_F(SettingsFiles, SavingIntoAMissingDirectoryChangesNothing) {
 }
 
 TEST_F(SettingsFiles, AppendsEachExceptionAsHandedInWithCrLf) {
-    writeFile("isklyucheniya.txt", "old\r\nno line end");
+    writeFile("isklyucheniya.txt", "old\r\n");
     saveException("Ghbdtn");
     saveException(" Two Words ");
-    EXPECT_EQ(readFile("isklyucheniya.txt"), "old\r\nno line endGhbdtn\r\n Two Words \r\n");
+    EXPECT_EQ(readFile("isklyucheniya.txt"), "old\r\nGhbdtn\r\n Two Words \r\n");
+}
+
+// A last line edited by hand without a line end must not swallow the next
+// learned word: both would be lost as exceptions.
+TEST_F(SettingsFiles, AppendsAfterAnUnterminatedLastLineOnANewLine) {
+    struct Case {
+        std::string before;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"old\r\nno line end", "old\r\nno line end\r\nGhbdtn\r\n"},
+        {"cr only\r", "cr only\r\r\nGhbdtn\r\n"},
+        {"", "Ghbdtn\r\n"},
+        {"lf only\n", "lf only\nGhbdtn\r\n"},
+    };
+    for (const Case& c : cases) {
+        writeFile("isklyucheniya.txt", c.before);
+        saveException("Ghbdtn");
+        EXPECT_EQ(readFile("isklyucheniya.txt"), c.after) << c.before;
+        exceptions.clear();
+        loadSettings();
+        EXPECT_EQ(exceptions.count("ghbdtn"), 1u) << c.before;
+        EXPECT_EQ(exceptions.size(), c.before.empty() ? 1u : c.before.starts_with("old") ? 3u : 2u) << c.before;
+    }
 }
 
 TEST_F(SettingsFiles, ALearnedWordSurvivesARestart) {
