@@ -47,4 +47,4 @@ inline Layout layoutWithList(Layout layout, std::string_view listText) {
     return layout;
 }
 
-} // namespace klv::testing
+}  // namespace klv::testing

@@ -14,19 +14,30 @@ namespace klv::testing {
 inline std::vector<Key> keysOfNotation(std::string_view notation) {
     std::vector<Key> keys;
     for (char c : notation) {
-        if (c >= 'a' && c <= 'z') keys.push_back({static_cast<std::uint16_t>(c - 'a' + 'A'), false});
-        else if (c >= 'A' && c <= 'Z') keys.push_back({static_cast<std::uint16_t>(c), true});
-        else if (c == ',') keys.push_back({188, false});
-        else if (c == '/') keys.push_back({191, false});
-        else if (c == '?') keys.push_back({191, true});
-        else if (c == ';') keys.push_back({186, false});
-        else if (c == '.') keys.push_back({190, false});
-        else if (c == '[') keys.push_back({219, false});
-        else if (c == '\'') keys.push_back({222, false});
-        else if (c == '`') keys.push_back({192, false});
-        else if (c == '1') keys.push_back({49, false});
+        if (c >= 'a' && c <= 'z')
+            keys.push_back({static_cast<std::uint16_t>(c - 'a' + 'A'), false});
+        else if (c >= 'A' && c <= 'Z')
+            keys.push_back({static_cast<std::uint16_t>(c), true});
+        else if (c == ',')
+            keys.push_back({188, false});
+        else if (c == '/')
+            keys.push_back({191, false});
+        else if (c == '?')
+            keys.push_back({191, true});
+        else if (c == ';')
+            keys.push_back({186, false});
+        else if (c == '.')
+            keys.push_back({190, false});
+        else if (c == '[')
+            keys.push_back({219, false});
+        else if (c == '\'')
+            keys.push_back({222, false});
+        else if (c == '`')
+            keys.push_back({192, false});
+        else if (c == '1')
+            keys.push_back({49, false});
     }
     return keys;
 }
 
-} // namespace klv::testing
+}  // namespace klv::testing

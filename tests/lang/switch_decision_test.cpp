@@ -67,10 +67,8 @@ struct ExceptionCase {
 };
 
 constexpr ExceptionCase exceptionCases[] = {
-    {"ghbdtn", false},
-    {"Ghbdtn", false},  // looked up in lower case
-    {"GHBDTN", false},
-    {"ghbdtn?", true},  // the whole text, punctuation included, is looked up
+    {"ghbdtn", false}, {"Ghbdtn", false},  // looked up in lower case
+    {"GHBDTN", false}, {"ghbdtn?", true},  // the whole text, punctuation included, is looked up
     {"jyf", true},
 };
 
@@ -92,5 +90,5 @@ TEST(ShouldSwitch, AnswersNoWithEmptyStatistics) {
     EXPECT_FALSE(ShouldSwitch(keysOfNotation("ghbdtn"), MakeEN(), MakeRU(), WordSet{}));
 }
 
-} // namespace
-} // namespace klv
+}  // namespace
+}  // namespace klv

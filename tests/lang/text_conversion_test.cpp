@@ -46,18 +46,10 @@ struct KeysCase {
 };
 
 const KeysCase keysCases[] = {
-    {"ru", "Привет", true, "Ghbdtn"},
-    {"en", "ghbdtn", true, "ghbdtn"},
-    {"en", "Hello?", true, "Hello?"},
-    {"en", "a,b", true, "a,b"},
-    {"ru", "...", true, "///"},
-    {"ru", "при,", true, "ghb?"},
-    {"uk", "м'ясо", true, "v`zcj"},
-    {"en", "don't", true, "don't"},
-    {"en", "ghbdtn2", false, ""},
-    {"ru", "ghbdtn", false, ""},
-    {"uk", "ы", false, ""},
-    {"en", "", true, ""},
+    {"ru", "Привет", true, "Ghbdtn"}, {"en", "ghbdtn", true, "ghbdtn"}, {"en", "Hello?", true, "Hello?"},
+    {"en", "a,b", true, "a,b"},       {"ru", "...", true, "///"},       {"ru", "при,", true, "ghb?"},
+    {"uk", "м'ясо", true, "v`zcj"},   {"en", "don't", true, "don't"},   {"en", "ghbdtn2", false, ""},
+    {"ru", "ghbdtn", false, ""},      {"uk", "ы", false, ""},           {"en", "", true, ""},
 };
 
 TEST(KeysOf, FindsTheKeyOfEveryCodePointOrNoSequenceAtAll) {
@@ -107,5 +99,5 @@ TEST(ConvertText, LeavesAnExceptionAsTypedWhenAnotherTokenChanges) {
     EXPECT_EQ(convertText(loadedEN(), loadedRU(), WordSet{"ghbdtn"}, "ghbdtn vbh"), "ghbdtn мир");
 }
 
-} // namespace
-} // namespace klv
+}  // namespace
+}  // namespace klv

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "gzip_fixture.h"
 #include "lang/unicode.h"
 #include "lang/word_statistics.h"
-#include "gzip_fixture.h"
 #include "word_lists_fixture.h"
 
 namespace klv {
@@ -45,7 +45,8 @@ TEST(SimilarPairs, AnswerTheLookupForEveryPairOfLettersAlike) {
     letters.push_back(U'\'');
     for (char32_t x : letters)
         for (char32_t y : letters)
-            ASSERT_EQ(isSimilarPair(x, y), members.count({x, y}) == 1) << std::hex << static_cast<unsigned>(x) << " " << static_cast<unsigned>(y);
+            ASSERT_EQ(isSimilarPair(x, y), members.count({x, y}) == 1)
+                << std::hex << static_cast<unsigned>(x) << " " << static_cast<unsigned>(y);
 }
 
 struct DistanceCase {
@@ -56,26 +57,26 @@ struct DistanceCase {
 };
 
 constexpr DistanceCase distanceCases[] = {
-    {"ab", "ba", 2, 1},              // one transposition
-    {"ea", "ae", 2, 1},              // two vowel substitutions equal the transposition
-    {"aa", "a", 2, 0.5},             // a doubled letter
+    {"ab", "ba", 2, 1},   // one transposition
+    {"ea", "ae", 2, 1},   // two vowel substitutions equal the transposition
+    {"aa", "a", 2, 0.5},  // a doubled letter
     {"a", "aa", 2, 0.5},
     {"кот", "кит", 2, 0.5},
     {"кот", "кол", 2, 1},
     {"кот", "кот", 0, 0},
     {"", "", 0, 0},
-    {"мясо", "м'ясо", 2, 0.5},        // apostrophe
-    {"обед", "объед", 2, 0.5},        // hard sign
-    {"дено", "деньо", 2, 0.5},        // soft sign
+    {"мясо", "м'ясо", 2, 0.5},  // apostrophe
+    {"обед", "объед", 2, 0.5},  // hard sign
+    {"дено", "деньо", 2, 0.5},  // soft sign
     {"helllo", "hello", 2, 0.5},
     {"кориктора", "корректора", 2, 1},
     {"кот", "рот", 2, 1},
     {"abc", "xyz", 5, 3},
-    {"abcd", "wxyz", 1, 2},          // gives up after the second row
-    {"abcdefgh", "ab", 1, 2},        // length difference above twice the limit
-    {"abcdefgh", "ab", 3, 4},        // the row minimum passes the limit at the sixth row
-    {"", "ab", 1, 2},                // row 0 is never compared with the limit
-    {"ab", "abcd", 1.5, 2},          // exact distance above the limit
+    {"abcd", "wxyz", 1, 2},    // gives up after the second row
+    {"abcdefgh", "ab", 1, 2},  // length difference above twice the limit
+    {"abcdefgh", "ab", 3, 4},  // the row minimum passes the limit at the sixth row
+    {"", "ab", 1, 2},          // row 0 is never compared with the limit
+    {"ab", "abcd", 1.5, 2},    // exact distance above the limit
     {"ab", "ba", 0.4, 1.4},
 };
 
@@ -99,25 +100,25 @@ const CorrectCase correctCases[] = {
     {loadedRU, "кориктора", "корректора"},  // unlisted, distance 1 with tolerance 2
     {loadedRU, "превет", "привет"},
     {loadedRU, "Превет", "Привет"},
-    {loadedRU, "прЕвет", "привет"},          // a capital elsewhere does not survive
-    {loadedRU, "Кориктора", nullptr},        // capitalised: tolerance 1, rank above 30000
-    {loadedRU, "сдесь", "здесь"},            // listed at 89688, not below 80000
+    {loadedRU, "прЕвет", "привет"},    // a capital elsewhere does not survive
+    {loadedRU, "Кориктора", nullptr},  // capitalised: tolerance 1, rank above 30000
+    {loadedRU, "сдесь", "здесь"},      // listed at 89688, not below 80000
     {loadedRU, "Сдесь", "Здесь"},
-    {loadedRU, "котт", nullptr},             // кот does not end like котт
-    {loadedRU, "симпотичный", nullptr},      // 19933 x 30 is not below 354489
-    {loadedRU, "карова", "кирова"},          // two at 0.5: the lower rank wins
-    {loadedRU, "привет", nullptr},           // listed below 80000
-    {loadedRU, "ПРЕВЕТ", nullptr},           // more than one capital
-    {loadedRU, "прев-ет", nullptr},          // a hyphen
-    {loadedRU, "прев1ет", nullptr},          // a digit
-    {loadedRU, "кто", nullptr},              // three code points
+    {loadedRU, "котт", nullptr},         // кот does not end like котт
+    {loadedRU, "симпотичный", nullptr},  // 19933 x 30 is not below 354489
+    {loadedRU, "карова", "кирова"},      // two at 0.5: the lower rank wins
+    {loadedRU, "привет", nullptr},       // listed below 80000
+    {loadedRU, "ПРЕВЕТ", nullptr},       // more than one capital
+    {loadedRU, "прев-ет", nullptr},      // a hyphen
+    {loadedRU, "прев1ет", nullptr},      // a digit
+    {loadedRU, "кто", nullptr},          // three code points
     {loadedRU, "", nullptr},
-    {loadedEN, "finaly", "finally"},         // listed at 82465, finally 678
+    {loadedEN, "finaly", "finally"},  // listed at 82465, finally 678
     {loadedEN, "Finaly", "Finally"},
     {loadedEN, "helllo", "hello"},
     {loadedEN, "Helllo", "Hello"},
-    {loadedEN, "recieve", nullptr},          // listed at 39000
-    {loadedEN, "xqzvkwp", nullptr},          // nothing near
+    {loadedEN, "recieve", nullptr},  // listed at 39000
+    {loadedEN, "xqzvkwp", nullptr},  // nothing near
     {loadedUK, "привит", "привіт"},
     {loadedUK, "обєкт", "об'єкт"},
 };
@@ -140,10 +141,10 @@ TEST(Correct, CorrectsWordsOfFourToThirtyCodePointsOnly) {
         const char* corrected;
     };
     const Case cases[] = {
-        {"xyw", nullptr},                               // three code points
-        {"abce", "abcd"},                               // four
+        {"xyw", nullptr},                                 // three code points
+        {"abce", "abcd"},                                 // four
         {"abcdefghijklmnopqrstuvwxyzabcx", w30.c_str()},  // thirty
-        {"abcdefghijklmnopqrstuvwxyzabcdx", nullptr},   // thirty-one, one step from a list word
+        {"abcdefghijklmnopqrstuvwxyzabcdx", nullptr},     // thirty-one, one step from a list word
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
@@ -161,7 +162,9 @@ TEST(Correct, LeavesExceptionsAloneWhateverTheirCase) {
     EXPECT_TRUE(Correct(loadedRU(), "кориктора", exceptions).ok);
 }
 
-TEST(Correct, FindsNothingWithEmptyStatistics) { EXPECT_FALSE(Correct(MakeRU(), "превет", WordSet{}).ok); }
+TEST(Correct, FindsNothingWithEmptyStatistics) {
+    EXPECT_FALSE(Correct(MakeRU(), "превет", WordSet{}).ok);
+}
 
 // The search of Correct prunes buckets and candidates; the plain search below
 // visits every candidate the rules name, and both must agree.
@@ -228,11 +231,22 @@ std::vector<std::string> misspellings(const Layout& layout, std::size_t howMany)
         if (w.size() < 4) continue;
         const std::size_t at = i % w.size();
         switch (i % 5) {
-            case 0: w.erase(at, 1); break;
-            case 1: w.insert(at, 1, w[at]); break;
-            case 2: std::swap(w[at], w[(at + 1) % w.size()]); break;
-            case 3: w[at] = w[(at + 2) % w.size()]; break;
-            default: w[0] = toUpper(w[0]); w[at] = w[(at + 3) % w.size()]; break;
+            case 0:
+                w.erase(at, 1);
+                break;
+            case 1:
+                w.insert(at, 1, w[at]);
+                break;
+            case 2:
+                std::swap(w[at], w[(at + 1) % w.size()]);
+                break;
+            case 3:
+                w[at] = w[(at + 2) % w.size()];
+                break;
+            default:
+                w[0] = toUpper(w[0]);
+                w[at] = w[(at + 3) % w.size()];
+                break;
         }
         out.push_back(toUtf8(w));
         if (i % 11 == 0) out.push_back(toUtf8(toCodePoints(layout.dict.line(line))));
@@ -256,5 +270,5 @@ TEST(Correct, AgreesWithAPlainSearchOverEveryCandidate) {
     }
 }
 
-} // namespace
-} // namespace klv
+}  // namespace
+}  // namespace klv

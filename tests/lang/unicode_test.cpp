@@ -17,9 +17,9 @@ constexpr CaseRow caseRows[] = {
     {U'ё', U'ё', U'Ё', true, false},
     {U'Ґ', U'ґ', U'Ґ', true, true},
     {U'ї', U'ї', U'Ї', true, false},
-    {U'ß', U'ß', U'ß', true, false},        // no simple upper case
-    {0x1E9E, U'ß', 0x1E9E, true, true},     // capital sharp s
-    {0x0130, U'i', 0x0130, true, true},     // dotted capital I lowers to a plain i
+    {U'ß', U'ß', U'ß', true, false},     // no simple upper case
+    {0x1E9E, U'ß', 0x1E9E, true, true},  // capital sharp s
+    {0x0130, U'i', 0x0130, true, true},  // dotted capital I lowers to a plain i
     {U'ÿ', U'ÿ', 0x0178, true, false},
     {0x01C5, 0x01C6, 0x01C4, true, false},  // title case: a letter, not an upper-case one
     {0x02B0, 0x02B0, 0x02B0, true, false},  // modifier letter
@@ -43,8 +43,8 @@ TEST(CaseMapping, UsesTheSimpleMappingsAndLetterCategories) {
 }
 
 TEST(WhiteSpace, FollowsTheWhiteSpaceProperty) {
-    for (char32_t cp : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x200A, 0x2028, 0x2029,
-                        0x202F, 0x205F, 0x3000})
+    for (char32_t cp : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x200A, 0x2028, 0x2029, 0x202F,
+                        0x205F, 0x3000})
         EXPECT_TRUE(isWhiteSpace(cp)) << static_cast<unsigned>(cp);
     for (char32_t cp : {0x00, 0x08, 0x1C, 0x1F, 0x200B, 0x180E, 0xFEFF, 0x41})
         EXPECT_FALSE(isWhiteSpace(cp)) << static_cast<unsigned>(cp);
@@ -103,8 +103,10 @@ TEST(Utf16, RoundTripsAndReplacesLoneSurrogates) {
     EXPECT_EQ(toUtf16(text), u"aп\U0001F600");
     EXPECT_EQ(fromUtf16(toUtf16(text)), text);
     const char16_t lone[] = {0xD800, u'a', 0xDC00};
-    EXPECT_EQ(fromUtf16(std::u16string_view(lone, 3)), "\xEF\xBF\xBD" "a\xEF\xBF\xBD");
+    EXPECT_EQ(fromUtf16(std::u16string_view(lone, 3)),
+              "\xEF\xBF\xBD"
+              "a\xEF\xBF\xBD");
 }
 
-} // namespace
-} // namespace klv
+}  // namespace
+}  // namespace klv

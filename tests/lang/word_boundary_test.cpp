@@ -79,5 +79,5 @@ TEST(DecideWordFix, NeverTouchesAnException) {
     EXPECT_EQ(fix->fixed, "привет,");
 }
 
-} // namespace
-} // namespace klv
+}  // namespace
+}  // namespace klv

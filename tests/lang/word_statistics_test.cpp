@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "lang/unicode.h"
 #include "gzip_fixture.h"
+#include "lang/unicode.h"
 #include "word_lists_fixture.h"
 
 namespace klv {
 namespace {
 
+using testing::gzipOf;
+using testing::GzipWriter;
 using testing::loadedEN;
 using testing::loadedRU;
 using testing::loadedUK;
-using testing::GzipWriter;
-using testing::gzipOf;
 
 Layout loadedFrom(std::span<const unsigned char> bytes) {
     Layout layout = MakeEN();
@@ -25,8 +25,12 @@ Layout loadedFrom(std::span<const unsigned char> bytes) {
     return layout;
 }
 
-double weight(int line) { return 1.0 / std::sqrt(line + 20.0); }
-double totalOf(const Layout& layout) { return 0.02 / std::exp(layout.triDef); }
+double weight(int line) {
+    return 1.0 / std::sqrt(line + 20.0);
+}
+double totalOf(const Layout& layout) {
+    return 0.02 / std::exp(layout.triDef);
+}
 
 void expectNothingLoaded(const Layout& layout) {
     EXPECT_TRUE(layout.dict.empty());
@@ -161,13 +165,25 @@ struct RankCase {
 };
 
 const RankCase rankCases[] = {
-    {loadedEN, "the", 0},         {loadedEN, "The", 0},       {loadedEN, "THE", 0},
-    {loadedEN, "hello", 1930},    {loadedEN, "don't", 67},    {loadedEN, "cobit", 200000},
-    {loadedEN, "xqzvk", noRank},  {loadedEN, "", noRank},     {loadedRU, "в", 0},
-    {loadedRU, "привет", 761},    {loadedRU, "ПРИВЕТ", 761},  {loadedRU, "как", 8},
+    {loadedEN, "the", 0},
+    {loadedEN, "The", 0},
+    {loadedEN, "THE", 0},
+    {loadedEN, "hello", 1930},
+    {loadedEN, "don't", 67},
+    {loadedEN, "cobit", 200000},
+    {loadedEN, "xqzvk", noRank},
+    {loadedEN, "", noRank},
+    {loadedRU, "в", 0},
+    {loadedRU, "привет", 761},
+    {loadedRU, "ПРИВЕТ", 761},
+    {loadedRU, "как", 8},
     {loadedRU, "разводишь", 200000},
-    {loadedRU, "превед", 222822}, {loadedRU, "карова", 363926}, {loadedRU, "hello", noRank},
-    {loadedUK, "в", 0},           {loadedUK, "привіт", 880},  {loadedUK, "Привіт", 880},
+    {loadedRU, "превед", 222822},
+    {loadedRU, "карова", 363926},
+    {loadedRU, "hello", noRank},
+    {loadedUK, "в", 0},
+    {loadedUK, "привіт", 880},
+    {loadedUK, "Привіт", 880},
 };
 
 TEST(Rank, GivesTheZeroBasedLineOfTheLowerCasedWord) {
@@ -234,8 +250,8 @@ TEST(Buckets, TakeTheLastCandidateRankButNotTheCeiling) {
             if (en.buckets.entries[e].rank == r) return true;
         return false;
     };
-    EXPECT_TRUE(inBucket(U'c', 6, 199999));  // "coatis"
-    EXPECT_FALSE(inBucket(U'c', 5, 200000)); // "cobit", still in dict
+    EXPECT_TRUE(inBucket(U'c', 6, 199999));   // "coatis"
+    EXPECT_FALSE(inBucket(U'c', 5, 200000));  // "cobit", still in dict
     EXPECT_EQ(en.buckets.find(U't', 2), nullptr);
 }
 
@@ -290,5 +306,5 @@ TEST(Score, GivesTriDefForTheEmptyWordAndTheSingleTrigramForOneLetter) {
     EXPECT_DOUBLE_EQ(score(en, "жжж"), en.triDef);
 }
 
-} // namespace
-} // namespace klv
+}  // namespace
+}  // namespace klv
