@@ -1,0 +1,349 @@
+// Soak of the key pipeline: millions of random but plausible keyboard and
+// mouse events through keyboardProc and mouseProc against the fake desktop,
+// with the pipeline's invariants checked after every event. Seeded and
+// reproducible: a failure prints its seed and event number.
+//
+//   key_pipeline_soak [--seed N] [--seeds K] [--events N]
+//
+// runs K seeds from N on (default 1 seed, 1), each for N hook events.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fake_bridge/fake_system.h"
+#include "lang/text_conversion.h"
+#include "lang/word_statistics.h"
+#include "persistence/settings.h"
+#include "pipeline/fix_jobs.h"
+#include "pipeline/key_capture.h"
+#include "pipeline/typing_state.h"
+
+namespace klv {
+namespace {
+
+// splitmix64: the same numbers from a seed with every compiler and library.
+struct Random {
+    std::uint64_t state;
+    std::uint64_t next() {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    std::uint32_t below(std::uint32_t n) { return static_cast<std::uint32_t>(next() % n); }
+    bool chance(std::uint32_t perThousand) { return below(1000) < perThousand; }
+};
+
+constexpr std::uint16_t vkCancel = 3, vkBack = 8, vkTab = 9, vkReturn = 13, vkPause = 19, vkCapital = 20,
+                        vkSpace = 32, vkA = 65, vkQ = 81, vkLWin = 91, vkLShift = 160, vkRShift = 161,
+                        vkLControl = 162, vkLMenu = 164, vkRMenu = 165;
+constexpr std::uint16_t wordKeys[] = {65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,
+                                      77,  78,  79,  80,  81,  82,  83,  84,  85,  86,  87,  88,
+                                      89,  90,  186, 188, 190, 191, 192, 219, 220, 221, 222};
+constexpr std::uint16_t otherKeys[] = {48, 49, 55, 189, 187, 27, 46, 37, 39, 116, 112, 45, 36, 35};
+constexpr os::Handle layouts[] = {fake::hklEnglish, fake::hklRussian, fake::hklUkrainian, fake::hklGerman};
+
+struct Failure {
+    std::string what;
+};
+
+struct Soak {
+    Random random;
+    std::uint64_t events = 0;  // hook calls made
+    std::uint64_t withheldBoundaries = 0;
+    std::uint64_t retypedBoundaries = 0;
+    std::uint64_t jobsRun = 0;
+    std::uint64_t fullQueueMoments = 0;
+    std::uint64_t undos = 0;
+    std::uint64_t autoJobsWithBoundary = 0;
+    int pressureLeft = 0;  // events during which no job runs
+    std::string exceptionsSeen;
+    std::filesystem::path directory;
+    std::vector<std::string> words;  // plausible words, as the letters of their keys
+
+    void require(bool condition, const std::string& what) {
+        if (!condition) throw Failure{what};
+    }
+
+    // One event through the keyboard hook, as the user makes it. The hook may
+    // neither send input nor wait.
+    bool key(std::uint16_t vk, bool pressed) {
+        fake::System& s = fake::sys();
+        const std::size_t sendsBefore = s.sendCalls.size();
+        const std::size_t sleepsBefore = s.sleeps.size();
+        const std::size_t queuedBefore = jobQueue.size();
+        const bool boundary = vk == vkSpace || vk == vkTab || vk == vkReturn;
+        const bool ctrl = fake::sys().keysDown.count(vkLControl) != 0;
+        const bool chord = ctrl && s.keysDown.count(vkLMenu) != 0 && s.keysDown.count(vkRMenu) == 0 &&
+                           s.keysDown.count(vkLWin) == 0;
+        ++events;
+        const bool withheld = fake::userKey(vk, pressed);
+        const std::string what = "key " + std::to_string(vk) + (pressed ? " down" : " up");
+        require(s.sendCalls.size() == sendsBefore, what + ": the hook sent input");
+        require(s.sleeps.size() == sleepsBefore, what + ": the hook waited");
+        require(!(withheld && !pressed), what + ": a key-up was withheld");
+        if (withheld && boundary) {
+            require(jobQueue.size() == queuedBefore + 1, what + ": a boundary was withheld without a job");
+            const job& last = jobQueue.items[(jobQueue.head + jobQueue.count - 1) % jobQueueCapacity];
+            require(last.kind == jobAuto && last.boundary == vk, what + ": the job does not retype the boundary");
+            ++withheldBoundaries;
+        } else if (withheld) {
+            const bool hotkey = vk == vkPause || vk == vkCancel || (chord && (vk == vkA || vk == vkQ));
+            require(hotkey, what + ": an ordinary key was withheld");
+        }
+        afterEvent(what);
+        return withheld;
+    }
+
+    void tap(std::uint16_t vk) {
+        key(vk, true);
+        key(vk, false);
+    }
+
+    void click() {
+        static constexpr std::uint32_t buttons[] = {os::wmLButtonDown, os::wmRButtonDown, os::wmMButtonDown};
+        ++events;
+        fake::click(buttons[random.below(3)]);
+        afterEvent("click");
+    }
+
+    void afterEvent(const std::string& what) {
+        require(keyBuf.size() <= keyBufLimit, what + ": keyBuf holds " + std::to_string(keyBuf.size()) + " keys");
+        require(jobQueue.size() <= jobQueueCapacity, what + ": the queue holds more than its room");
+        if (jobQueue.size() == jobQueueCapacity) ++fullQueueMoments;
+        fake::advanceMillis(random.chance(900) ? random.below(250) : random.below(3000));
+    }
+
+    // Retyped boundaries in sends: a Space or Tab typed as text, Enter as a key.
+    static std::uint64_t boundaryRetypes(std::size_t fromCall) {
+        std::uint64_t n = 0;
+        const auto& calls = fake::sys().sendCalls;
+        for (std::size_t c = fromCall; c < calls.size(); ++c)
+            for (const os::input& r : calls[c].records) {
+                if (r.Ki.Flags & os::keyeventfKeyUp) continue;
+                const bool unicode = (r.Ki.Flags & os::keyeventfUnicode) != 0;
+                if (unicode ? (r.Ki.Scan == u' ' || r.Ki.Scan == u'\t') : r.Ki.Vk == vkReturn) ++n;
+            }
+        return n;
+    }
+
+    void runQueuedJobs() {
+        fake::System& s = fake::sys();
+        std::uint64_t expected = 0;
+        for (std::size_t i = 0; i < jobQueue.size(); ++i) {
+            const job& j = jobQueue.items[(jobQueue.head + i) % jobQueueCapacity];
+            if (j.kind == jobAuto && j.boundary != 0) ++expected, ++autoJobsWithBoundary;
+            if (j.kind == jobUndo && (j.boundary == vkSpace || j.boundary == vkTab)) ++expected;
+            if (j.kind == jobUndo) ++undos;
+        }
+        jobsRun += jobQueue.size();
+        const std::size_t from = s.sendCalls.size();
+        runJobs();
+        require(jobQueue.size() == 0, "jobs left in the queue after runJobs");
+        const std::uint64_t retyped = boundaryRetypes(from);
+        require(retyped == expected, "runJobs typed " + std::to_string(retyped) + " boundaries for " +
+                                         std::to_string(expected) + " jobs that withheld or erased one");
+        retypedBoundaries += retyped;
+        for (std::size_t c = from; c < s.sendCalls.size(); ++c) {
+            require(!s.sendCalls[c].lockHeld, "input sent while stateMu was held");
+            for (bool w : s.sendCalls[c].withheld) require(!w, "the program's own input was withheld by its hook");
+        }
+        require(!s.clipboardOpen && fake::lockedBlocks() == 0, "the clipboard was left open or locked");
+        checkExceptionsFile();
+        // What was checked is not needed any more: keep the fake's records small.
+        s.sendCalls.clear();
+        s.postedMessages.clear();
+        s.threadMessages.clear();
+        s.sleeps.clear();
+        if (s.appText.size() > 4096) s.appText.erase(0, s.appText.size() - 256);
+    }
+
+    void checkExceptionsFile() {
+        std::ifstream in(directory / "isklyucheniya.txt", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::string now = text.str();
+        require(now.size() >= exceptionsSeen.size() && now.compare(0, exceptionsSeen.size(), exceptionsSeen) == 0,
+                "the exceptions file was changed other than by appending");
+        exceptionsSeen = now;
+    }
+
+    void typeKeys(std::string_view letters, bool withShift) {
+        if (withShift) key(random.chance(500) ? vkLShift : vkRShift, true);
+        for (char c : letters) tap(static_cast<std::uint16_t>(static_cast<unsigned char>(c)));
+        if (withShift) key(vkLShift, false), key(vkRShift, false);
+    }
+
+    void withModifier(std::uint16_t modifier) {
+        key(modifier, true);
+        if (modifier == vkLControl && random.chance(300)) {
+            key(random.chance(900) ? vkLMenu : vkRMenu, true);
+            tap(random.chance(700) ? vkA : vkQ);
+            key(vkLMenu, false);
+            key(vkRMenu, false);
+        } else {
+            tap(random.chance(800) ? wordKeys[random.below(std::size(wordKeys))] : vkSpace);
+        }
+        key(modifier, false);
+    }
+
+    void step() {
+        fake::System& s = fake::sys();
+        const std::uint32_t r = random.below(1000);
+        if (r < 300) {
+            tap(wordKeys[random.below(random.chance(900) ? 26 : std::size(wordKeys))]);
+        } else if (r < 420) {
+            // A whole word from the lists, typed in whichever layout is active.
+            const std::string& w = words[random.below(static_cast<std::uint32_t>(words.size()))];
+            typeKeys(w.substr(0, 1), random.chance(150));
+            typeKeys(w.substr(1), false);
+        } else if (r < 560) {
+            static constexpr std::uint16_t boundaries[] = {vkSpace, vkSpace, vkSpace, vkTab, vkReturn};
+            tap(boundaries[random.below(5)]);
+        } else if (r < 640) {
+            // Shift taps at random intervals: now and then a double Shift.
+            const std::uint16_t shift = random.chance(500) ? vkLShift : vkRShift;
+            key(shift, true);
+            key(shift, false);
+        } else if (r < 700) {
+            tap(vkBack);
+        } else if (r < 730) {
+            withModifier(random.chance(600) ? vkLControl : random.chance(500) ? vkLMenu : vkLWin);
+        } else if (r < 745) {
+            tap(vkPause);
+        } else if (r < 750) {
+            tap(vkCancel);
+        } else if (r < 765) {
+            tap(vkCapital);
+        } else if (r < 800) {
+            tap(otherKeys[random.below(std::size(otherKeys))]);
+        } else if (r < 830) {
+            click();
+        } else if (r < 840) {
+            const auto window = static_cast<os::Handle>(0x100 + random.below(4));
+            fake::setForeground(window, static_cast<os::ThreadId>(window - 0x100 + 7),
+                                layouts[random.below(std::size(layouts))]);
+        } else if (r < 860) {
+            fake::setForegroundLayout(layouts[random.below(random.chance(900) ? 3 : 4)]);
+        } else if (r < 865) {
+            spellEnabled = !spellEnabled;
+        } else if (r < 870) {
+            // What the application copies when a selection conversion asks.
+            s.copyReaction.copies = random.chance(700);
+            s.copyReaction.text = random.chance(500) ? std::optional<std::u16string>(u"ghbdtn")
+                                                     : std::optional<std::u16string>(u"руддщ");
+        } else if (r < 875 && pressureLeft == 0) {
+            pressureLeft = static_cast<int>(20 + random.below(400));
+        }
+        if (pressureLeft > 0) {
+            --pressureLeft;
+        } else if (random.chance(250)) {
+            runQueuedJobs();
+        }
+    }
+};
+
+std::vector<std::string> plausibleWords() {
+    // The keys of frequent words of both languages, as the letters of the
+    // Latin key caps ("ghbdtn" for "привет").
+    std::vector<std::string> words;
+    for (const Layout* layout : {&enLayout, &altLayout}) {
+        for (std::size_t n = 0; n < 3000 && n < layout->dict.lines(); n += 3) {
+            const KeySequence seq = keysOf(*layout, layout->dict.line(n));
+            if (!seq.ok) continue;
+            std::string letters;
+            for (const Key& k : seq.keys) letters.push_back(static_cast<char>(k.VK));
+            words.push_back(letters);
+        }
+    }
+    return words;
+}
+
+void resetEverything(const std::filesystem::path& directory) {
+    fake::System& s = fake::sys();
+    s.keyboardHook = &keyboardProc;
+    s.mouseHook = &mouseProc;
+    s.watchedLock = &stateMu;
+    fake::reset();
+    s.installedLayouts = {fake::hklEnglish, fake::hklRussian, fake::hklUkrainian};
+    keyBuf.clear();
+    shiftHeld = false;
+    otherKeyInShift = false;
+    shiftTimes.clear();
+    lastWindow = s.foreground;
+    lastJob.reset();
+    keysSinceFix = 0;
+    while (jobQueue.tryTake()) {
+    }
+    mainThreadId = s.mainThread;
+    autoEnabled = true;
+    spellEnabled = true;
+    layoutLang = "ru";
+    exceptions.clear();
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    exePath = (directory / "Klavorant.exe").string();
+}
+
+bool runSeed(std::uint64_t seed, std::uint64_t events, const std::vector<std::string>& words) {
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() / ("klv_soak_" + std::to_string(seed));
+    resetEverything(directory);
+    Soak soak{Random{seed}};
+    soak.directory = directory;
+    soak.words = words;
+    try {
+        while (soak.events < events) soak.step();
+        soak.runQueuedJobs();
+        // Every withheld boundary went into a job, and every such job ran.
+        soak.require(soak.autoJobsWithBoundary == soak.withheldBoundaries,
+                     std::to_string(soak.withheldBoundaries) + " boundaries withheld, " +
+                         std::to_string(soak.autoJobsWithBoundary) + " retyped by their jobs");
+    } catch (const Failure& f) {
+        std::printf("FAILED seed %llu at event %llu: %s\n  rerun: key_pipeline_soak --seed %llu --events %llu\n",
+                    static_cast<unsigned long long>(seed), static_cast<unsigned long long>(soak.events),
+                    f.what.c_str(), static_cast<unsigned long long>(seed),
+                    static_cast<unsigned long long>(soak.events));
+        return false;
+    }
+    std::printf(
+        "seed %llu: %llu events, %llu jobs run, %llu boundaries withheld and retyped, %llu undos, "
+        "queue full at %llu events\n",
+        static_cast<unsigned long long>(seed), static_cast<unsigned long long>(soak.events),
+        static_cast<unsigned long long>(soak.jobsRun), static_cast<unsigned long long>(soak.withheldBoundaries),
+        static_cast<unsigned long long>(soak.undos), static_cast<unsigned long long>(soak.fullQueueMoments));
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+    return true;
+}
+
+} // namespace
+} // namespace klv
+
+int main(int argc, char** argv) {
+    std::uint64_t seed = 1, seeds = 1, events = 1'000'000;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string_view option = argv[i];
+        const std::uint64_t value = std::strtoull(argv[i + 1], nullptr, 10);
+        if (option == "--seed") seed = value;
+        else if (option == "--seeds") seeds = value;
+        else if (option == "--events") events = value;
+        else {
+            std::fprintf(stderr, "usage: key_pipeline_soak [--seed N] [--seeds K] [--events N]\n");
+            return 2;
+        }
+    }
+    klv::enLayout = klv::MakeEN();
+    klv::altLayout = klv::MakeRU();
+    klv::loadBoth(klv::enLayout, "en.txt.gz", klv::altLayout, "ru.txt.gz");
+    const std::vector<std::string> words = klv::plausibleWords();
+    bool ok = true;
+    for (std::uint64_t s = seed; s < seed + seeds; ++s) ok = klv::runSeed(s, events, words) && ok;
+    return ok ? 0 : 1;
+}
