@@ -40,12 +40,11 @@ struct Random {
     bool chance(std::uint32_t perThousand) { return below(1000) < perThousand; }
 };
 
-constexpr std::uint16_t vkCancel = 3, vkBack = 8, vkTab = 9, vkReturn = 13, vkPause = 19, vkCapital = 20,
-                        vkSpace = 32, vkA = 65, vkQ = 81, vkLWin = 91, vkLShift = 160, vkRShift = 161,
-                        vkLControl = 162, vkLMenu = 164, vkRMenu = 165;
-constexpr std::uint16_t wordKeys[] = {65,  66,  67,  68,  69,  70,  71,  72,  73,  74,  75,  76,
-                                      77,  78,  79,  80,  81,  82,  83,  84,  85,  86,  87,  88,
-                                      89,  90,  186, 188, 190, 191, 192, 219, 220, 221, 222};
+constexpr std::uint16_t vkCancel = 3, vkBack = 8, vkTab = 9, vkReturn = 13, vkPause = 19, vkCapital = 20, vkSpace = 32,
+                        vkA = 65, vkQ = 81, vkLWin = 91, vkLShift = 160, vkRShift = 161, vkLControl = 162,
+                        vkLMenu = 164, vkRMenu = 165;
+constexpr std::uint16_t wordKeys[] = {65, 66, 67, 68, 69, 70, 71, 72, 73,  74,  75,  76,  77,  78,  79,  80,  81, 82,
+                                      83, 84, 85, 86, 87, 88, 89, 90, 186, 188, 190, 191, 192, 219, 220, 221, 222};
 constexpr std::uint16_t otherKeys[] = {48, 49, 55, 189, 187, 27, 46, 37, 39, 116, 112, 45, 36, 35};
 constexpr os::Handle layouts[] = {fake::hklEnglish, fake::hklRussian, fake::hklUkrainian, fake::hklGerman};
 
@@ -54,6 +53,9 @@ struct Failure {
 };
 
 struct Soak {
+    Soak(Random r, std::filesystem::path dir, const std::vector<std::string>& plausible)
+        : random(r), directory(std::move(dir)), words(plausible) {}
+
     Random random;
     std::uint64_t events = 0;  // hook calls made
     std::uint64_t withheldBoundaries = 0;
@@ -80,8 +82,8 @@ struct Soak {
         const std::size_t queuedBefore = jobQueue.size();
         const bool boundary = vk == vkSpace || vk == vkTab || vk == vkReturn;
         const bool ctrl = fake::sys().keysDown.count(vkLControl) != 0;
-        const bool chord = ctrl && s.keysDown.count(vkLMenu) != 0 && s.keysDown.count(vkRMenu) == 0 &&
-                           s.keysDown.count(vkLWin) == 0;
+        const bool chord =
+            ctrl && s.keysDown.count(vkLMenu) != 0 && s.keysDown.count(vkRMenu) == 0 && s.keysDown.count(vkLWin) == 0;
         ++events;
         const bool withheld = fake::userKey(vk, pressed);
         const std::string what = "key " + std::to_string(vk) + (pressed ? " down" : " up");
@@ -196,28 +198,29 @@ struct Soak {
     void step() {
         fake::System& s = fake::sys();
         const std::uint32_t r = random.below(1000);
-        if (r < 300) {
+        if (r < 380) {
             tap(wordKeys[random.below(random.chance(900) ? 26 : std::size(wordKeys))]);
-        } else if (r < 420) {
+        } else if (r < 540) {
             // A whole word from the lists, typed in whichever layout is active.
             const std::string& w = words[random.below(static_cast<std::uint32_t>(words.size()))];
             typeKeys(w.substr(0, 1), random.chance(150));
             typeKeys(w.substr(1), false);
-        } else if (r < 560) {
+            if (random.chance(600)) tap(random.chance(900) ? vkSpace : vkReturn);
+        } else if (r < 620) {
             static constexpr std::uint16_t boundaries[] = {vkSpace, vkSpace, vkSpace, vkTab, vkReturn};
             tap(boundaries[random.below(5)]);
-        } else if (r < 640) {
+        } else if (r < 680) {
             // Shift taps at random intervals: now and then a double Shift.
             const std::uint16_t shift = random.chance(500) ? vkLShift : vkRShift;
             key(shift, true);
             key(shift, false);
-        } else if (r < 700) {
+        } else if (r < 720) {
             tap(vkBack);
-        } else if (r < 730) {
+        } else if (r < 740) {
             withModifier(random.chance(600) ? vkLControl : random.chance(500) ? vkLMenu : vkLWin);
-        } else if (r < 745) {
-            tap(vkPause);
         } else if (r < 750) {
+            tap(vkPause);
+        } else if (r < 752) {
             tap(vkCancel);
         } else if (r < 765) {
             tap(vkCapital);
@@ -236,8 +239,8 @@ struct Soak {
         } else if (r < 870) {
             // What the application copies when a selection conversion asks.
             s.copyReaction.copies = random.chance(700);
-            s.copyReaction.text = random.chance(500) ? std::optional<std::u16string>(u"ghbdtn")
-                                                     : std::optional<std::u16string>(u"руддщ");
+            s.copyReaction.text =
+                random.chance(500) ? std::optional<std::u16string>(u"ghbdtn") : std::optional<std::u16string>(u"руддщ");
         } else if (r < 875 && pressureLeft == 0) {
             pressureLeft = static_cast<int>(20 + random.below(400));
         }
@@ -295,9 +298,7 @@ bool runSeed(std::uint64_t seed, std::uint64_t events, const std::vector<std::st
     const std::filesystem::path directory =
         std::filesystem::temp_directory_path() / ("klv_soak_" + std::to_string(seed));
     resetEverything(directory);
-    Soak soak{Random{seed}};
-    soak.directory = directory;
-    soak.words = words;
+    Soak soak{Random{seed}, directory, words};
     try {
         while (soak.events < events) soak.step();
         soak.runQueuedJobs();
@@ -307,9 +308,8 @@ bool runSeed(std::uint64_t seed, std::uint64_t events, const std::vector<std::st
                          std::to_string(soak.autoJobsWithBoundary) + " retyped by their jobs");
     } catch (const Failure& f) {
         std::printf("FAILED seed %llu at event %llu: %s\n  rerun: key_pipeline_soak --seed %llu --events %llu\n",
-                    static_cast<unsigned long long>(seed), static_cast<unsigned long long>(soak.events),
-                    f.what.c_str(), static_cast<unsigned long long>(seed),
-                    static_cast<unsigned long long>(soak.events));
+                    static_cast<unsigned long long>(seed), static_cast<unsigned long long>(soak.events), f.what.c_str(),
+                    static_cast<unsigned long long>(seed), static_cast<unsigned long long>(soak.events));
         return false;
     }
     std::printf(
@@ -323,17 +323,20 @@ bool runSeed(std::uint64_t seed, std::uint64_t events, const std::vector<std::st
     return true;
 }
 
-} // namespace
-} // namespace klv
+}  // namespace
+}  // namespace klv
 
 int main(int argc, char** argv) {
     std::uint64_t seed = 1, seeds = 1, events = 1'000'000;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view option = argv[i];
         const std::uint64_t value = std::strtoull(argv[i + 1], nullptr, 10);
-        if (option == "--seed") seed = value;
-        else if (option == "--seeds") seeds = value;
-        else if (option == "--events") events = value;
+        if (option == "--seed")
+            seed = value;
+        else if (option == "--seeds")
+            seeds = value;
+        else if (option == "--events")
+            events = value;
         else {
             std::fprintf(stderr, "usage: key_pipeline_soak [--seed N] [--seeds K] [--events N]\n");
             return 2;
