@@ -6,7 +6,6 @@
 
 #include "fake_bridge/fake_system.h"
 #include "lang/word_statistics.h"
-#include "persistence/settings.h"
 #include "pipeline/fix_jobs.h"
 #include "pipeline/key_capture.h"
 #include "pipeline/typing_state.h"
@@ -25,8 +24,6 @@ void prepare() {
     (void)loaded;
     fake::reset();
     lastWindow = fake::sys().foreground;
-    autoEnabled = true;
-    spellEnabled = true;
 }
 
 void typeKeys(std::string_view letters) {

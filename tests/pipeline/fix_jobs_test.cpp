@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "persistence/settings.h"
 #include "pipeline/typing_state.h"
@@ -35,13 +33,6 @@ std::vector<os::Handle> layoutRequests() {
         requests.push_back(static_cast<os::Handle>(m.lParam));
     }
     return requests;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::optional<job> takeOnly() {
@@ -133,7 +124,7 @@ TEST_F(FixJobs, OtherKindsLeaveTheUndoMemory) {
 TEST_F(FixJobs, AnUndoLearnsTheWordLowerCasedAndSavesItAsTyped) {
     doJob(makeJob(jobUndo, "Привет", "Ghbdtn", 2, 32));
     EXPECT_EQ(exceptions, (WordSet{"ghbdtn"}));
-    EXPECT_EQ(readFile(excPath()), "Ghbdtn\r\n");
+    EXPECT_EQ(exceptionsFileText(), "Ghbdtn\r\n");
 }
 
 // ---- manualFix, through a double Shift ----
@@ -258,7 +249,7 @@ TEST_F(FixJobs, TheRoadOfOneWord) {
     EXPECT_EQ(layoutRequests(), std::vector<os::Handle>{fake::hklEnglish});
     EXPECT_EQ(fake::appTextUtf8(), "ghbdtn ");
     EXPECT_EQ(exceptions, (WordSet{"ghbdtn"}));
-    EXPECT_EQ(readFile(excPath()), "ghbdtn\r\n");
+    EXPECT_EQ(exceptionsFileText(), "ghbdtn\r\n");
 
     // Learned: the same keys are left alone from now on.
     fake::typeWord("ghbdtn");

@@ -1,9 +1,10 @@
 #include "pipeline_fixture.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "bridge/keystrokes.h"
-#include "lang/word_statistics.h"
 #include "persistence/settings.h"
 #include "pipeline/fix_jobs.h"
 #include "pipeline/key_capture.h"
@@ -11,15 +12,7 @@
 
 namespace klv::testing {
 
-void PipelineTest::SetUpTestSuite() {
-    static const bool loaded = [] {
-        enLayout = MakeEN();
-        altLayout = MakeRU();
-        loadBoth(enLayout, "en.txt.gz", altLayout, "ru.txt.gz");
-        return true;
-    }();
-    (void)loaded;
-}
+void PipelineTest::SetUpTestSuite() { loadLayoutsOnce(); }
 
 void PipelineTest::TearDown() {
     // What every run must leave behind: input sent only with the lock free and
@@ -30,6 +23,15 @@ void PipelineTest::TearDown() {
     }
     EXPECT_FALSE(fake::sys().clipboardOpen);
     EXPECT_EQ(fake::lockedBlocks(), 0);
+}
+
+std::filesystem::path testDirectory() { return std::filesystem::temp_directory_path() / "klv_pipeline_tests"; }
+
+std::string exceptionsFileText() {
+    std::ifstream in(testDirectory() / "isklyucheniya.txt", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 void resetPipeline() {
@@ -54,7 +56,7 @@ void resetPipeline() {
     spellEnabled = true;
     layoutLang = "ru";
     exceptions.clear();
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "klv_pipeline_tests";
+    const std::filesystem::path dir = testDirectory();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     exePath = (dir / "Klavorant.exe").string();

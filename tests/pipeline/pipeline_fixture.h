@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -26,9 +27,17 @@ inline constexpr std::uint16_t vkBack = 8, vkTab = 9, vkReturn = 13, vkShift = 1
                                vkPause = 19, vkCapital = 20, vkSpace = 32, vkLWin = 91, vkLShift = 160,
                                vkRShift = 161, vkLControl = 162, vkLMenu = 164, vkRMenu = 165;
 
+// enLayout (English) and altLayout (Russian) built from the shipped word lists,
+// once per test binary.
+void loadLayoutsOnce();
+
 // Every piece of process-wide state of the pipeline and the settings back to
 // its start value; the fake desktop reset with the hooks installed.
 void resetPipeline();
+
+// Where the tests' executable "lives": the exceptions file is written beside it.
+std::filesystem::path testDirectory();
+std::string exceptionsFileText();
 
 std::vector<Key> keysOfWord(std::string_view letters);  // lower-case ASCII letters, Upper for capitals
 // Eight jobs waiting: the queue is full.
