@@ -28,7 +28,7 @@ bool startsWithOption(std::string_view arg, std::string_view name) {
     return arg == name || (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=');
 }
 
-} // namespace
+}  // namespace
 
 std::string usage() {
     return "Usage:\n"
@@ -147,4 +147,4 @@ std::string fixText(std::string_view text, const Layout& en, const Layout& alt, 
     return out;
 }
 
-} // namespace klv::cli
+}  // namespace klv::cli
