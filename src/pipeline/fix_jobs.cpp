@@ -27,7 +27,7 @@ bool queue(job j) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::string boundaryText(std::uint16_t boundary) {
     if (boundary == 9) return "\t";
@@ -102,4 +102,4 @@ void runJobs() {
     while (std::optional<job> next = jobQueue.tryTake()) doJob(std::move(*next));
 }
 
-} // namespace klv
+}  // namespace klv

@@ -17,34 +17,47 @@ os::Handle lastWindow = 0;
 
 namespace {
 
-constexpr std::uint16_t vkCancel = 3, vkBack = 8, vkTab = 9, vkReturn = 13, vkShift = 16, vkControl = 17,
-                        vkMenu = 18, vkPause = 19, vkCapital = 20, vkSpace = 32, vkA = 65, vkQ = 81, vkLWin = 91,
-                        vkRWin = 92, vkLShift = 160, vkRShift = 161, vkLMenu = 164, vkRMenu = 165;
+constexpr std::uint16_t vkCancel = 3, vkBack = 8, vkTab = 9, vkReturn = 13, vkShift = 16, vkControl = 17, vkMenu = 18,
+                        vkPause = 19, vkCapital = 20, vkSpace = 32, vkA = 65, vkQ = 81, vkLWin = 91, vkRWin = 92,
+                        vkLShift = 160, vkRShift = 161, vkLMenu = 164, vkRMenu = 165;
 
-bool isShiftKey(std::uint16_t vk) { return vk == vkShift || vk == vkLShift || vk == vkRShift; }
+bool isShiftKey(std::uint16_t vk) {
+    return vk == vkShift || vk == vkLShift || vk == vkRShift;
+}
 
 bool isPassThroughModifier(std::uint16_t vk) {
     switch (vk) {
-        case 17: case 162: case 163:  // Ctrl
-        case 18: case 164: case 165:  // Alt
-        case 91: case 92:             // Win
-        case 20:                      // Caps Lock
+        case 17:
+        case 162:
+        case 163:  // Ctrl
+        case 18:
+        case 164:
+        case 165:  // Alt
+        case 91:
+        case 92:  // Win
+        case 20:  // Caps Lock
             return true;
         default:
             return false;
     }
 }
 
-bool isBoundaryKey(std::uint16_t vk) { return vk == vkSpace || vk == vkTab || vk == vkReturn; }
+bool isBoundaryKey(std::uint16_t vk) {
+    return vk == vkSpace || vk == vkTab || vk == vkReturn;
+}
 
 // Caps Lock does not reach the slash and backslash keys: their shifted level
 // is never a capital in any of the layouts.
-bool capsLockKey(std::uint16_t vk) { return WordKey(vk) && vk != 191 && vk != 220; }
+bool capsLockKey(std::uint16_t vk) {
+    return WordKey(vk) && vk != 191 && vk != 220;
+}
 
 // The finished word while a boundary decides on it; guarded by stateMu.
 std::vector<Key> wordKeys;
 
-void postToMain(std::uint32_t message) { os::postThreadMessage(mainThreadId, message); }
+void postToMain(std::uint32_t message) {
+    os::postThreadMessage(mainThreadId, message);
+}
 
 void forgetWordAndUndo() {
     resetWord();
@@ -100,19 +113,29 @@ bool onWordBoundary(std::uint16_t vk, os::Handle hkl) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool WordKey(std::uint16_t vk) {
     if (vk >= 65 && vk <= 90) return true;
     switch (vk) {
-        case 186: case 188: case 190: case 191: case 192: case 219: case 220: case 221: case 222:
+        case 186:
+        case 188:
+        case 190:
+        case 191:
+        case 192:
+        case 219:
+        case 220:
+        case 221:
+        case 222:
             return true;
         default:
             return false;
     }
 }
 
-bool down(std::uint16_t vk) { return os::asyncKeyDown(vk); }
+bool down(std::uint16_t vk) {
+    return os::asyncKeyDown(vk);
+}
 
 void toggleAuto() {
     autoEnabled = !autoEnabled;
@@ -223,4 +246,4 @@ std::intptr_t mouseProc(int code, std::uintptr_t wParam, std::intptr_t lParam) n
     return os::callNextHook(code, wParam, lParam);
 }
 
-} // namespace klv
+}  // namespace klv

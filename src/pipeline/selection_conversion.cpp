@@ -30,8 +30,8 @@ os::input keyEvent(std::uint16_t vk, std::uint32_t flags) {
 
 // Ctrl+C as one SendInput call, so nothing the user types can land between.
 void sendCopy() {
-    const std::array<os::input, 4> events{keyEvent(vkControl, 0), keyEvent(vkC, 0),
-                                          keyEvent(vkC, os::keyeventfKeyUp), keyEvent(vkControl, os::keyeventfKeyUp)};
+    const std::array<os::input, 4> events{keyEvent(vkControl, 0), keyEvent(vkC, 0), keyEvent(vkC, os::keyeventfKeyUp),
+                                          keyEvent(vkControl, os::keyeventfKeyUp)};
     send(events);
 }
 
@@ -55,7 +55,7 @@ bool endsInSecondLanguage(std::string_view text) {
     return lastLetter >= 0x80;
 }
 
-} // namespace
+}  // namespace
 
 void convertSelection(os::Handle window, const Layout* /*from*/, const Layout* /*to*/) {
     // Each token picks its own direction, so the job's layouts are not needed.
@@ -84,4 +84,4 @@ void convertSelection(os::Handle window, const Layout* /*from*/, const Layout* /
     }
 }
 
-} // namespace klv
+}  // namespace klv

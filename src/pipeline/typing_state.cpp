@@ -11,7 +11,9 @@ os::ThreadId mainThreadId = 0;
 std::vector<Key> keyBuf;
 std::mutex stateMu;
 
-void resetWord() { keyBuf.clear(); }
+void resetWord() {
+    keyBuf.clear();
+}
 
 LayoutPair layoutFor(os::Handle hkl) {
     const std::uint32_t lang = primaryLanguage(hkl);
@@ -22,4 +24,4 @@ LayoutPair layoutFor(os::Handle hkl) {
     return {};
 }
 
-} // namespace klv
+}  // namespace klv

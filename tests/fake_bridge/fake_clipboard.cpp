@@ -43,7 +43,7 @@ void settlePendingCopy() {
     }
 }
 
-} // namespace
+}  // namespace
 
 void putClipboardUnits(const std::u16string& unitsWithNul) {
     dropClipboardContents();
@@ -83,7 +83,7 @@ int lockedBlocks() {
     return locked;
 }
 
-} // namespace klv::fake
+}  // namespace klv::fake
 
 namespace klv::os {
 
@@ -102,7 +102,9 @@ bool openClipboard() {
     return true;
 }
 
-void closeClipboard() { sys().clipboardOpen = false; }
+void closeClipboard() {
+    sys().clipboardOpen = false;
+}
 
 void emptyClipboard() {
     if (sys().clipboardOpen) fake::dropClipboardContents();
@@ -128,7 +130,9 @@ std::uint32_t clipboardSequenceNumber() {
     return sys().sequence;
 }
 
-Handle globalAlloc(std::uint32_t, std::size_t bytes) { return sys().globalAllocFails ? 0 : fake::allocate(bytes); }
+Handle globalAlloc(std::uint32_t, std::size_t bytes) {
+    return sys().globalAllocFails ? 0 : fake::allocate(bytes);
+}
 
 void* globalLock(Handle memory) {
     fake::System& s = sys();
@@ -148,6 +152,8 @@ std::size_t globalSize(Handle memory) {
     return it == sys().blocks.end() ? 0 : it->second.bytes.size();
 }
 
-void globalFree(Handle memory) { sys().blocks.erase(memory); }
+void globalFree(Handle memory) {
+    sys().blocks.erase(memory);
+}
 
-} // namespace klv::os
+}  // namespace klv::os

@@ -9,25 +9,37 @@
 namespace klv::fake {
 namespace {
 
-constexpr std::uint16_t vkBack = 8, vkTab = 9, vkReturn = 13, vkShift = 16, vkControl = 17, vkMenu = 18,
-                        vkCapital = 20, vkSpace = 32, vkC = 0x43;
+constexpr std::uint16_t vkBack = 8, vkTab = 9, vkReturn = 13, vkShift = 16, vkControl = 17, vkMenu = 18, vkCapital = 20,
+                        vkSpace = 32, vkC = 0x43;
 
 const Layout* keyTablesFor(os::Handle hkl) {
     static const Layout en = MakeEN();
     static const Layout ru = MakeRU();
     static const Layout uk = MakeUK();
     switch (hkl & 0x3FF) {
-        case 9: return &en;
-        case 25: return &ru;
-        case 34: return &uk;
-        default: return nullptr;
+        case 9:
+            return &en;
+        case 25:
+            return &ru;
+        case 34:
+            return &uk;
+        default:
+            return nullptr;
     }
 }
 
-bool isDown(std::uint16_t vk) { return sys().keysDown.count(vk) != 0; }
-bool ctrlDown() { return isDown(vkControl) || isDown(162) || isDown(163); }
-bool altDown() { return isDown(vkMenu) || isDown(164) || isDown(165); }
-bool shiftDown() { return isDown(vkShift) || isDown(160) || isDown(161); }
+bool isDown(std::uint16_t vk) {
+    return sys().keysDown.count(vk) != 0;
+}
+bool ctrlDown() {
+    return isDown(vkControl) || isDown(162) || isDown(163);
+}
+bool altDown() {
+    return isDown(vkMenu) || isDown(164) || isDown(165);
+}
+bool shiftDown() {
+    return isDown(vkShift) || isDown(160) || isDown(161);
+}
 
 void eraseOneCharacter(std::u16string& text) {
     if (text.empty()) return;
@@ -99,8 +111,7 @@ bool throughHook(const os::keybdInput& ki, bool injected) {
     event.flags = (injected ? os::llkhfInjected : 0u) | (up ? llkhfUp : 0u);
     event.dwExtraInfo = ki.ExtraInfo;
     const bool alt = altDown();
-    const std::uintptr_t message =
-        up ? (alt ? os::wmSysKeyUp : os::wmKeyUp) : (alt ? os::wmSysKeyDown : os::wmKeyDown);
+    const std::uintptr_t message = up ? (alt ? os::wmSysKeyUp : os::wmKeyUp) : (alt ? os::wmSysKeyDown : os::wmKeyDown);
     return s.keyboardHook(0, message, reinterpret_cast<std::intptr_t>(&event)) != 0;
 }
 
@@ -119,7 +130,7 @@ bool watchedLockHeld() {
     return held;
 }
 
-} // namespace
+}  // namespace
 
 System& sys() {
     static System system;
@@ -184,9 +195,13 @@ void click(std::uint32_t message) {
     if (sys().mouseHook) sys().mouseHook(0, message, 0);
 }
 
-void advanceMillis(std::int64_t ms) { sys().nowNanos += ms * 1'000'000; }
+void advanceMillis(std::int64_t ms) {
+    sys().nowNanos += ms * 1'000'000;
+}
 
-std::string appTextUtf8() { return fromUtf16(sys().appText); }
+std::string appTextUtf8() {
+    return fromUtf16(sys().appText);
+}
 
 std::vector<os::input> allSentRecords() {
     std::vector<os::input> all;
@@ -194,13 +209,15 @@ std::vector<os::input> allSentRecords() {
     return all;
 }
 
-} // namespace klv::fake
+}  // namespace klv::fake
 
 namespace klv::os {
 
 using fake::sys;
 
-Handle foregroundWindow() { return sys().foreground; }
+Handle foregroundWindow() {
+    return sys().foreground;
+}
 
 ThreadId windowThread(Handle window) {
     const auto it = sys().windowThreads.find(window);
@@ -212,7 +229,9 @@ Handle keyboardLayout(ThreadId thread) {
     return it == sys().threadLayouts.end() ? 0 : it->second;
 }
 
-std::vector<Handle> keyboardLayoutList() { return sys().installedLayouts; }
+std::vector<Handle> keyboardLayoutList() {
+    return sys().installedLayouts;
+}
 
 bool guiThreadFocus(ThreadId thread, Handle& focus) {
     if (sys().guiThreadInfoFails) return false;
@@ -255,22 +274,30 @@ bool asyncKeyDown(std::uint16_t vk) {
     return fake::isDown(vk);
 }
 
-bool keyToggled(std::uint16_t vk) { return vk == 20 && sys().capsLock; }
+bool keyToggled(std::uint16_t vk) {
+    return vk == 20 && sys().capsLock;
+}
 
 std::intptr_t callNextHook(int, std::uintptr_t, std::intptr_t) {
     ++sys().nextHookCalls;
     return 0;
 }
 
-ThreadId currentThreadId() { return sys().mainThread; }
+ThreadId currentThreadId() {
+    return sys().mainThread;
+}
 
-void postThreadMessage(ThreadId thread, std::uint32_t message) { sys().threadMessages.push_back({thread, message}); }
+void postThreadMessage(ThreadId thread, std::uint32_t message) {
+    sys().threadMessages.push_back({thread, message});
+}
 
-std::int64_t monotonicNanos() { return sys().nowNanos; }
+std::int64_t monotonicNanos() {
+    return sys().nowNanos;
+}
 
 void sleepMillis(std::uint32_t ms) {
     sys().sleeps.push_back(ms);
     fake::advanceMillis(ms);
 }
 
-} // namespace klv::os
+}  // namespace klv::os

@@ -137,4 +137,4 @@ int lockedBlocks();
 std::string appTextUtf8();
 std::vector<os::input> allSentRecords();
 
-} // namespace klv::fake
+}  // namespace klv::fake

@@ -19,7 +19,9 @@ class KeyCapture : public PipelineTest {};
 
 // Calls of manualFix are seen as the jobs it queues: with no word and no undo
 // each call queues one selection conversion.
-std::size_t manualFixCalls() { return jobQueue.size(); }
+std::size_t manualFixCalls() {
+    return jobQueue.size();
+}
 
 job lastQueued() {
     std::optional<job> last;
@@ -71,7 +73,9 @@ TEST_F(KeyCapture, ShiftSequencesWithOtherEventsBetweenTheTaps) {
         {"left and right Shift overlapping give two lone releases",
          {{vkLShift, true}, {vkRShift, true}, {vkRShift, false}, {vkLShift, false}},
          1},
-        {"auto-repeated Shift key-downs are one press", {shiftDown, shiftDown, shiftDown, shiftUp, shiftDown, shiftUp}, 1},
+        {"auto-repeated Shift key-downs are one press",
+         {shiftDown, shiftDown, shiftDown, shiftUp, shiftDown, shiftUp},
+         1},
         {"a click between the taps keeps the pair", {shiftDown, shiftUp, click, shiftDown, shiftUp}, 1},
         {"Ctrl pressed between the taps breaks the pair",
          {shiftDown, shiftUp, {vkControl, true}, {vkControl, false}, shiftDown, shiftUp},
@@ -121,7 +125,13 @@ TEST_F(KeyCapture, HotkeysActOnKeyDownAndAreWithheld) {
     const Case cases[] = {
         {"Ctrl+Alt+A toggles automatic switching", {vkLControl, vkLMenu}, 'A', true, {msgAutoChanged}, false, 0},
         {"Ctrl+Alt+Q quits", {vkLControl, vkLMenu}, 'Q', true, {msgQuit}, true, 0},
-        {"Ctrl+Shift+Alt+A toggles: Shift is not examined", {vkLControl, vkLShift, vkLMenu}, 'A', true, {msgAutoChanged}, false, 0},
+        {"Ctrl+Shift+Alt+A toggles: Shift is not examined",
+         {vkLControl, vkLShift, vkLMenu},
+         'A',
+         true,
+         {msgAutoChanged},
+         false,
+         0},
         {"Ctrl+AltGr+A is typing, not a hotkey", {vkLControl, vkRMenu}, 'A', false, {}, true, 0},
         {"Ctrl+Alt+Win+A is not a hotkey", {vkLControl, vkLMenu, vkLWin}, 'A', false, {}, true, 0},
         {"Alt+A without Ctrl is not a hotkey", {vkLMenu}, 'A', false, {}, true, 0},
@@ -144,8 +154,7 @@ TEST_F(KeyCapture, HotkeysActOnKeyDownAndAreWithheld) {
 }
 
 TEST_F(KeyCapture, ShortcutsEndTheWordAndTheUndo) {
-    const std::vector<std::vector<std::uint16_t>> chords = {
-        {vkLControl, vkRMenu}, {vkLControl}, {vkLMenu}, {vkLWin}};
+    const std::vector<std::vector<std::uint16_t>> chords = {{vkLControl, vkRMenu}, {vkLControl}, {vkLMenu}, {vkLWin}};
     for (const auto& held : chords) {
         resetPipeline();
         fake::typeWord("ghb");
@@ -178,9 +187,9 @@ TEST_F(KeyCapture, CapsLockInvertsShiftExceptOnTheSlashAndBackslashKeys) {
         bool upper;
     };
     const Case cases[] = {
-        {true, false, 188, true},   {true, false, 191, false}, {true, false, 220, false}, {true, true, 65, false},
-        {true, true, 191, true},    {false, true, 191, true},  {false, false, 65, false}, {false, true, 222, true},
-        {true, false, 186, true},
+        {true, false, 188, true},  {true, false, 191, false}, {true, false, 220, false},
+        {true, true, 65, false},   {true, true, 191, true},   {false, true, 191, true},
+        {false, false, 65, false}, {false, true, 222, true},  {true, false, 186, true},
     };
     for (const Case& c : cases) {
         resetPipeline();
@@ -310,7 +319,11 @@ TEST_F(KeyCapture, OnlySpacesKeepTheUndoOfTheLastFix) {
     };
     const Case cases[] = {
         {"Space", [] { fake::tap(vkSpace); }, true},
-        {"three Spaces", [] { for (int i = 0; i < 3; ++i) fake::tap(vkSpace); }, true},
+        {"three Spaces",
+         [] {
+             for (int i = 0; i < 3; ++i) fake::tap(vkSpace);
+         },
+         true},
         {"Tab", [] { fake::tap(vkTab); }, false},
         {"Enter", [] { fake::tap(vkReturn); }, false},
         {"Backspace", [] { fake::tap(vkBack); }, false},

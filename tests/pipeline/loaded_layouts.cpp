@@ -14,4 +14,4 @@ void loadLayoutsOnce() {
     (void)loaded;
 }
 
-} // namespace klv::testing
+}  // namespace klv::testing

@@ -12,7 +12,9 @@
 
 namespace klv::testing {
 
-void PipelineTest::SetUpTestSuite() { loadLayoutsOnce(); }
+void PipelineTest::SetUpTestSuite() {
+    loadLayoutsOnce();
+}
 
 void PipelineTest::TearDown() {
     // What every run must leave behind: input sent only with the lock free and
@@ -25,7 +27,9 @@ void PipelineTest::TearDown() {
     EXPECT_EQ(fake::lockedBlocks(), 0);
 }
 
-std::filesystem::path testDirectory() { return std::filesystem::temp_directory_path() / "klv_pipeline_tests"; }
+std::filesystem::path testDirectory() {
+    return std::filesystem::temp_directory_path() / "klv_pipeline_tests";
+}
 
 std::string exceptionsFileText() {
     std::ifstream in(testDirectory() / "isklyucheniya.txt", std::ios::binary);
@@ -105,7 +109,8 @@ std::string describe(const std::vector<os::input>& records) {
         else
             std::snprintf(buf, sizeof buf, "%u%s", static_cast<unsigned>(r.Ki.Vk), up ? "^" : "v");
         text += buf;
-        if (r.Type != 1 || r.Ki.ExtraInfo != injectMarker || r.Ki.Time != 0 || (r.Ki.Flags & os::keyeventfUnicode ? r.Ki.Vk : r.Ki.Scan) != 0)
+        if (r.Type != 1 || r.Ki.ExtraInfo != injectMarker || r.Ki.Time != 0 ||
+            (r.Ki.Flags & os::keyeventfUnicode ? r.Ki.Vk : r.Ki.Scan) != 0)
             text += "(malformed)";
     }
     return text;
@@ -145,4 +150,4 @@ std::string join(std::initializer_list<std::string> parts) {
     return text;
 }
 
-} // namespace klv::testing
+}  // namespace klv::testing

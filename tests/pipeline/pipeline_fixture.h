@@ -24,8 +24,8 @@ inline void PrintTo(const Key& key, std::ostream* os) {
 namespace klv::testing {
 
 inline constexpr std::uint16_t vkBack = 8, vkTab = 9, vkReturn = 13, vkShift = 16, vkControl = 17, vkMenu = 18,
-                               vkPause = 19, vkCapital = 20, vkSpace = 32, vkLWin = 91, vkLShift = 160,
-                               vkRShift = 161, vkLControl = 162, vkLMenu = 164, vkRMenu = 165;
+                               vkPause = 19, vkCapital = 20, vkSpace = 32, vkLWin = 91, vkLShift = 160, vkRShift = 161,
+                               vkLControl = 162, vkLMenu = 164, vkRMenu = 165;
 
 // enLayout (English) and altLayout (Russian) built from the shipped word lists,
 // once per test binary.
@@ -60,4 +60,4 @@ protected:
     void TearDown() override;
 };
 
-} // namespace klv::testing
+}  // namespace klv::testing

@@ -16,11 +16,14 @@ using namespace klv::testing;
 
 class SelectionConversion : public PipelineTest {};
 
-std::u16string withNul(std::u16string_view units) { return std::u16string(units) + u'\0'; }
+std::u16string withNul(std::u16string_view units) {
+    return std::u16string(units) + u'\0';
+}
 
 std::vector<os::Handle> layoutRequests() {
     std::vector<os::Handle> requests;
-    for (const fake::PostedMessage& m : fake::sys().postedMessages) requests.push_back(static_cast<os::Handle>(m.lParam));
+    for (const fake::PostedMessage& m : fake::sys().postedMessages)
+        requests.push_back(static_cast<os::Handle>(m.lParam));
     return requests;
 }
 
@@ -41,7 +44,7 @@ TEST_F(SelectionConversion, CopiesConvertsTypesSwitchesAndRestores) {
         const char* name;
         std::u16string selection;
         std::function<void()> scene;
-        std::u16string typed;                   // what replaced the selection; empty: nothing typed
+        std::u16string typed;  // what replaced the selection; empty: nothing typed
         std::vector<os::Handle> requests;
         std::optional<std::u16string> clipboard;  // afterwards, NUL included; none: no text on it
         std::vector<std::uint32_t> sleeps;
@@ -49,35 +52,94 @@ TEST_F(SelectionConversion, CopiesConvertsTypesSwitchesAndRestores) {
     const std::u16string saved = withNul(u"saved");
     const std::u16string z4000 = repeated(u"z", 4000), ya4000 = repeated(u"я", 4000);
     const Case cases[] = {
-        {"two wrong-layout words", u"ghbdtn vbh", [] {}, u"привет мир", {fake::hklRussian}, saved,
+        {"two wrong-layout words",
+         u"ghbdtn vbh",
+         [] {},
+         u"привет мир",
+         {fake::hklRussian},
+         saved,
          pollsThen(2, {30, 60})},
-        {"Russian typed on English keys back to English", u"руддщ", [] {}, u"hello", {fake::hklEnglish}, saved,
+        {"Russian typed on English keys back to English",
+         u"руддщ",
+         [] {},
+         u"hello",
+         {fake::hklEnglish},
+         saved,
          pollsThen(2, {30, 60})},
-        {"a right word follows the balance", u"привет", [] {}, u"ghbdtn", {fake::hklEnglish}, saved,
+        {"a right word follows the balance",
+         u"привет",
+         [] {},
+         u"ghbdtn",
+         {fake::hklEnglish},
+         saved,
          pollsThen(2, {30, 60})},
-        {"no letter in the result asks for English", u"...", [] {}, u"///", {fake::hklEnglish}, saved,
+        {"no letter in the result asks for English",
+         u"...",
+         [] {},
+         u"///",
+         {fake::hklEnglish},
+         saved,
          pollsThen(2, {30, 60})},
         {"one letter converts by the balance", u"z", [] {}, u"я", {fake::hklRussian}, saved, pollsThen(2, {30, 60})},
         {"capitals survive", u"Ghbdtn", [] {}, u"Привет", {fake::hklRussian}, saved, pollsThen(2, {30, 60})},
-        {"nothing converts: nothing typed, clipboard restored", u"ghbdtn2", [] {}, u"", {}, saved,
+        {"nothing converts: nothing typed, clipboard restored",
+         u"ghbdtn2",
+         [] {},
+         u"",
+         {},
+         saved,
          pollsThen(2, {30, 60})},
         {"white space only", u"  \n\t", [] {}, u"", {}, saved, pollsThen(2, {30, 60})},
-        {"no copy within 500 ms: clipboard untouched", u"ghbdtn", [] { fake::sys().copyReaction.copies = false; },
-         u"", {}, saved, pollsThen(25, {})},
-        {"a copy at the last poll still counts", u"ghbdtn", [] { fake::sys().copyReaction.delayMillis = 500; },
-         u"привет", {fake::hklRussian}, saved, pollsThen(25, {30, 60})},
-        {"a copy after the last poll is too late", u"ghbdtn", [] { fake::sys().copyReaction.delayMillis = 501; },
-         u"", {}, saved, pollsThen(25, {})},
+        {"no copy within 500 ms: clipboard untouched",
+         u"ghbdtn",
+         [] { fake::sys().copyReaction.copies = false; },
+         u"",
+         {},
+         saved,
+         pollsThen(25, {})},
+        {"a copy at the last poll still counts",
+         u"ghbdtn",
+         [] { fake::sys().copyReaction.delayMillis = 500; },
+         u"привет",
+         {fake::hklRussian},
+         saved,
+         pollsThen(25, {30, 60})},
+        {"a copy after the last poll is too late",
+         u"ghbdtn",
+         [] { fake::sys().copyReaction.delayMillis = 501; },
+         u"",
+         {},
+         saved,
+         pollsThen(25, {})},
         {"an empty copy: nothing typed, copy kept", u"", [] {}, u"", {}, withNul(u""), pollsThen(2, {30})},
-        {"a copy that is no text", u"ghbdtn", [] { fake::sys().copyReaction.asText = false; }, u"", {}, std::nullopt,
+        {"a copy that is no text",
+         u"ghbdtn",
+         [] { fake::sys().copyReaction.asText = false; },
+         u"",
+         {},
+         std::nullopt,
          pollsThen(2, {30})},
-        {"an old clipboard without text is not restored", u"ghbdtn", [] { fake::putClipboardPicture(); }, u"привет",
-         {fake::hklRussian}, withNul(u"ghbdtn"), pollsThen(2, {30})},
-        {"an old clipboard that cannot be opened is not restored", u"ghbdtn",
-         [] { fake::sys().openFailures = 10; }, u"привет", {fake::hklRussian}, withNul(u"ghbdtn"),
+        {"an old clipboard without text is not restored",
+         u"ghbdtn",
+         [] { fake::putClipboardPicture(); },
+         u"привет",
+         {fake::hklRussian},
+         withNul(u"ghbdtn"),
+         pollsThen(2, {30})},
+        {"an old clipboard that cannot be opened is not restored",
+         u"ghbdtn",
+         [] { fake::sys().openFailures = 10; },
+         u"привет",
+         {fake::hklRussian},
+         withNul(u"ghbdtn"),
          pollsThen(10, pollsThen(2, {30}))},
         {"4000 code points are converted", ya4000, [] {}, z4000, {fake::hklEnglish}, saved, pollsThen(2, {30, 60})},
-        {"4001 code points are not, and the copy stays", ya4000 + u"я", [] {}, u"", {}, withNul(ya4000 + u"я"),
+        {"4001 code points are not, and the copy stays",
+         ya4000 + u"я",
+         [] {},
+         u"",
+         {},
+         withNul(ya4000 + u"я"),
          pollsThen(2, {30})},
     };
     for (const Case& c : cases) {
