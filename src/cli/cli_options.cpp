@@ -1,5 +1,6 @@
 #include "cli/cli_options.h"
 
+#include "lang/line_reading.h"
 #include "lang/text_conversion.h"
 #include "lang/unicode.h"
 #include "lang/word_boundary.h"
@@ -106,7 +107,7 @@ WordSet parseExceptions(std::string_view content) {
     while (pos < content.size()) {
         std::size_t lf = content.find('\n', pos);
         std::size_t end = lf == std::string_view::npos ? content.size() : lf;
-        if (end - pos > 65535) break;
+        if (end - pos > maxLineBytes) break;
         std::string_view line = content.substr(pos, end - pos);
         if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
         std::string word = lowerCase(trimWhiteSpace(line));
