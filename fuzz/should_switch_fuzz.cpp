@@ -9,6 +9,7 @@
 #include "lang/switch_decision.h"
 #include "lang/unicode.h"
 #include "lang/word_boundary.h"
+#include "lang/word_statistics.h"
 
 using namespace klv;
 
@@ -18,6 +19,34 @@ namespace {
 constexpr std::uint16_t recordedKeys[] = {65, 66, 67,  68,  69,  70,  71,  72,  73,  74,  75, 76,
                                           77, 78, 79,  80,  81,  82,  83,  84,  85,  86,  87, 88,
                                           89, 90, 186, 188, 190, 191, 192, 219, 220, 221, 222};
+
+// The decision procedure read step by step, on the public operations of the
+// layouts, without the shortcuts of the real one.
+bool referenceShouldSwitch(const std::vector<Key>& keys, const Layout& cur, const Layout& alt,
+                           const WordSet& exceptions) {
+    if (keys.size() < 2) return false;
+    const std::string curText = Text(cur, keys);
+    const std::string altText = Text(alt, keys);
+    if (exceptions.count(lowerCase(curText)) != 0) return false;
+    const CoreResult curCore = core(cur, curText);
+    const CoreResult altCore = core(alt, altText);
+    const std::size_t n = codePointCount(altCore.core);
+    if (!altCore.lettersOnly || n < 2) return false;
+    const bool curUsable = curCore.lettersOnly && !curCore.core.empty();
+    const std::int64_t curRank = curUsable ? rank(cur, curCore.core) : noRank;
+    std::int64_t altRank = rank(alt, altCore.core);
+    if (altRank > 200000) altRank = noRank;
+    if (curRank == noRank && altRank != noRank) return n == 2 ? altRank < 400 : n == 3 ? altRank < 20000 : true;
+    if (curRank != noRank && altRank != noRank) {
+        if (n != keys.size() || altRank >= 1000) return false;
+        return n == 2 ? curRank > 50 * altRank + 5000 : curRank > 25 * altRank + 2500;
+    }
+    if (curRank != noRank) return false;
+    if (n < 4) return false;
+    const double curScore = curUsable ? score(cur, curCore.core) : cur.triDef;
+    const double altScore = score(alt, altCore.core);
+    return altScore - curScore > 1.6 && altScore > -9.5;
+}
 
 std::string describe(const std::vector<Key>& keys, const Layout& cur, const Layout& alt) {
     std::string out = cur.Name + "->" + alt.Name + " keys";
@@ -59,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (excludeTyped) exceptions.insert(lowerCase(Text(cur, keys)));
     const bool answer = ShouldSwitch(keys, cur, alt, exceptions);
     if (keys.size() < 2 || excludeTyped) FUZZ_CHECK(!answer, what);
+    FUZZ_CHECK(answer == referenceShouldSwitch(keys, cur, alt, exceptions), what);
 
     // Shift on a letter key does not change the decision.
     std::vector<Key> flipped = keys;
