@@ -2,6 +2,8 @@
 // executable.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,13 @@ extern std::string exePath;
 // such as "C:" stays; "." for a path without a directory.
 std::string directoryOf(std::string_view path);
 std::string joinPath(std::string_view directory, std::string_view name);
+
+// Both files are read as lines separated by LF, a CR before the LF dropped;
+// the last line counts without a LF. The first line longer than maxLineBytes
+// (CR included) or a read error ends the file: what came before stays.
+// False when the file cannot be opened.
+inline constexpr std::size_t maxLineBytes = 65535;
+bool readLines(const std::string& path, const std::function<void(std::string_view)>& onLine);
 
 std::string iniPath();
 std::string excPath();
