@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "lang/switch_decision.h"
+#include "lang/word_statistics.h"  // maxLineBytes, the same limit as the word lists
 
 namespace klv {
 
@@ -29,7 +30,6 @@ std::string joinPath(std::string_view directory, std::string_view name);
 // the last line counts without a LF. The first line longer than maxLineBytes
 // (CR included) or a read error ends the file: what came before stays.
 // False when the file cannot be opened.
-inline constexpr std::size_t maxLineBytes = 65535;
 bool readLines(const std::string& path, const std::function<void(std::string_view)>& onLine);
 
 std::string iniPath();
