@@ -23,6 +23,7 @@ from pathlib import Path
 PROGRAM_TITLE = "Klavorant 2 — Brennwick"
 TARGET_TITLE = "Klavorant E2E Target"
 LAYOUT_KEYS = {
+    "00000409": "US",  # without it a Russian or Ukrainian locale lists no English layout
     "00000419": "Russian",
     "00000422": "Ukrainian",
 }
@@ -152,6 +153,10 @@ def create_base_prefix(prefix: Path):
         for key, text in LAYOUT_KEYS.items():
             run(["wine", "reg", "add", rf"HKLM\System\CurrentControlSet\Control\Keyboard Layouts\{key}", "/v",
                  "Layout Text", "/t", "REG_SZ", "/d", text, "/f"], env, timeout=60)
+        # Without a window manager nobody sends WM_TAKE_FOCUS: let X focus
+        # changes (xdotool windowfocus) make the window the foreground one.
+        run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "UseTakeFocus", "/t", "REG_SZ", "/d", "N",
+             "/f"], env, timeout=60)
     finally:
         # Waiting for the server to go writes the registry to disk.
         subprocess.run(["wineserver", "-w"], env=env, timeout=60)
@@ -260,7 +265,7 @@ class Session:
         self.program_dir.mkdir()
         self.exe = self.program_dir / "Klavorant.exe"
         shutil.copy2(exe, self.exe)
-        self.target_exe, self.probe_exe = target, probe
+        self.target_exe, self.probe_exe = target.resolve(), probe.resolve()
         self.log = self.root / "target.log"
         self.shots = 0
         self.procs: list[subprocess.Popen] = []
@@ -343,8 +348,11 @@ class Session:
         self.focus_target()
 
     def focus_target(self):
+        """Brings the editor to the front as a user does: a click into it, below its text."""
         self.xdotool("windowfocus", "--sync", self.target_wid)
-        # Give Wine a moment to take the focus change as the new foreground.
+        # No --sync: xdotool would wait for a motion that never comes when the
+        # pointer is already there.
+        self.xdotool("mousemove", "--window", self.target_wid, "240", "260", "click", "1")
         wait_until(lambda: self.xdotool("getwindowfocus") == self.target_wid, 5, "focus on the editor")
         time.sleep(0.2)
 
@@ -363,8 +371,18 @@ class Session:
         return self.target_log()[1]
 
     def requested_languages(self) -> list[int]:
-        """Primary language of each layout request, in arrival order."""
-        return [int(r.split(":")[1], 16) & 0x3FF for r in self.target_log()[0]]
+        """Primary language of each layout request, in arrival order.
+
+        The edit control's default handling hands a request on to its parent,
+        so "edit:X main:X" is one request.
+        """
+        languages, previous = [], None
+        for entry in self.target_log()[0]:
+            who, _, hkl = entry.partition(":")
+            if not (who == "main" and previous == ("edit", hkl)):
+                languages.append(int(hkl, 16) & 0x3FF)
+            previous = (who, hkl)
+        return languages
 
     def wait_text(self, expected: str, timeout: float = 10):
         try:
@@ -392,8 +410,7 @@ class Session:
         self.xdotool("key", "--delay", "80", "shift", "shift")
 
     def click(self, x: int, y: int):
-        self.xdotool("mousemove", "--sync", str(x), str(y))
-        self.xdotool("click", "1")
+        self.xdotool("mousemove", str(x), str(y), "click", "1")
 
     # -- clipboard
 

@@ -121,7 +121,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = L"KlavorantE2ETarget";
     RegisterClassExW(&wc);
-    HWND main = CreateWindowExW(0, wc.lpszClassName, L"Klavorant E2E Target", WS_OVERLAPPEDWINDOW, 600, 40, 480, 300,
+    HWND main = CreateWindowExW(0, wc.lpszClassName, L"Klavorant E2E Target", WS_OVERLAPPEDWINDOW, 700, 40, 480, 300,
                                 nullptr, nullptr, instance, nullptr);
     if (main == nullptr) return 3;
     if (!initial.empty()) {
