@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "lang/line_reading.h"
 #include "lang/switch_decision.h"
 #include "lang/word_statistics.h"  // maxLineBytes, the same limit as the word lists
 
