@@ -9,7 +9,6 @@
 
 #include "lang/line_reading.h"
 #include "lang/switch_decision.h"
-#include "lang/word_statistics.h"  // maxLineBytes, the same limit as the word lists
 
 namespace klv {
 
