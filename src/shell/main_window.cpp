@@ -15,13 +15,15 @@ HFONT uiFont = nullptr;
 
 namespace {
 
-constexpr DWORD helpStyle = WS_CHILD | WS_VISIBLE | SS_LEFT;                          // 0x50000000
-constexpr DWORD buttonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW;      // 0x5001000B
-constexpr DWORD windowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;               // 0x00CA0000
+constexpr DWORD helpStyle = WS_CHILD | WS_VISIBLE | SS_LEFT;                      // 0x50000000
+constexpr DWORD buttonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW;  // 0x5001000B
+constexpr DWORD windowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;           // 0x00CA0000
 constexpr int controlX = 16, controlWidth = 515, buttonHeight = 40, firstButtonY = 295, buttonStep = 50;
 constexpr int windowWidth = 560, windowHeight = 562;
 
-void setText(HWND control, const std::string& text) { SetWindowTextW(control, wide(text).c_str()); }
+void setText(HWND control, const std::string& text) {
+    SetWindowTextW(control, wide(text).c_str());
+}
 
 HWND createControl(HWND parent, HINSTANCE module, const wchar_t* cls, const std::string& text, DWORD style, int id,
                    int y, int height) {
@@ -43,7 +45,9 @@ void fillAndLabel(const DRAWITEMSTRUCT& item, COLORREF colour, const std::string
     DrawTextW(item.hDC, wide(label).c_str(), -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
-bool pressed(const DRAWITEMSTRUCT& item) { return (item.itemState & ODS_SELECTED) != 0; }
+bool pressed(const DRAWITEMSTRUCT& item) {
+    return (item.itemState & ODS_SELECTED) != 0;
+}
 
 void flipUnderLock(bool& setting) {
     std::lock_guard lock(stateMu);
@@ -87,17 +91,25 @@ void onCommand(int id) {
     }
 }
 
-} // namespace
+}  // namespace
 
 std::wstring wide(std::string_view text) {
     const std::u16string units = toUtf16(text);
     return std::wstring(units.begin(), units.end());
 }
 
-std::string helpText() { return T("help"); }
-std::string autoLabel() { return T(autoEnabled ? "auto_on" : "auto_off"); }
-std::string spellLabel() { return T(spellEnabled ? "spell_on" : "spell_off"); }
-std::string startLabel() { return T(autostartOn() ? "start_on" : "start_off"); }
+std::string helpText() {
+    return T("help");
+}
+std::string autoLabel() {
+    return T(autoEnabled ? "auto_on" : "auto_off");
+}
+std::string spellLabel() {
+    return T(spellEnabled ? "spell_on" : "spell_off");
+}
+std::string startLabel() {
+    return T(autostartOn() ? "start_on" : "start_off");
+}
 
 void createWindow() {
     HINSTANCE module = GetModuleHandleW(nullptr);
@@ -121,17 +133,17 @@ void createWindow() {
     HWND window = CreateWindowExW(0, windowClassName, windowTitle, windowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                                   windowWidth, windowHeight, nullptr, nullptr, module, nullptr);
 
-    HFONT font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY,
-                             0, L"Segoe UI");
+    HFONT font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0,
+                             L"Segoe UI");
 
     helpWnd = createControl(window, module, L"STATIC", helpText(), helpStyle, idHelp, 12, 270);
     autoBtn = createControl(window, module, L"BUTTON", autoLabel(), buttonStyle, idAuto, firstButtonY, buttonHeight);
-    spellBtn = createControl(window, module, L"BUTTON", spellLabel(), buttonStyle, idSpell,
-                             firstButtonY + buttonStep, buttonHeight);
+    spellBtn = createControl(window, module, L"BUTTON", spellLabel(), buttonStyle, idSpell, firstButtonY + buttonStep,
+                             buttonHeight);
     startBtn = createControl(window, module, L"BUTTON", startLabel(), buttonStyle, idStart,
                              firstButtonY + 2 * buttonStep, buttonHeight);
-    langBtn = createControl(window, module, L"BUTTON", langLabel(), buttonStyle, idLang,
-                            firstButtonY + 3 * buttonStep, buttonHeight);
+    langBtn = createControl(window, module, L"BUTTON", langLabel(), buttonStyle, idLang, firstButtonY + 3 * buttonStep,
+                            buttonHeight);
     uiFont = font;
 
     for (HWND control : {helpWnd, autoBtn, spellBtn, startBtn, langBtn}) {
@@ -187,8 +199,8 @@ void drawButton(const DRAWITEMSTRUCT& item) {
             drawLangButton(item);
             return;
     }
-    const COLORREF colour = on ? (pressed(item) ? colourOnPressed : colourOn)
-                               : (pressed(item) ? colourOffPressed : colourOff);
+    const COLORREF colour =
+        on ? (pressed(item) ? colourOnPressed : colourOn) : (pressed(item) ? colourOffPressed : colourOff);
     fillAndLabel(item, colour, label);
 }
 
@@ -200,4 +212,4 @@ void repaintButtons() {
     for (HWND button : {autoBtn, spellBtn, startBtn, langBtn}) InvalidateRect(button, nullptr, TRUE);
 }
 
-} // namespace klv
+}  // namespace klv

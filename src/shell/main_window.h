@@ -45,4 +45,4 @@ void drawButton(const DRAWITEMSTRUCT& item);
 void drawLangButton(const DRAWITEMSTRUCT& item);
 void repaintButtons();
 
-} // namespace klv
+}  // namespace klv

@@ -73,11 +73,10 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT CALLBACK mainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
-            editWnd = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                                      WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
-                                          ES_WANTRETURN,
-                                      0, 0, 100, 100, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(idEdit)),
-                                      GetModuleHandleW(nullptr), nullptr);
+            editWnd = CreateWindowExW(
+                WS_EX_CLIENTEDGE, L"EDIT", L"",
+                WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 0, 0, 100, 100,
+                hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(idEdit)), GetModuleHandleW(nullptr), nullptr);
             editBaseProc = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrW(editWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editProc)));
             SendMessageW(editWnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 1);

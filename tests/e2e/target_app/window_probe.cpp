@@ -35,11 +35,20 @@ std::string escaped(const std::wstring& text) {
     std::string s;
     for (char c : utf8(text)) {
         switch (c) {
-            case '\t': s += "\\t"; break;
-            case '\r': s += "\\r"; break;
-            case '\n': s += "\\n"; break;
-            case '\\': s += "\\\\"; break;
-            default: s += c;
+            case '\t':
+                s += "\\t";
+                break;
+            case '\r':
+                s += "\\r";
+                break;
+            case '\n':
+                s += "\\n";
+                break;
+            case '\\':
+                s += "\\\\";
+                break;
+            default:
+                s += c;
         }
     }
     return s;
@@ -79,8 +88,8 @@ BOOL CALLBACK onChild(HWND child, LPARAM parentParam) {
     RECT client = screen;
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&client), 2);
     out += "child\t" + handleText(parent) + "\t" + std::to_string(GetDlgCtrlID(child)) + "\t" +
-           escaped(classOf(child)) + "\t" + escaped(textOf(child)) + "\t" + rectText(screen) + "\t" +
-           rectText(client) + "\n";
+           escaped(classOf(child)) + "\t" + escaped(textOf(child)) + "\t" + rectText(screen) + "\t" + rectText(client) +
+           "\n";
     return TRUE;
 }
 
