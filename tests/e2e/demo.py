@@ -47,7 +47,8 @@ def display_reachable() -> bool:
 
 def on_display(exe: Path) -> int:
     print(f"Starting {exe} on display {os.environ['DISPLAY']} (close its window or press Ctrl+Alt+Q to end it)")
-    env = dict(os.environ, WINEDEBUG="-all")
+    # The user's own prefix; a first start creates it without the Mono and Gecko installers.
+    env = dict(os.environ, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
     return subprocess.run(["wine", str(exe)], cwd=exe.parent, env=env).returncode
 
 
