@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include <initializer_list>
 #include <mutex>
 
 #include "lang/unicode.h"
