@@ -10,6 +10,9 @@ Keys are typed with xdotool on the scenario's own Xvfb display, so they reach
 the program's hook as real key events. The X keymap is US whatever the Wine
 locale: with a Russian foreground layout the editor shows Latin letters for
 the keys typed, and the program reads them as the Russian layout's letters.
+
+A scenario waits for each fix to land before it types on: under Wine the
+program's synthesized keys and keys typed meanwhile can interleave.
 """
 
 from __future__ import annotations
@@ -432,7 +435,9 @@ def settings_file_of_garbage(s: Session):
     s.write_program_file("isklyucheniya.txt", random.Random(3).randbytes(5000))
     s.start_program()
     s.start_target()
-    s.type("ghbdtn helllo ")
+    s.type("ghbdtn ")
+    s.wait_text("привет ")
+    s.type("helllo ")
     s.wait_text("привет hello ")
 
 
@@ -443,7 +448,9 @@ def settings_file_with_long_line(s: Session):
     s.write_program_file("klavorant.ini", b"spell=0\r\n" + b"x" * 70000 + b"\r\nauto=0\r\n")
     s.start_program()
     s.start_target()
-    s.type("ghbdtn helllo ")
+    s.type("ghbdtn ")
+    s.wait_text("привет ")
+    s.type("helllo ")
     s.text_stays("привет helllo ")
 
 
