@@ -51,25 +51,20 @@ struct Candidate {
     std::uint32_t rank;
     std::uint32_t bucket;  // index into the distinct keys, in order of first sight
     std::uint64_t mask;
+    std::uint32_t letters;  // offset of the word's letter numbers
 };
 
-// Trigram weights. Code points are numbered as they first appear; a trigram
-// of three numbered code points (a list's alphabet and the two markers) is a
-// cell of a dense array, any other goes to an ordered map. A trigram always
-// lands in the same place, so its weights add up in list order exactly as
-// they would in one table.
-class TrigramCounter {
+// Numbers for the first 63 distinct code points of a list below U+0800, in
+// order of first sight ("^" and "$" first); every other one is `other`.
+class LetterNumbers {
 public:
-    static constexpr std::uint32_t other = 63;
+    static constexpr std::uint32_t other = BucketIndex::noNumber;
 
-    TrigramCounter() : dense_(static_cast<double*>(std::calloc(denseSize, sizeof(double))), &std::free) {
+    LetterNumbers() {
         ids_.fill(0xFF);
         idOf(U'^');
         idOf(U'$');
     }
-    bool ok() const { return dense_ != nullptr; }
-    double* dense() { return dense_.get(); }
-
     std::uint32_t idOf(char32_t cp) {
         if (cp >= ids_.size()) return other;
         std::uint8_t& id = ids_[cp];
@@ -83,6 +78,33 @@ public:
         }
         return id;
     }
+    char32_t codePoint(std::size_t id) const { return cpOf_[id]; }
+    void exportTo(BucketIndex& index) const {
+        index.numberOf.assign(ids_.begin(), ids_.end());
+        for (std::uint8_t& id : index.numberOf)
+            if (id == 0xFF) id = BucketIndex::noNumber;
+        index.codePointOf.assign(cpOf_.begin(), cpOf_.begin() + assigned_);
+    }
+
+private:
+    std::array<std::uint8_t, 0x800> ids_{};
+    std::array<char32_t, 64> cpOf_{};
+    std::uint32_t assigned_ = 0;
+};
+
+// Trigram weights. A trigram of three numbered code points (a list's
+// alphabet and the two markers) is a cell of a dense array, any other goes to
+// an ordered map. A trigram always lands in the same place, so its weights add
+// up in list order exactly as they would in one table.
+class TrigramCounter {
+public:
+    static constexpr std::uint32_t other = LetterNumbers::other;
+
+    TrigramCounter() : dense_(static_cast<double*>(std::calloc(denseSize, sizeof(double))), &std::free) {}
+    bool ok() const { return dense_ != nullptr; }
+    double* dense() { return dense_.get(); }
+    LetterNumbers& numbers() { return numbers_; }
+    std::uint32_t idOf(char32_t cp) { return numbers_.idOf(cp); }
     void addOther(std::uint64_t key, double w) { others_[key] += w; }
 
     // Fills tri with ln(count / total) of every trigram counted.
@@ -99,16 +121,17 @@ public:
             tri.values[slot] = std::log(sum / total);
         };
         for (std::size_t i = 0; i < denseSize; ++i)
-            if (dense[i] != 0.0) put(TrigramTable::pack(cpOf_[i >> 12], cpOf_[(i >> 6) & 63], cpOf_[i & 63]), dense[i]);
+            if (dense[i] != 0.0)
+                put(TrigramTable::pack(numbers_.codePoint(i >> 12), numbers_.codePoint((i >> 6) & 63),
+                                       numbers_.codePoint(i & 63)),
+                    dense[i]);
         for (const auto& [key, sum] : others_) put(key, sum);
     }
 
 private:
     static constexpr std::size_t denseSize = std::size_t(1) << 18;  // 64 x 64 x 64 cells
     std::unique_ptr<double, decltype(&std::free)> dense_;
-    std::array<std::uint8_t, 0x800> ids_{};
-    std::array<char32_t, 64> cpOf_{};
-    std::uint32_t assigned_ = 0;
+    LetterNumbers numbers_;
     std::map<std::uint64_t, double> others_;
 };
 
@@ -148,24 +171,40 @@ private:
 // Buckets sorted by key; the entries of a bucket keep the order of the
 // candidates, which is rank order.
 void fillBuckets(BucketIndex& index, const std::vector<Candidate>& candidates,
-                 const std::vector<std::pair<char32_t, std::uint32_t>>& keys) {
+                 const std::vector<std::pair<char32_t, std::uint32_t>>& keys, const std::vector<std::uint8_t>& letters,
+                 const LetterNumbers& numbers) {
     index.clear();
     std::vector<std::uint32_t> order(keys.size());
     for (std::uint32_t k = 0; k < keys.size(); ++k) order[k] = k;
     std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) { return keys[x] < keys[y]; });
     std::vector<std::uint32_t> fill(keys.size(), 0);
     for (const Candidate& c : candidates) ++fill[c.bucket];
-    std::uint32_t offset = 0;
+    std::vector<std::uint32_t> bucketOf(keys.size());
+    std::uint32_t offset = 0, letterOffset = 0;
     index.buckets.reserve(keys.size());
     for (std::uint32_t k : order) {
         if (fill[k] == 0) continue;
+        bucketOf[k] = static_cast<std::uint32_t>(index.buckets.size());
         index.buckets.push_back({keys[k].first, keys[k].second, offset, offset + fill[k]});
+        index.letterStart.push_back(letterOffset);
+        index.numbered.push_back(1);
+        letterOffset += fill[k] * keys[k].second;
         const std::uint32_t size = fill[k];
         fill[k] = offset;
         offset += size;
     }
     index.entries.resize(candidates.size());
-    for (const Candidate& c : candidates) index.entries[fill[c.bucket]++] = {c.rank, 0, c.mask};
+    index.letters.resize(letterOffset);
+    for (const Candidate& c : candidates) {
+        const std::uint32_t e = fill[c.bucket]++;
+        index.entries[e] = {c.rank, 0, c.mask};
+        const std::uint32_t b = bucketOf[c.bucket];
+        const std::uint32_t n = index.buckets[b].n;
+        std::uint8_t* to = index.letters.data() + index.letterStart[b] + (e - index.buckets[b].begin) * n;
+        std::memcpy(to, letters.data() + c.letters, n);
+        if (std::find(to, to + n, BucketIndex::noNumber) != to + n) index.numbered[b] = 0;
+    }
+    numbers.exportTo(index);
 }
 
 constexpr std::size_t chunkBytes = std::size_t(1) << 18;
@@ -188,6 +227,7 @@ public:
         dict_.lineLength.reserve(lines);
         hashes_.reserve(lines);
         candidates_.reserve(std::min<std::size_t>(lines, bucketRankLimit));
+        candidateLetters_.reserve(std::min<std::size_t>(textBytes, std::size_t(bucketRankLimit) * 12));
     }
 
     // Takes the lines complete in the first `available` bytes of the text (all
@@ -223,7 +263,7 @@ public:
                 return std::binary_search(repeated_.begin(), repeated_.end(), c.rank);
             });
         }
-        fillBuckets(layout_.buckets, candidates_, keys_.keys);
+        fillBuckets(layout_.buckets, candidates_, keys_.keys, candidateLetters_, counter_.numbers());
     }
 
 private:
@@ -285,8 +325,11 @@ private:
             }
         }
         total_ = total;
-        if (n < bucketRankLimit && length >= 3)
-            candidates_.push_back({n, keys_.of(cps[1], static_cast<std::uint32_t>(length)), mask});
+        if (n < bucketRankLimit && length >= 3) {
+            candidates_.push_back({n, keys_.of(cps[1], static_cast<std::uint32_t>(length)), mask,
+                                   static_cast<std::uint32_t>(candidateLetters_.size())});
+            candidateLetters_.insert(candidateLetters_.end(), ids + 1, ids + 1 + length);
+        }
     }
 
     // Every word into dict at the lowest line it occurs on. The slot of a word
@@ -327,6 +370,7 @@ private:
     const std::uint32_t dollarId_ = counter_.idOf(U'$');
     BucketKeys keys_;
     std::vector<Candidate> candidates_;
+    std::vector<std::uint8_t> candidateLetters_;
     std::vector<std::uint32_t> repeated_;  // lines below the bucket limit whose word came earlier
     std::vector<std::uint64_t> hashes_;
     std::vector<char32_t> framed_ = std::vector<char32_t>(256, U'^');
@@ -404,7 +448,9 @@ void loadBoth(Layout& first, std::string_view firstName, Layout& second, std::st
 
 void buildBuckets(Layout& layout) {
     std::vector<Candidate> candidates;
+    std::vector<std::uint8_t> letters;
     auto keys = std::make_unique<BucketKeys>();
+    LetterNumbers numbers;
     const WordDict& dict = layout.dict;
     for (std::size_t n = 0; n < dict.lines() && n < static_cast<std::size_t>(bucketRankLimit); ++n) {
         std::string_view word = dict.line(n);
@@ -413,10 +459,11 @@ void buildBuckets(Layout& layout) {
         if (cps.size() < 3) continue;
         std::uint64_t mask = 0;
         for (char32_t cp : cps) mask |= std::uint64_t(1) << BucketIndex::letterBit(cp);
-        candidates.push_back(
-            {static_cast<std::uint32_t>(n), keys->of(cps[0], static_cast<std::uint32_t>(cps.size())), mask});
+        candidates.push_back({static_cast<std::uint32_t>(n), keys->of(cps[0], static_cast<std::uint32_t>(cps.size())),
+                              mask, static_cast<std::uint32_t>(letters.size())});
+        for (char32_t cp : cps) letters.push_back(static_cast<std::uint8_t>(numbers.idOf(cp)));
     }
-    fillBuckets(layout.buckets, candidates, keys->keys);
+    fillBuckets(layout.buckets, candidates, keys->keys, letters, numbers);
 }
 
 std::int64_t rank(const Layout& layout, std::string_view word) {

@@ -174,6 +174,13 @@ std::vector<std::string> wordsToCompare(const Layout& layout, std::uint64_t seed
         words.push_back(toUtf8(w));
         words.push_back(toUtf8(bench::misspell(w, alphabet, 1 + static_cast<int>(random.below(2)), random)));
     }
+    // Letters the list never uses, one of them a near-substitution of one it uses.
+    const std::u32string foreign = layout.Name == "en" ? U"éж" : layout.Name == "ru" ? U"іv" : U"ыq";
+    for (int i = 0; i < 100; ++i) {
+        std::u32string w = toCodePoints(words[random.below(words.size())]);
+        w[random.below(w.size())] = foreign[random.below(2)];
+        words.push_back(toUtf8(w));
+    }
     const std::size_t plain = words.size();
     for (std::size_t i = 0; i < plain; i += 3) {
         std::u32string w = toCodePoints(words[i]);

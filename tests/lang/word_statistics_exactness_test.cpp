@@ -143,9 +143,24 @@ void expectSameBuckets(const Layout& layout, const PlainStatistics& s) {
             expected[{cps[0], static_cast<std::uint32_t>(cps.size())}].push_back(r);
     }
     for (auto& [key, ranks] : expected) std::sort(ranks.begin(), ranks.end());
+    const BucketIndex& index = layout.buckets;
     std::map<std::pair<char32_t, std::uint32_t>, std::vector<std::int64_t>> built;
-    for (const BucketIndex::Bucket& b : layout.buckets.buckets)
-        for (std::uint32_t e = b.begin; e < b.end; ++e) built[{b.first, b.n}].push_back(layout.buckets.entries[e].rank);
+    ASSERT_EQ(index.letterStart.size(), index.buckets.size());
+    ASSERT_EQ(index.numbered.size(), index.buckets.size());
+    for (std::size_t b = 0; b < index.buckets.size(); ++b) {
+        const BucketIndex::Bucket& bucket = index.buckets[b];
+        for (std::uint32_t e = bucket.begin; e < bucket.end; ++e) {
+            const std::uint32_t r = index.entries[e].rank;
+            built[{bucket.first, bucket.n}].push_back(r);
+            if (!index.numbered[b]) continue;
+            // The numbered letters spell the word.
+            std::u32string spelt;
+            for (std::uint32_t k = 0; k < bucket.n; ++k)
+                spelt.push_back(
+                    index.codePointOf.at(index.letters.at(index.letterStart[b] + (e - bucket.begin) * bucket.n + k)));
+            ASSERT_EQ(toUtf8(spelt), layout.dict.line(r));
+        }
+    }
     EXPECT_TRUE(built == expected);
     EXPECT_EQ(layout.buckets.size(), expected.size());
 }
