@@ -1,5 +1,6 @@
 #include "cli/cli_options.h"
 
+#include "lang/line_reading.h"
 #include "lang/text_conversion.h"
 #include "lang/unicode.h"
 #include "lang/word_boundary.h"
@@ -28,7 +29,7 @@ bool startsWithOption(std::string_view arg, std::string_view name) {
     return arg == name || (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=');
 }
 
-} // namespace
+}  // namespace
 
 std::string usage() {
     return "Usage:\n"
@@ -106,7 +107,7 @@ WordSet parseExceptions(std::string_view content) {
     while (pos < content.size()) {
         std::size_t lf = content.find('\n', pos);
         std::size_t end = lf == std::string_view::npos ? content.size() : lf;
-        if (end - pos > 65535) break;
+        if (end - pos > maxLineBytes) break;
         std::string_view line = content.substr(pos, end - pos);
         if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
         std::string word = lowerCase(trimWhiteSpace(line));
@@ -147,4 +148,4 @@ std::string fixText(std::string_view text, const Layout& en, const Layout& alt, 
     return out;
 }
 
-} // namespace klv::cli
+}  // namespace klv::cli

@@ -2,6 +2,7 @@
 // keyboard hook would repair it word by word.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,7 @@ struct Options {
     std::string second = "ru";
     bool autoEnabled = true;
     bool spellEnabled = true;
-    std::string exceptionsFile;  // empty: none
+    std::optional<std::string> exceptionsFile;  // none: no exceptions
 };
 
 struct ParseResult {
@@ -38,4 +39,4 @@ WordSet parseExceptions(std::string_view content);
 std::string fixText(std::string_view text, const Layout& en, const Layout& alt, const Options& options,
                     const WordSet& exceptions);
 
-} // namespace klv::cli
+}  // namespace klv::cli

@@ -1,9 +1,8 @@
 // klavorant-cli: the language engine of Klavorant 2 on the command line.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
+#include <memory>
 
 #include "cli/cli_options.h"
 #include "lang/text_conversion.h"
@@ -12,17 +11,23 @@
 
 namespace {
 
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// False when the file cannot be opened or a read fails (a directory opens on
+// some systems and only fails at the first read).
 bool readFile(const std::string& path, std::string& content) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return false;
-    content = ss.str();
-    return true;
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return false;
+    content.clear();
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) content.append(buffer, got);
+    return std::ferror(file.get()) == 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace klv;
@@ -39,10 +44,10 @@ int main(int argc, char** argv) {
     const cli::Options& options = parsed.options;
 
     WordSet exceptions;
-    if (!options.exceptionsFile.empty()) {
+    if (options.exceptionsFile) {
         std::string content;
-        if (!readFile(options.exceptionsFile, content)) {
-            std::fprintf(stderr, "klavorant-cli: cannot read exceptions file %s\n", options.exceptionsFile.c_str());
+        if (!readFile(*options.exceptionsFile, content)) {
+            std::fprintf(stderr, "klavorant-cli: cannot read exceptions file %s\n", options.exceptionsFile->c_str());
             return 1;
         }
         exceptions = cli::parseExceptions(content);

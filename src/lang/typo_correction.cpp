@@ -43,15 +43,17 @@ constexpr int compactIndex(char32_t cp) {
 }
 constexpr int compactSize = 26 + 0x70;
 
+constexpr int wordsPerRow = (compactSize + 63) / 64;
+
 struct PairMatrix {
-    std::array<std::uint64_t, compactSize * 2> bits{};  // two words per row
+    std::array<std::uint64_t, compactSize * wordsPerRow> bits{};
 };
 
 constexpr PairMatrix makePairMatrix() {
     PairMatrix m{};
     for (auto [x, y] : similarPairTable) {
         int r = compactIndex(x), c = compactIndex(y);
-        m.bits[r * 2 + c / 64] |= std::uint64_t(1) << (c % 64);
+        m.bits[r * wordsPerRow + c / 64] |= std::uint64_t(1) << (c % 64);
     }
     return m;
 }
@@ -61,7 +63,7 @@ constexpr PairMatrix pairMatrix = makePairMatrix();
 inline bool similarPair(char32_t x, char32_t y) {
     const int r = compactIndex(x), c = compactIndex(y);
     if (r < 0 || c < 0) return false;
-    return (pairMatrix.bits[r * 2 + c / 64] >> (c % 64)) & 1;
+    return (pairMatrix.bits[r * wordsPerRow + c / 64] >> (c % 64)) & 1;
 }
 
 // Set bits of a word; a plain bit count, since a popcount instruction cannot

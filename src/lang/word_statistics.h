@@ -8,13 +8,13 @@
 #include <string_view>
 
 #include "lang/keyboard_layout.h"
+#include "lang/line_reading.h"
 
 namespace klv {
 
 inline constexpr std::int64_t noRank = 2147483647;
 // Words below this rank with at least three code points are typo candidates.
 inline constexpr std::int64_t bucketRankLimit = 200000;
-inline constexpr std::size_t maxLineBytes = 65535;
 
 // The bytes of a word list carried inside the program ("en.txt.gz",
 // "ru.txt.gz", "uk.txt.gz"); nullopt for any other name. Implemented once per

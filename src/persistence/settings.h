@@ -2,9 +2,12 @@
 // executable.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "lang/line_reading.h"
 #include "lang/switch_decision.h"
 
 namespace klv {
@@ -22,6 +25,12 @@ extern std::string exePath;
 // such as "C:" stays; "." for a path without a directory.
 std::string directoryOf(std::string_view path);
 std::string joinPath(std::string_view directory, std::string_view name);
+
+// Both files are read as lines separated by LF, a CR before the LF dropped;
+// the last line counts without a LF. The first line longer than maxLineBytes
+// (CR included) or a read error ends the file: what came before stays.
+// False when the file cannot be opened.
+bool readLines(const std::string& path, const std::function<void(std::string_view)>& onLine);
 
 std::string iniPath();
 std::string excPath();

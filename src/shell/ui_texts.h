@@ -21,5 +21,8 @@ std::string uiLangForLanguageId(std::uint16_t languageId);
 std::string detectUILang();
 void nextUILang();
 std::string langLabel();
+// The name put in place of the first "%s" of the format, or after the format
+// and a space when it has none.
+std::string fillLangLabel(std::string_view format, std::string_view name);
 
 } // namespace klv

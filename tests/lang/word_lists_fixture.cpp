@@ -10,7 +10,7 @@ Layout loaded(Layout layout, const char* name) {
     return layout;
 }
 
-} // namespace
+}  // namespace
 
 const Layout& loadedEN() {
     static const Layout layout = loaded(MakeEN(), "en.txt.gz");
@@ -25,4 +25,4 @@ const Layout& loadedUK() {
     return layout;
 }
 
-} // namespace klv::testing
+}  // namespace klv::testing

@@ -9,4 +9,4 @@ const Layout& loadedEN();
 const Layout& loadedRU();
 const Layout& loadedUK();
 
-} // namespace klv::testing
+}  // namespace klv::testing

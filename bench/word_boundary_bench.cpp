@@ -1,0 +1,75 @@
+// The keyboard hook holds the user's boundary key while it decides: this is
+// the time Windows waits at every Space, Tab and Enter.
+#include <benchmark/benchmark.h>
+
+#include <string_view>
+
+#include "fake_bridge/fake_system.h"
+#include "lang/word_statistics.h"
+#include "pipeline/fix_jobs.h"
+#include "pipeline/key_capture.h"
+#include "pipeline/typing_state.h"
+
+namespace {
+
+using namespace klv;
+
+void prepare() {
+    static const bool loaded = [] {
+        enLayout = MakeEN();
+        altLayout = MakeRU();
+        loadBoth(enLayout, "en.txt.gz", altLayout, "ru.txt.gz");
+        return true;
+    }();
+    (void)loaded;
+    fake::reset();
+    lastWindow = fake::sys().foreground;
+}
+
+void typeKeys(std::string_view letters) {
+    for (char c : letters) {
+        const auto vk = static_cast<std::uint16_t>(c - 'a' + 'A');
+        handleKey(vk, true);
+        handleKey(vk, false);
+    }
+}
+
+void drain() {
+    while (jobQueue.tryTake()) {
+    }
+    lastJob.reset();
+    fake::sys().threadMessages.clear();
+}
+
+// The Space key-down alone, after the word's keys were recorded.
+void BM_BoundaryKeyDown(benchmark::State& state, std::string_view word) {
+    prepare();
+    for (auto _ : state) {
+        state.PauseTiming();
+        drain();
+        typeKeys(word);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(handleKey(32, true));
+    }
+}
+
+// The whole word, its letters and the boundary, as the hook sees it.
+void BM_WholeWord(benchmark::State& state, std::string_view word) {
+    prepare();
+    for (auto _ : state) {
+        typeKeys(word);
+        benchmark::DoNotOptimize(handleKey(32, true));
+        handleKey(32, false);
+        drain();
+    }
+}
+
+BENCHMARK_CAPTURE(BM_BoundaryKeyDown, right_english_word, "hello")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BoundaryKeyDown, wrong_layout_word, "ghbdtn")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BoundaryKeyDown, typo, "wrold")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BoundaryKeyDown, long_unknown_word, "qwzxkjvbnmpoiuytrewq")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WholeWord, right_english_word, "hello")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WholeWord, wrong_layout_word, "ghbdtn")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WholeWord, long_unknown_word, "qwzxkjvbnmpoiuytrewq")->Unit(benchmark::kMicrosecond);
+
+}  // namespace

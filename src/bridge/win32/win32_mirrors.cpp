@@ -1,0 +1,45 @@
+// The records of bridge.h are copies of Windows structures so that portable
+// code can build and read them without <windows.h>; the compiler checks here
+// that they still match, field for field.
+#include <windows.h>
+
+#include <cstddef>
+
+#include "bridge/bridge.h"
+
+namespace klv::os {
+
+static_assert(sizeof(keybdInput) == sizeof(KEYBDINPUT));
+static_assert(offsetof(keybdInput, Vk) == offsetof(KEYBDINPUT, wVk));
+static_assert(offsetof(keybdInput, Scan) == offsetof(KEYBDINPUT, wScan));
+static_assert(offsetof(keybdInput, Flags) == offsetof(KEYBDINPUT, dwFlags));
+static_assert(offsetof(keybdInput, Time) == offsetof(KEYBDINPUT, time));
+static_assert(offsetof(keybdInput, ExtraInfo) == offsetof(KEYBDINPUT, dwExtraInfo));
+
+static_assert(sizeof(input) == sizeof(INPUT));
+static_assert(offsetof(input, Type) == offsetof(INPUT, type));
+static_assert(offsetof(input, Ki) == offsetof(INPUT, ki));
+
+static_assert(sizeof(kbdHookEvent) == sizeof(KBDLLHOOKSTRUCT));
+static_assert(offsetof(kbdHookEvent, vkCode) == offsetof(KBDLLHOOKSTRUCT, vkCode));
+static_assert(offsetof(kbdHookEvent, scanCode) == offsetof(KBDLLHOOKSTRUCT, scanCode));
+static_assert(offsetof(kbdHookEvent, flags) == offsetof(KBDLLHOOKSTRUCT, flags));
+static_assert(offsetof(kbdHookEvent, time) == offsetof(KBDLLHOOKSTRUCT, time));
+static_assert(offsetof(kbdHookEvent, dwExtraInfo) == offsetof(KBDLLHOOKSTRUCT, dwExtraInfo));
+
+#ifdef _WIN64
+static_assert(sizeof(INPUT) == 40 && sizeof(KEYBDINPUT) == 24);
+static_assert(sizeof(GUITHREADINFO) == 72 && offsetof(GUITHREADINFO, hwndFocus) == 16);
+#endif
+
+static_assert(keyeventfKeyUp == KEYEVENTF_KEYUP && keyeventfUnicode == KEYEVENTF_UNICODE);
+static_assert(llkhfInjected == LLKHF_INJECTED);
+static_assert(wmKeyDown == WM_KEYDOWN && wmKeyUp == WM_KEYUP && wmSysKeyDown == WM_SYSKEYDOWN &&
+              wmSysKeyUp == WM_SYSKEYUP);
+static_assert(wmLButtonDown == WM_LBUTTONDOWN && wmRButtonDown == WM_RBUTTONDOWN && wmMButtonDown == WM_MBUTTONDOWN);
+static_assert(wmInputLangChangeRequest == WM_INPUTLANGCHANGEREQUEST);
+static_assert(cfUnicodeText == CF_UNICODETEXT);
+static_assert(keyRead == KEY_READ && keyWrite == KEY_WRITE);
+static_assert(errorSuccess == ERROR_SUCCESS && errorFileNotFound == ERROR_FILE_NOT_FOUND);
+
+}  // namespace klv::os

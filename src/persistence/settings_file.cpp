@@ -1,0 +1,254 @@
+// The four settings and the learned words, each kept in a small text file
+// beside the executable.
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#ifdef _WIN32
+#include <share.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "lang/unicode.h"
+#include "persistence/autostart.h"
+#include "persistence/settings.h"
+
+namespace klv {
+
+bool autoEnabled = true;
+bool spellEnabled = true;
+std::string layoutLang = "ru";
+std::string uiLang;
+WordSet exceptions;
+std::string exePath;
+
+namespace {
+
+constexpr std::string_view iniName = "klavorant.ini";
+constexpr std::string_view excName = "isklyucheniya.txt";
+
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// The volume at the start of a path: "C:" or "\\server\share" (which also
+// covers "\\?\C:"); empty when the path has none.
+std::size_t volumeLength(std::string_view path) {
+    if (path.size() >= 2 && path[1] == ':') {
+        char letter = path[0];
+        if ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')) return 2;
+    }
+    if (path.size() >= 5 && isSeparator(path[0]) && isSeparator(path[1]) && !isSeparator(path[2])) {
+        std::size_t server = 2;
+        while (server < path.size() && !isSeparator(path[server])) ++server;
+        if (server + 1 >= path.size() || isSeparator(path[server + 1])) return 0;
+        std::size_t share = server + 1;
+        while (share < path.size() && !isSeparator(path[share])) ++share;
+        return share;
+    }
+    return 0;
+}
+
+std::string withBackslashes(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c == '/') c = '\\';
+    return out;
+}
+
+// Lexical normalisation: one "\" between components, "." dropped, ".."
+// taking back the component before it (never above the root). A path already
+// cut off behind its volume must not have a second one found in it.
+std::string cleanPath(std::string_view path, bool hasVolume = true) {
+    std::size_t volLen = hasVolume ? volumeLength(path) : 0;
+    std::string volume = withBackslashes(path.substr(0, volLen));
+    std::string_view rest = path.substr(volLen);
+    if (rest.empty()) {
+        // "\\server\share" is complete as it is; "C:" alone means the
+        // current directory of drive C.
+        if (volLen > 2) return volume;
+        return volume + ".";
+    }
+    bool rooted = isSeparator(rest.front());
+    std::vector<std::string_view> parts;
+    std::size_t pos = 0;
+    while (pos < rest.size()) {
+        std::size_t end = pos;
+        while (end < rest.size() && !isSeparator(rest[end])) ++end;
+        std::string_view part = rest.substr(pos, end - pos);
+        pos = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..") {
+                parts.pop_back();
+            } else if (!rooted) {
+                parts.push_back(part);
+            }
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string out = volume;
+    if (rooted) out += '\\';
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += '\\';
+        out += parts[i];
+    }
+    if (out.size() == volume.size()) out += '.';
+    return out;
+}
+
+// Files are named with UTF-8 paths inside the program. Windows gets them as
+// UTF-16; elsewhere the Windows separator is mapped to the native one, so the
+// same paths work in native builds.
+std::FILE* openFile(const std::string& path, const char* mode) {
+#ifdef _WIN32
+    std::optional<std::u16string> wide = u16(path);
+    if (!wide) return nullptr;
+    std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
+    // Other programs may read or write the file while it is open here.
+    return _wfsopen(reinterpret_cast<const wchar_t*>(wide->c_str()), wideMode.c_str(), _SH_DENYNO);
+#else
+    if (path.find('\0') != std::string::npos) return nullptr;
+    std::string native = path;
+    for (char& c : native)
+        if (c == '\\') c = '/';
+    std::string_view m(mode);
+    if (m == "rb") return std::fopen(native.c_str(), "rb");
+    int flags = O_WRONLY | O_CREAT | (m == "ab" ? O_APPEND : O_TRUNC);
+    int fd = ::open(native.c_str(), flags, 0644);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, mode);
+    if (!file) ::close(fd);
+    return file;
+#endif
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// Creates, truncates or appends to the file and hands the whole text to the
+// system in one write; failures are silent by design.
+void writeFile(const std::string& path, const char* mode, std::string_view text) {
+    FileHandle file(openFile(path, mode));
+    if (!file) return;
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    std::fwrite(text.data(), 1, text.size(), file.get());
+}
+
+} // namespace
+
+bool readLines(const std::string& path, const std::function<void(std::string_view)>& onLine) {
+    FileHandle file(openFile(path, "rb"));
+    if (!file) return false;
+    std::string line;
+    std::vector<char> chunk(64 * 1024);
+    for (;;) {
+        std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file.get());
+        if (got == 0) {
+            // A read error ends the file where it stands; only a clean end
+            // of file gives the last, unterminated line.
+            if (std::ferror(file.get())) return true;
+            if (!line.empty()) onLine(line);
+            return true;
+        }
+        std::string_view data(chunk.data(), got);
+        while (!data.empty()) {
+            std::size_t lf = data.find('\n');
+            std::string_view piece = data.substr(0, lf);
+            if (line.size() + piece.size() > maxLineBytes) return true;
+            line.append(piece);
+            if (lf == std::string_view::npos) break;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            onLine(line);
+            line.clear();
+            data.remove_prefix(lf + 1);
+        }
+    }
+}
+
+std::string directoryOf(std::string_view path) {
+    std::size_t volLen = volumeLength(path);
+    std::size_t cut = path.size();
+    while (cut > volLen && !isSeparator(path[cut - 1])) --cut;
+    std::string dir = cleanPath(path.substr(volLen, cut - volLen), false);
+    // "\\server\share\x.exe" keeps its volume whole.
+    if (dir == "." && volLen > 2) return withBackslashes(path.substr(0, volLen));
+    return withBackslashes(path.substr(0, volLen)) + dir;
+}
+
+std::string joinPath(std::string_view directory, std::string_view name) {
+    if (directory.empty()) return name.empty() ? std::string() : cleanPath(name);
+    if (name.empty()) return cleanPath(directory);
+    std::string joined(directory);
+    // A bare drive "C:" is relative to that drive's current directory; a "\"
+    // after it would move the file to the drive's root.
+    bool bareDrive = directory.size() == 2 && volumeLength(directory) == 2;
+    if (!bareDrive) joined += '\\';
+    joined += name;
+    return cleanPath(joined);
+}
+
+std::string iniPath() {
+    return joinPath(directoryOf(exePath), iniName);
+}
+std::string excPath() {
+    return joinPath(directoryOf(exePath), excName);
+}
+
+void loadSettings() {
+    readLines(iniPath(), [](std::string_view raw) {
+        std::string line = trimWhiteSpace(raw);
+        std::size_t eq = line.find('=');
+        if (eq == std::string::npos) return;
+        std::string key = lowerCase(trimWhiteSpace(std::string_view(line).substr(0, eq)));
+        std::string value = trimWhiteSpace(std::string_view(line).substr(eq + 1));
+        if (key == "lang") {
+            layoutLang = lowerCase(value);
+        } else if (key == "ui") {
+            uiLang = lowerCase(value);
+        } else if (key == "auto") {
+            autoEnabled = value != "0";
+        } else if (key == "spell") {
+            spellEnabled = value != "0";
+        }
+    });
+    readLines(excPath(), [](std::string_view raw) {
+        std::string word = lowerCase(trimWhiteSpace(raw));
+        if (!word.empty()) exceptions.insert(std::move(word));
+    });
+}
+
+namespace {
+
+std::string settingsText() {
+    std::string text;
+    text += "lang=" + layoutLang + "\r\n";
+    text += std::string("auto=") + (autoEnabled ? "1" : "0") + "\r\n";
+    text += std::string("spell=") + (spellEnabled ? "1" : "0") + "\r\n";
+    text += "ui=" + uiLang + "\r\n";
+    return text;
+}
+
+} // namespace
+
+void saveSettings() {
+    writeFile(iniPath(), "wb", settingsText());
+}
+
+void saveException(std::string_view word) {
+    std::string text(word);
+    text += "\r\n";
+    writeFile(excPath(), "ab", text);
+}
+
+} // namespace klv

@@ -1,0 +1,87 @@
+#include "pipeline/selection_conversion.h"
+
+#include <array>
+#include <mutex>
+#include <string>
+
+#include "bridge/clipboard.h"
+#include "bridge/keystrokes.h"
+#include "lang/text_conversion.h"
+#include "lang/unicode.h"
+#include "persistence/settings.h"
+#include "pipeline/typing_state.h"
+
+namespace klv {
+namespace {
+
+constexpr int copyPolls = 25;
+constexpr std::uint32_t copyPollMillis = 20;
+constexpr std::uint32_t settleMillis = 30;
+constexpr std::uint32_t restoreMillis = 60;
+constexpr std::uint16_t vkControl = 0x11, vkC = 0x43;
+
+os::input keyEvent(std::uint16_t vk, std::uint32_t flags) {
+    os::input record;
+    record.Ki.Vk = vk;
+    record.Ki.Flags = flags;
+    record.Ki.ExtraInfo = injectMarker;
+    return record;
+}
+
+// Ctrl+C as one SendInput call, so nothing the user types can land between.
+void sendCopy() {
+    const std::array<os::input, 4> events{keyEvent(vkControl, 0), keyEvent(vkC, 0), keyEvent(vkC, os::keyeventfKeyUp),
+                                          keyEvent(vkControl, os::keyeventfKeyUp)};
+    send(events);
+}
+
+bool waitForCopy(std::uint32_t before) {
+    for (int poll = 0; poll < copyPolls; ++poll) {
+        os::sleepMillis(copyPollMillis);
+        if (os::clipboardSequenceNumber() != before) return true;
+    }
+    return false;
+}
+
+// The layout to leave the window in follows the last letter typed: text that
+// ends in a Cyrillic word wants the second language.
+bool endsInSecondLanguage(std::string_view text) {
+    char32_t lastLetter = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t cp = decodeUtf8(text, pos);
+        if (isLetter(cp)) lastLetter = cp;
+    }
+    return lastLetter >= 0x80;
+}
+
+}  // namespace
+
+void convertSelection(os::Handle window, const Layout* /*from*/, const Layout* /*to*/) {
+    // Each token picks its own direction, so the job's layouts are not needed.
+    const ClipboardText saved = clipText();
+    const std::uint32_t before = os::clipboardSequenceNumber();
+    sendCopy();
+    if (!waitForCopy(before)) return;
+    os::sleepMillis(settleMillis);
+
+    const ClipboardText copied = clipText();
+    // Past the limit, or unreadable: the clipboard keeps the copied selection.
+    if (!copied.ok || copied.text.empty() || codePointCount(copied.text) > selectionLimit) return;
+
+    std::string converted;
+    {
+        std::lock_guard<std::mutex> lock(stateMu);  // exceptions
+        converted = convertText(enLayout, altLayout, exceptions, copied.text);
+    }
+    if (converted != copied.text) {
+        typeText(converted);
+        switchLayout(window, endsInSecondLanguage(converted), layoutLang);
+    }
+    if (saved.ok) {
+        os::sleepMillis(restoreMillis);
+        setClip(saved.text);
+    }
+}
+
+}  // namespace klv

@@ -1,0 +1,27 @@
+#include "pipeline/typing_state.h"
+
+#include "bridge/keystrokes.h"
+
+namespace klv {
+
+Layout enLayout;
+Layout altLayout;
+os::ThreadId mainThreadId = 0;
+
+std::vector<Key> keyBuf;
+std::mutex stateMu;
+
+void resetWord() {
+    keyBuf.clear();
+}
+
+LayoutPair layoutFor(os::Handle hkl) {
+    const std::uint32_t lang = primaryLanguage(hkl);
+    // Any Russian or Ukrainian layout is read with the second language the
+    // settings chose, whichever of the two it is.
+    if (isNative(lang)) return {&altLayout, &enLayout};
+    if (lang == langEnglish) return {&enLayout, &altLayout};
+    return {};
+}
+
+}  // namespace klv

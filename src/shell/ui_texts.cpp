@@ -1,0 +1,238 @@
+// The interface texts in six languages, the interface-language detection and
+// the language button's cycle.
+#include "shell/ui_texts.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "bridge/bridge.h"
+#include "persistence/settings.h"
+
+namespace klv {
+
+// Help texts are ten lines joined by CR LF, none after the last line.
+// clang-format off
+const std::unordered_map<std::string, TextTable> uiTexts = {
+    {"ru",  // Russian
+     {
+         {"help",
+          "Klavorant 2 — наша «Лунтира» от Brennwick.\r\n"
+          "\r\n"
+          "• Печатай как обычно: если слово набрано не в той раскладке, после пробела оно само исправится и раскладка переключится.\r\n"
+          "• Ошибки в словах (кориктора → корректора, превет → привет) тоже исправляются после пробела.\r\n"
+          "• Двойной Shift: исправить слово, которое печатаешь; сразу после авто-исправления — отменить его (слово запомнится и больше не тронется); если выделен текст — исправить выделенное.\r\n"
+          "• Ctrl+Alt+A — включить/выключить автопереключение (или кнопка ниже).\r\n"
+          "• Ctrl+Alt+Q — закрыть программу (или крестик окна).\r\n"
+          "• Кнопка «Запуск вместе с компьютером» — чтобы не включать программу каждый раз вручную.\r\n"
+          "\r\n"
+          "Окно можно свернуть: программа работает, пока оно открыто (свёрнутым)."},
+         {"auto_on", "Автопереключение: ВКЛ (нажми, чтобы выключить)"},
+         {"auto_off", "Автопереключение: ВЫКЛ (нажми, чтобы включить)"},
+         {"spell_on", "Исправление ошибок: ВКЛ (нажми, чтобы выключить)"},
+         {"spell_off", "Исправление ошибок: ВЫКЛ (нажми, чтобы включить)"},
+         {"start_on", "Запуск вместе с компьютером: ВКЛ (нажми, чтобы выключить)"},
+         {"start_off", "Запуск вместе с компьютером: ВЫКЛ (нажми, чтобы включить)"},
+         {"lang_btn", "Язык окна: %s (нажми, чтобы сменить)"},
+         {"err_auto", "Не получилось изменить автозапуск.\r\nМожно сделать вручную: Win+R → shell:startup → положить туда ярлык Klavorant.exe."},
+         {"already", "Klavorant 2 уже запущен."},
+     }},
+    {"en",  // English
+     {
+         {"help",
+          "Klavorant 2 — a keyboard layout fixer by Brennwick.\r\n"
+          "\r\n"
+          "• Just type: if a word was typed in the wrong keyboard layout, it is fixed after the space and the layout switches by itself.\r\n"
+          "• Typos in words are corrected after the space as well.\r\n"
+          "• Double Shift: fix the word you are typing; right after an automatic fix — undo it (the word is remembered and left alone from then on); if text is selected — fix the selection.\r\n"
+          "• Ctrl+Alt+A — turn auto switching on or off (or the button below).\r\n"
+          "• Ctrl+Alt+Q — close the program (or the window cross).\r\n"
+          "• The «Start with the computer» button — so you don't have to start the program by hand every time.\r\n"
+          "\r\n"
+          "You can minimise the window: the program works while the window is open (minimised)."},
+         {"auto_on", "Auto switching: ON (click to turn off)"},
+         {"auto_off", "Auto switching: OFF (click to turn on)"},
+         {"spell_on", "Typo correction: ON (click to turn off)"},
+         {"spell_off", "Typo correction: OFF (click to turn on)"},
+         {"start_on", "Start with the computer: ON (click to turn off)"},
+         {"start_off", "Start with the computer: OFF (click to turn on)"},
+         {"lang_btn", "Window language: %s (click to change)"},
+         {"err_auto", "Could not change the autostart setting.\r\nYou can do it by hand: Win+R → shell:startup → put a shortcut to Klavorant.exe there."},
+         {"already", "Klavorant 2 is already running."},
+     }},
+    {"lt",  // Lithuanian
+     {
+         {"help",
+          "Klavorant 2 — klaviatūros išdėstymo taisyklė nuo Brennwick.\r\n"
+          "\r\n"
+          "• Rašykite kaip įprasta: jei žodis surinktas ne tuo klaviatūros išdėstymu, po tarpo jis pats pasitaiso, o išdėstymas persijungia.\r\n"
+          "• Rašybos klaidos žodžiuose po tarpo taip pat ištaisomos.\r\n"
+          "• Dukart Shift: ištaisyti žodį, kurį rašote; iškart po automatinio taisymo — jį atšaukti (žodis įsimenamas ir daugiau neliečiamas); jei tekstas pažymėtas — ištaisyti pažymėtą.\r\n"
+          "• Ctrl+Alt+A — įjungti arba išjungti automatinį perjungimą (arba mygtukas žemiau).\r\n"
+          "• Ctrl+Alt+Q — uždaryti programą (arba lango kryžiukas).\r\n"
+          "• Mygtukas „Paleisti kartu su kompiuteriu“ — kad nereikėtų kaskart paleisti rankomis.\r\n"
+          "\r\n"
+          "Langą galima sumažinti: programa veikia, kol langas atidarytas (sumažintas)."},
+         {"auto_on", "Automatinis perjungimas: ĮJUNGTA (spustelėkite, kad išjungtumėte)"},
+         {"auto_off", "Automatinis perjungimas: IŠJUNGTA (spustelėkite, kad įjungtumėte)"},
+         {"spell_on", "Klaidų taisymas: ĮJUNGTA (spustelėkite, kad išjungtumėte)"},
+         {"spell_off", "Klaidų taisymas: IŠJUNGTA (spustelėkite, kad įjungtumėte)"},
+         {"start_on", "Paleisti kartu su kompiuteriu: ĮJUNGTA (spustelėkite, kad išjungtumėte)"},
+         {"start_off", "Paleisti kartu su kompiuteriu: IŠJUNGTA (spustelėkite, kad įjungtumėte)"},
+         {"lang_btn", "Lango kalba: %s (spustelėkite, kad pakeistumėte)"},
+         {"err_auto", "Nepavyko pakeisti automatinio paleidimo.\r\nGalima padaryti rankomis: Win+R → shell:startup → įdėkite ten Klavorant.exe nuorodą."},
+         {"already", "Klavorant 2 jau paleistas."},
+     }},
+    {"uk",  // Ukrainian
+     {
+         {"help",
+          "Klavorant 2 — наша «Лунтира» від Brennwick.\r\n"
+          "\r\n"
+          "• Друкуй як завжди: якщо слово набране не в тій розкладці, після пробілу воно саме виправиться, а розкладка перемкнеться.\r\n"
+          "• Помилки в словах після пробілу теж виправляються.\r\n"
+          "• Подвійний Shift: виправити слово, яке друкуєш; одразу після авто-виправлення — скасувати його (слово запам'ятається і більше не чіпатиметься); якщо текст виділено — виправити виділене.\r\n"
+          "• Ctrl+Alt+A — увімкнути або вимкнути автоперемикання (або кнопка нижче).\r\n"
+          "• Ctrl+Alt+Q — закрити програму (або хрестик вікна).\r\n"
+          "• Кнопка «Запуск разом з комп'ютером» — щоб не вмикати програму щоразу вручну.\r\n"
+          "\r\n"
+          "Вікно можна згорнути: програма працює, поки воно відкрите (згорнутим)."},
+         {"auto_on", "Автоперемикання: УВІМК (натисни, щоб вимкнути)"},
+         {"auto_off", "Автоперемикання: ВИМК (натисни, щоб увімкнути)"},
+         {"spell_on", "Виправлення помилок: УВІМК (натисни, щоб вимкнути)"},
+         {"spell_off", "Виправлення помилок: ВИМК (натисни, щоб увімкнути)"},
+         {"start_on", "Запуск разом з комп'ютером: УВІМК (натисни, щоб вимкнути)"},
+         {"start_off", "Запуск разом з комп'ютером: ВИМК (натисни, щоб увімкнути)"},
+         {"lang_btn", "Мова вікна: %s (натисни, щоб змінити)"},
+         {"err_auto", "Не вдалося змінити автозапуск.\r\nМожна зробити вручну: Win+R → shell:startup → покласти туди ярлик Klavorant.exe."},
+         {"already", "Klavorant 2 вже запущено."},
+     }},
+    {"pl",  // Polish
+     {
+         {"help",
+          "Klavorant 2 — poprawiacz układu klawiatury od Brennwick.\r\n"
+          "\r\n"
+          "• Pisz jak zwykle: jeśli słowo zostało napisane w złym układzie klawiatury, po spacji poprawi się samo, a układ się przełączy.\r\n"
+          "• Literówki w słowach również są poprawiane po spacji.\r\n"
+          "• Podwójny Shift: popraw słowo, które piszesz; zaraz po automatycznej poprawce — cofnij ją (słowo zostanie zapamiętane i nie będzie już ruszane); jeśli tekst jest zaznaczony — popraw zaznaczenie.\r\n"
+          "• Ctrl+Alt+A — włącz lub wyłącz automatyczne przełączanie (albo przycisk poniżej).\r\n"
+          "• Ctrl+Alt+Q — zamknij program (albo krzyżyk okna).\r\n"
+          "• Przycisk „Uruchamiaj razem z komputerem” — żeby nie włączać programu za każdym razem ręcznie.\r\n"
+          "\r\n"
+          "Okno można zminimalizować: program działa, dopóki okno jest otwarte (zminimalizowane)."},
+         {"auto_on", "Automatyczne przełączanie: WŁ. (kliknij, aby wyłączyć)"},
+         {"auto_off", "Automatyczne przełączanie: WYŁ. (kliknij, aby włączyć)"},
+         {"spell_on", "Poprawianie błędów: WŁ. (kliknij, aby wyłączyć)"},
+         {"spell_off", "Poprawianie błędów: WYŁ. (kliknij, aby włączyć)"},
+         {"start_on", "Uruchamiaj razem z komputerem: WŁ. (kliknij, aby wyłączyć)"},
+         {"start_off", "Uruchamiaj razem z komputerem: WYŁ. (kliknij, aby włączyć)"},
+         {"lang_btn", "Język okna: %s (kliknij, aby zmienić)"},
+         {"err_auto", "Nie udało się zmienić autostartu.\r\nMożna to zrobić ręcznie: Win+R → shell:startup → umieść tam skrót do Klavorant.exe."},
+         {"already", "Klavorant 2 jest już uruchomiony."},
+     }},
+    {"de",  // German
+     {
+         {"help",
+          "Klavorant 2 — die Tastaturlayout-Korrektur von Brennwick.\r\n"
+          "\r\n"
+          "• Schreiben Sie wie gewohnt: Wurde ein Wort im falschen Tastaturlayout getippt, wird es nach dem Leerzeichen selbst korrigiert und das Layout umgeschaltet.\r\n"
+          "• Tippfehler in Wörtern werden nach dem Leerzeichen ebenfalls korrigiert.\r\n"
+          "• Doppeltes Shift: das Wort korrigieren, das Sie gerade tippen; direkt nach einer automatischen Korrektur — diese rückgängig machen (das Wort wird gemerkt und bleibt künftig unberührt); ist Text markiert — die Markierung korrigieren.\r\n"
+          "• Ctrl+Alt+A — automatisches Umschalten ein- oder ausschalten (oder die Schaltfläche unten).\r\n"
+          "• Ctrl+Alt+Q — das Programm schließen (oder das Fensterkreuz).\r\n"
+          "• Die Schaltfläche „Mit dem Computer starten“ — damit Sie das Programm nicht jedes Mal von Hand starten müssen.\r\n"
+          "\r\n"
+          "Das Fenster kann minimiert werden: Das Programm arbeitet, solange das Fenster geöffnet (minimiert) ist."},
+         {"auto_on", "Automatisches Umschalten: EIN (klicken zum Ausschalten)"},
+         {"auto_off", "Automatisches Umschalten: AUS (klicken zum Einschalten)"},
+         {"spell_on", "Fehlerkorrektur: EIN (klicken zum Ausschalten)"},
+         {"spell_off", "Fehlerkorrektur: AUS (klicken zum Einschalten)"},
+         {"start_on", "Mit dem Computer starten: EIN (klicken zum Ausschalten)"},
+         {"start_off", "Mit dem Computer starten: AUS (klicken zum Einschalten)"},
+         {"lang_btn", "Fenstersprache: %s (klicken zum Wechseln)"},
+         {"err_auto", "Der Autostart konnte nicht geändert werden.\r\nVon Hand geht es so: Win+R → shell:startup → dort eine Verknüpfung zu Klavorant.exe ablegen."},
+         {"already", "Klavorant 2 läuft bereits."},
+     }},
+};
+
+const std::unordered_map<std::string, std::string> langNames = {
+    {"ru", "Русский"},
+    {"en", "English"},
+    {"lt", "Lietuvių"},
+    {"uk", "Українська"},
+    {"pl", "Polski"},
+    {"de", "Deutsch"},
+};
+// clang-format on
+
+const std::array<std::string_view, 6> uiLangOrder = {"ru", "en", "lt", "uk", "pl", "de"};
+
+namespace {
+
+std::string lookup(std::string_view lang, std::string_view key) {
+    auto table = uiTexts.find(std::string(lang));
+    if (table == uiTexts.end()) return {};
+    auto text = table->second.find(std::string(key));
+    if (text == table->second.end()) return {};
+    return text->second;
+}
+
+bool hasText(std::string_view lang, std::string_view key) {
+    auto table = uiTexts.find(std::string(lang));
+    return table != uiTexts.end() && table->second.contains(std::string(key));
+}
+
+} // namespace
+
+std::string T(std::string_view key) {
+    if (hasText(uiLang, key)) return lookup(uiLang, key);
+    return lookup("en", key);
+}
+
+std::string uiLangForLanguageId(std::uint16_t languageId) {
+    // Only the primary language counts: German of Switzerland is German.
+    switch (languageId & 0x3FF) {
+        case 7:
+            return "de";
+        case 21:
+            return "pl";
+        case 25:
+            return "ru";
+        case 34:
+            return "uk";
+        case 39:
+            return "lt";
+        default:
+            return "en";
+    }
+}
+
+std::string detectUILang() {
+    return uiLangForLanguageId(os::userDefaultUILanguage());
+}
+
+void nextUILang() {
+    auto found = std::find(uiLangOrder.begin(), uiLangOrder.end(), std::string_view(uiLang));
+    if (found == uiLangOrder.end()) {
+        uiLang = std::string(uiLangOrder.front());
+        return;
+    }
+    std::size_t next = (static_cast<std::size_t>(found - uiLangOrder.begin()) + 1) % uiLangOrder.size();
+    uiLang = std::string(uiLangOrder[next]);
+}
+
+std::string langLabel() {
+    std::string format = T("lang_btn");
+    std::string name;
+    auto entry = langNames.find(uiLang);
+    if (entry != langNames.end()) name = entry->second;
+    if (name.empty()) name = uiLang;
+    return fillLangLabel(format, name);
+}
+
+std::string fillLangLabel(std::string_view format, std::string_view name) {
+    // Only the first "%s" is a placeholder; no other "%" sequence means anything.
+    std::size_t at = format.find("%s");
+    if (at == std::string_view::npos) return std::string(format) + " " + std::string(name);
+    return std::string(format.substr(0, at)) + std::string(name) + std::string(format.substr(at + 2));
+}
+
+} // namespace klv

@@ -1,0 +1,194 @@
+#include "bridge/keystrokes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bridge_primitives_fake.h"
+
+namespace klv {
+namespace {
+
+using testing::primitivesFake;
+
+constexpr os::Handle hklEnglishUs = 0x04090409, hklEnglishUk = 0x08090809, hklGerman = 0x04070407;
+constexpr os::Handle hklRussian = 0x04190419, hklUkrainian = 0x04220422, hklUkrainianExtended = 0xF0A80422;
+
+class Keystrokes : public ::testing::Test {
+protected:
+    void SetUp() override { testing::resetPrimitivesFake(); }
+};
+
+void expectSynthesized(const os::input& record, std::uint16_t vk, std::uint16_t scan, std::uint32_t flags) {
+    EXPECT_EQ(record.Type, 1u);
+    EXPECT_EQ(record.Ki.Vk, vk);
+    EXPECT_EQ(record.Ki.Scan, scan);
+    EXPECT_EQ(record.Ki.Flags, flags);
+    EXPECT_EQ(record.Ki.Time, 0u);
+    EXPECT_EQ(record.Ki.ExtraInfo, injectMarker);
+}
+
+TEST_F(Keystrokes, FgLayoutGivesTheForegroundWindowWithTheLayoutOfItsThread) {
+    auto& fake = primitivesFake();
+    fake.foreground = 0x100;
+    fake.windowThreads[0x100] = 7;
+    fake.threadLayouts[7] = hklRussian;
+    fake.threadLayouts[8] = hklEnglishUs;
+    const ForegroundLayout fg = fgLayout();
+    EXPECT_EQ(fg.window, 0x100u);
+    EXPECT_EQ(fg.hkl, hklRussian);
+}
+
+struct KeyTapCase {
+    std::uint16_t vk;
+    long n;
+    std::size_t events;  // 0: SendInput is not called at all
+};
+
+class KeyTap : public Keystrokes, public ::testing::WithParamInterface<KeyTapCase> {};
+
+TEST_P(KeyTap, SendsDownUpPairsInOneCallOrNothing) {
+    const KeyTapCase c = GetParam();
+    keyTap(c.vk, c.n);
+    const auto& calls = primitivesFake().sendCalls;
+    if (c.events == 0) {
+        EXPECT_TRUE(calls.empty());
+        return;
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls[0].size(), c.events);
+    for (std::size_t i = 0; i < calls[0].size(); ++i) {
+        SCOPED_TRACE(i);
+        expectSynthesized(calls[0][i], c.vk, 0, i % 2 == 0 ? 0 : os::keyeventfKeyUp);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, KeyTap,
+                         ::testing::Values(KeyTapCase{8, 6, 12}, KeyTapCase{13, 1, 2}, KeyTapCase{8, 0, 0},
+                                           KeyTapCase{8, -3, 0}));
+
+struct TypeTextCase {
+    const char* text;
+    std::u16string units;  // empty: SendInput is not called at all
+};
+
+class TypeText : public Keystrokes, public ::testing::WithParamInterface<TypeTextCase> {};
+
+TEST_P(TypeText, SendsAUnicodeDownAndUpForEveryUtf16UnitInOneCall) {
+    const TypeTextCase& c = GetParam();
+    typeText(c.text);
+    const auto& calls = primitivesFake().sendCalls;
+    if (c.units.empty()) {
+        EXPECT_TRUE(calls.empty());
+        return;
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls[0].size(), c.units.size() * 2);
+    for (std::size_t i = 0; i < c.units.size(); ++i) {
+        SCOPED_TRACE(i);
+        expectSynthesized(calls[0][2 * i], 0, c.units[i], os::keyeventfUnicode);
+        expectSynthesized(calls[0][2 * i + 1], 0, c.units[i], os::keyeventfUnicode | os::keyeventfKeyUp);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TypeText,
+                         ::testing::Values(TypeTextCase{"привет ", u"привет "},  // 14 events
+                                           TypeTextCase{"\xF0\x9F\x98\x80",
+                                                        u"\xD83D\xDE00"},  // U+1F600: a surrogate pair, 4 events
+                                           TypeTextCase{"a\xFF"
+                                                        "b",
+                                                        u"a\xFFFD"
+                                                        "b"},  // an invalid byte types U+FFFD
+                                           TypeTextCase{"", u""}));
+
+struct FindCase {
+    const char* name;
+    std::vector<os::Handle> installed;
+    std::string_view secondLang;
+    bool toSecond;
+    os::Handle expected;
+};
+void PrintTo(const FindCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FindHKL : public Keystrokes, public ::testing::WithParamInterface<FindCase> {};
+
+TEST_P(FindHKL, PrefersTheConfiguredLanguageThenAnyNativeOne) {
+    const FindCase& c = GetParam();
+    primitivesFake().installedLayouts = c.installed;
+    EXPECT_EQ(findHKL(c.toSecond, c.secondLang), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Preferences, FindHKL,
+    ::testing::Values(
+        FindCase{
+            "UkrainianStandsInForMissingRussian", {hklEnglishUs, hklGerman, hklUkrainian}, "ru", true, hklUkrainian},
+        FindCase{"EnglishIsFoundAmongOthers", {hklGerman, hklEnglishUs, hklUkrainian}, "ru", false, hklEnglishUs},
+        FindCase{"ConfiguredUkrainianBeatsAnEarlierRussian", {hklRussian, hklUkrainian}, "uk", true, hklUkrainian},
+        FindCase{"ConfiguredRussianBeatsALaterUkrainian", {hklUkrainian, hklRussian}, "ru", true, hklRussian},
+        FindCase{"AnyOtherSettingMeansRussian", {hklUkrainian, hklRussian}, "de", true, hklRussian},
+        FindCase{
+            "FirstLayoutOfTheLanguageWins", {hklUkrainianExtended, hklUkrainian}, "uk", true, hklUkrainianExtended},
+        FindCase{"LanguageIsTheLowTenBits", {hklGerman, hklEnglishUk}, "ru", false, hklEnglishUk},
+        FindCase{"NoEnglishLayoutGivesNone", {hklRussian, hklGerman}, "ru", false, 0},
+        FindCase{"GermanIsNoSecondLanguage", {hklEnglishUs, hklGerman}, "ru", true, 0},
+        FindCase{"NativeFallbackIsNotUsedForEnglish", {hklRussian}, "ru", false, 0},
+        FindCase{"NoLayoutsGiveNone", {}, "uk", true, 0}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct SwitchCase {
+    const char* name;
+    bool guiInfoSucceeds;
+    os::Handle focus;
+    std::vector<os::Handle> targets;  // windows that get the request, in order
+};
+void PrintTo(const SwitchCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SwitchLayout : public Keystrokes, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(SwitchLayout, RequestsTheLayoutFromTheFocusThenTheWindow) {
+    const SwitchCase& c = GetParam();
+    auto& fake = primitivesFake();
+    fake.installedLayouts = {hklEnglishUs, hklRussian};
+    fake.windowThreads[0x100] = 7;
+    fake.guiInfoSucceeds = c.guiInfoSucceeds;
+    fake.focus = c.focus;
+
+    switchLayout(0x100, true, "ru");
+
+    EXPECT_EQ(fake.guiInfoThreads, std::vector<os::ThreadId>{7});
+    ASSERT_EQ(fake.posted.size(), c.targets.size());
+    for (std::size_t i = 0; i < c.targets.size(); ++i) {
+        EXPECT_EQ(fake.posted[i].window, c.targets[i]);
+        EXPECT_EQ(fake.posted[i].message, 0x50u);
+        EXPECT_EQ(fake.posted[i].wParam, 0u);
+        EXPECT_EQ(fake.posted[i].lParam, static_cast<std::intptr_t>(hklRussian));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, SwitchLayout,
+                         ::testing::Values(SwitchCase{"FocusedControlThenWindow", true, 0x200, {0x200, 0x100}},
+                                           SwitchCase{"NoFocusMeansWindowOnly", true, 0, {0x100}},
+                                           SwitchCase{"FocusIsTheWindowItself", true, 0x100, {0x100}},
+                                           SwitchCase{"FailedThreadInfoMeansWindowOnly", false, 0x200, {0x100}}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Keystrokes, SwitchLayoutPostsNothingWhenNoLayoutFits) {
+    auto& fake = primitivesFake();
+    fake.installedLayouts = {hklRussian, hklGerman};
+    fake.focus = 0x200;
+    switchLayout(0x100, false, "ru");
+    EXPECT_TRUE(fake.posted.empty());
+}
+
+TEST_F(Keystrokes, SendWithNoRecordsMakesNoCall) {
+    send({});
+    EXPECT_TRUE(primitivesFake().sendCalls.empty());
+}
+
+}  // namespace
+}  // namespace klv

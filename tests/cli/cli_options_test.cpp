@@ -1,0 +1,161 @@
+#include "cli/cli_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lang/word_lists_fixture.h"
+
+namespace klv::cli {
+namespace {
+
+using klv::testing::loadedEN;
+using klv::testing::loadedRU;
+using klv::testing::loadedUK;
+
+struct ParseCase {
+    std::vector<std::string_view> args;
+    Command command;
+    const char* errorMentions;  // nullptr: no error
+    const char* active = "en";
+    const char* second = "ru";
+    bool autoEnabled = true;
+    bool spellEnabled = true;
+    const char* exceptionsFile = nullptr;
+};
+
+const ParseCase parseCases[] = {
+    {{"fix"}, Command::fix, nullptr},
+    {{"convert"}, Command::convert, nullptr},
+    {{"--help"}, Command::help, nullptr},
+    {{"fix", "--bogus", "--help"}, Command::help, nullptr},
+    {{"-h"}, Command::help, nullptr},
+    {{"fix", "--active", "ru", "--second", "uk", "--no-auto", "--no-spell", "--exceptions", "words.txt"},
+     Command::fix,
+     nullptr,
+     "ru",
+     "uk",
+     false,
+     false,
+     "words.txt"},
+    {{"fix", "--active=uk", "--second=uk", "--exceptions="}, Command::fix, nullptr, "uk", "uk", true, true, ""},
+    {{"convert", "--second", "uk", "--exceptions", "x"}, Command::convert, nullptr, "en", "uk", true, true, "x"},
+    {{}, Command::none, "command"},
+    {{"repair"}, Command::none, "repair"},
+    {{"--active", "ru"}, Command::none, "--active"},
+    {{"fix", "--active", "de"}, Command::fix, "--active"},
+    {{"fix", "--active=EN"}, Command::fix, "--active"},
+    {{"fix", "--second", "en"}, Command::fix, "--second"},
+    {{"fix", "--second"}, Command::fix, "--second"},
+    {{"fix", "--exceptions"}, Command::fix, "--exceptions"},
+    {{"fix", "--no-autocorrect"}, Command::fix, "--no-autocorrect"},
+    {{"fix", "extra"}, Command::fix, "extra"},
+    {{"convert", "--no-auto"}, Command::convert, "--no-auto"},
+    {{"convert", "--active", "ru"}, Command::convert, "--active"},
+};
+
+TEST(ParseArguments, ReadsTheCommandAndItsOptionsOrNamesTheBadArgument) {
+    for (const ParseCase& c : parseCases) {
+        std::string joined;
+        for (auto a : c.args) joined += std::string(a) + " ";
+        SCOPED_TRACE(joined);
+        ParseResult r = parseArguments(c.args);
+        EXPECT_EQ(r.options.command, c.command);
+        if (c.errorMentions) {
+            EXPECT_NE(r.error.find(c.errorMentions), std::string::npos) << r.error;
+            EXPECT_EQ(r.error.find('\n'), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(r.error, "");
+        if (c.command == Command::help) continue;
+        EXPECT_EQ(r.options.active, c.active);
+        EXPECT_EQ(r.options.second, c.second);
+        EXPECT_EQ(r.options.autoEnabled, c.autoEnabled);
+        EXPECT_EQ(r.options.spellEnabled, c.spellEnabled);
+        EXPECT_EQ(r.options.exceptionsFile.has_value(), c.exceptionsFile != nullptr);
+        if (c.exceptionsFile) {
+            EXPECT_EQ(*r.options.exceptionsFile, c.exceptionsFile);
+        }
+    }
+}
+
+struct ExceptionsCase {
+    const char* name;
+    std::string content;
+    WordSet words;
+};
+
+const ExceptionsCase exceptionsCases[] = {
+    {"trimmed and lower-cased", "  Привет \t\n\nGHBDTN\r\n", {"привет", "ghbdtn"}},
+    {"no line feed after the last line", "one\ntwo", {"one", "two"}},
+    {"white space inside a line stays", "a b\n\u00A0\u3000\n", {"a b"}},
+    {"empty file", "", {}},
+    {"byte-order mark is kept", "\xEF\xBB\xBFword\nnext", {"\uFEFFword", "next"}},
+    {"invalid bytes become U+FFFD", "ab\xFF\n", {"ab\uFFFD"}},
+    {"an over-long line stops reading", "first\n" + std::string(65536, 'x') + "\nlast", {"first"}},
+    {"a line of the limit is read",
+     "first\n" + std::string(65535, 'x') + "\nlast",
+     {"first", std::string(65535, 'x'), "last"}},
+};
+
+TEST(ParseExceptions, TakesOneTrimmedLowerCaseWordALine) {
+    for (const ExceptionsCase& c : exceptionsCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parseExceptions(c.content), c.words);
+    }
+}
+
+Options fixOptions(const char* active, bool autoEnabled = true, bool spellEnabled = true) {
+    Options o;
+    o.command = Command::fix;
+    o.active = active;
+    o.autoEnabled = autoEnabled;
+    o.spellEnabled = spellEnabled;
+    return o;
+}
+
+const std::string keys40 =
+    std::string("ghbdtn").append("ghbdtn").append("ghbdtn").append("ghbdtn").append("ghbdtn").append("ghbdtn").append(
+        "ghbd");
+
+struct FixCase {
+    const char* why;
+    const Layout& (*alt)();
+    Options options;
+    std::string text;
+    std::string fixed;
+};
+
+const FixCase fixCases[] = {
+    {"wrong layout", loadedRU, fixOptions("en"), "ghbdtn vbh\n", "привет мир\n"},
+    {"no switching", loadedRU, fixOptions("en", false), "ghbdtn", "ghbdtn"},
+    {"typo", loadedRU, fixOptions("en"), "helllo, world", "hello, world"},
+    {"no typo correction", loadedRU, fixOptions("en", true, false), "helllo", "helllo"},
+    {"both off", loadedRU, fixOptions("en", false, false), "ghbdtn helllo", "ghbdtn helllo"},
+    {"Russian active", loadedRU, fixOptions("ru"), "руддщ превет", "hello привет"},
+    {"a word the active layout cannot type", loadedRU, fixOptions("ru"), "ghbdtn", "ghbdtn"},
+    {"Ukrainian active", loadedUK, fixOptions("uk"), "руддщ привит", "hello привіт"},
+    {"Ukrainian second", loadedUK, fixOptions("en"), "ghbdsn", "привіт"},
+    {"white space copied", loadedRU, fixOptions("en"), " \tghbdtn\u00A0\u00A0vbh\r\n", " \tпривет\u00A0\u00A0мир\r\n"},
+    {"digits block a word", loadedRU, fixOptions("en"), "ghbdtn1", "ghbdtn1"},
+    {"one key", loadedRU, fixOptions("en"), "z", "z"},
+    {"forty keys are judged", loadedRU, fixOptions("en"), keys40, "приветприветприветприветприветприветприв"},
+    {"forty-one keys are not", loadedRU, fixOptions("en"), keys40 + "t", keys40 + "t"},
+    {"empty text", loadedRU, fixOptions("en"), "", ""},
+};
+
+TEST(FixText, RepairsEveryWordAsTheKeyboardHookWouldAtASpace) {
+    for (const FixCase& c : fixCases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(fixText(c.text, loadedEN(), c.alt(), c.options, WordSet{}), c.fixed);
+    }
+}
+
+TEST(FixText, LeavesExceptionsAsTyped) {
+    const WordSet exceptions = {"ghbdtn", "helllo"};
+    EXPECT_EQ(fixText("ghbdtn vbh Helllo", loadedEN(), loadedRU(), fixOptions("en"), exceptions), "ghbdtn мир Helllo");
+}
+
+}  // namespace
+}  // namespace klv::cli

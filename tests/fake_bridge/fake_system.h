@@ -1,0 +1,140 @@
+// A scripted, recording stand-in for the operating system behind bridge.h.
+//
+// Tests set the scene (foreground window and its layout, installed layouts,
+// focus, key states, clock, clipboard), drive the hook procedures as a user
+// would, and read back what the program did. Like Windows, every event given
+// to sendInput goes through the installed keyboard hook flagged injected, and
+// only events the hook lets pass reach the "application".
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bridge/bridge.h"
+
+namespace klv::fake {
+
+using HookProc = std::intptr_t (*)(int code, std::uintptr_t wParam, std::intptr_t lParam);
+
+inline constexpr std::uint32_t llkhfUp = 0x80;
+inline constexpr std::uint16_t vkPacket = 0xE7;  // what the hook sees for a Unicode event
+
+struct SendCall {
+    std::vector<os::input> records;
+    std::vector<bool> withheld;  // per record: the hook returned non-zero
+    bool lockHeld = false;       // the watched lock was held during the call
+    std::uint64_t order = 0;     // place among all send calls and posted window messages
+};
+
+struct PostedMessage {
+    os::Handle window = 0;
+    std::uint32_t message = 0;
+    std::uintptr_t wParam = 0;
+    std::intptr_t lParam = 0;
+    std::uint64_t order = 0;
+};
+
+struct ThreadMessage {
+    os::ThreadId thread = 0;
+    std::uint32_t message = 0;
+};
+
+// What the foreground application does when it receives Ctrl+C.
+struct CopyReaction {
+    bool copies = true;                  // false: the clipboard never changes
+    std::int64_t delayMillis = 40;       // the copy lands this long after Ctrl+C
+    bool asText = true;                  // false: it copies something that is not text
+    std::optional<std::u16string> text;  // what it copies; none: the selection
+};
+
+struct MemoryBlock {
+    std::vector<std::uint8_t> bytes;
+    int locks = 0;
+};
+
+struct System {
+    // Windows, threads and keyboard layouts.
+    os::Handle foreground = 0;
+    std::map<os::Handle, os::ThreadId> windowThreads;
+    std::map<os::ThreadId, os::Handle> threadLayouts;
+    std::map<os::ThreadId, os::Handle> threadFocus;
+    bool guiThreadInfoFails = false;
+    std::vector<os::Handle> installedLayouts;
+    std::vector<PostedMessage> postedMessages;
+    std::uint64_t nextOrder = 1;
+
+    // Keyboard.
+    std::set<std::uint16_t> keysDown;
+    bool capsLock = false;
+    HookProc keyboardHook = nullptr;
+    HookProc mouseHook = nullptr;
+    std::mutex* watchedLock = nullptr;
+    std::vector<SendCall> sendCalls;
+    int nextHookCalls = 0;
+
+    // The focused application's text and selection, as UTF-16 like an edit control.
+    std::u16string appText;
+    std::u16string selection;
+
+    // Threads and time.
+    os::ThreadId mainThread = 1;
+    std::vector<ThreadMessage> threadMessages;
+    std::int64_t nowNanos = 1'000'000'000'000;
+    std::vector<std::uint32_t> sleeps;
+
+    // Clipboard and global memory.
+    std::map<os::Handle, MemoryBlock> blocks;
+    os::Handle nextBlock = 0x1000;
+    std::map<std::uint32_t, os::Handle> clipboardData;
+    std::uint32_t sequence = 100;
+    bool clipboardOpen = false;
+    int openCalls = 0;
+    int openFailures = 0;  // that many OpenClipboard calls fail before one succeeds
+    bool globalAllocFails = false;
+    bool globalLockFails = false;
+    bool setClipboardDataFails = false;
+    CopyReaction copyReaction;
+    std::optional<std::int64_t> copyDueNanos;
+};
+
+System& sys();
+
+// Back to a desktop with one English window in the foreground (window 0x100
+// on thread 7), English and Russian installed, nothing pressed, an empty
+// clipboard; the hooks and the watched lock are kept.
+void reset();
+
+inline constexpr os::Handle hklEnglish = 0x04090409, hklRussian = 0x04190419, hklUkrainian = 0x04220422,
+                            hklGerman = 0x04070407, hklPolish = 0x04150415;
+
+void setForeground(os::Handle window, os::ThreadId thread, os::Handle hkl);
+void setForegroundLayout(os::Handle hkl);
+os::Handle foregroundLayout();
+
+// A key event typed by the user: through the hook, then, unless withheld,
+// into the key state and the application. Returns true when withheld.
+bool userKey(std::uint16_t vk, bool pressed);
+// Key down and up; true when the key-down was withheld.
+bool tap(std::uint16_t vk);
+// Taps the keys of an ASCII word of letters, capitals with Shift held.
+void typeWord(std::string_view letters);
+void click(std::uint32_t message = os::wmLButtonDown);
+void advanceMillis(std::int64_t ms);
+
+void putClipboardUnits(const std::u16string& unitsWithNul);
+void putClipboardPicture();
+// The units of the clipboard's Unicode text block, its NUL included; none without one.
+std::optional<std::u16string> clipboardUnits();
+// Blocks that were allocated and neither freed nor handed to the clipboard.
+std::size_t leakedBlocks();
+int lockedBlocks();
+
+std::string appTextUtf8();
+std::vector<os::input> allSentRecords();
+
+}  // namespace klv::fake

@@ -1,0 +1,274 @@
+#include "lang/typo_correction.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gzip_fixture.h"
+#include "lang/unicode.h"
+#include "lang/word_statistics.h"
+#include "word_lists_fixture.h"
+
+namespace klv {
+namespace {
+
+using testing::loadedEN;
+using testing::loadedRU;
+using testing::loadedUK;
+using PairSet = std::set<std::pair<char32_t, char32_t>>;
+
+TEST(SimilarPairs, HoldExactlyTheVowelGroupsAndTheConfusedPairsInBothOrders) {
+    PairSet expected;
+    for (std::u32string_view group : {std::u32string_view(U"аеёиоуыэюя"), std::u32string_view(U"aeiouy")})
+        for (char32_t x : group)
+            for (char32_t y : group)
+                if (x != y) expected.insert({x, y});
+    for (std::u32string_view pair : {U"бп", U"вф", U"гк", U"дт", U"жш", U"зс", U"шщ", U"ьъ", U"цс", U"чщ", U"ій", U"иі",
+                                     U"еє", U"гґ", U"ck", U"sz", U"sc"}) {
+        expected.insert({pair[0], pair[1]});
+        expected.insert({pair[1], pair[0]});
+    }
+    ASSERT_EQ(expected.size(), 154u);
+    const auto& pairs = similarPairs();
+    const PairSet actual(pairs.begin(), pairs.end());
+    EXPECT_EQ(actual.size(), pairs.size());  // no pair twice
+    EXPECT_EQ(actual, expected);
+}
+
+TEST(SimilarPairs, AnswerTheLookupForEveryPairOfLettersAlike) {
+    const PairSet members(similarPairs().begin(), similarPairs().end());
+    std::vector<char32_t> letters;
+    for (char32_t c = U'a'; c <= U'z'; ++c) letters.push_back(c);
+    for (char32_t c = 0x400; c <= 0x4FF; ++c) letters.push_back(c);
+    letters.push_back(U'\'');
+    for (char32_t x : letters)
+        for (char32_t y : letters)
+            ASSERT_EQ(isSimilarPair(x, y), members.count({x, y}) == 1)
+                << std::hex << static_cast<unsigned>(x) << " " << static_cast<unsigned>(y);
+}
+
+struct DistanceCase {
+    const char* a;
+    const char* b;
+    double limit;
+    double distance;
+};
+
+constexpr DistanceCase distanceCases[] = {
+    {"ab", "ba", 2, 1},   // one transposition
+    {"ea", "ae", 2, 1},   // two vowel substitutions equal the transposition
+    {"aa", "a", 2, 0.5},  // a doubled letter
+    {"a", "aa", 2, 0.5},
+    {"кот", "кит", 2, 0.5},
+    {"кот", "кол", 2, 1},
+    {"кот", "кот", 0, 0},
+    {"", "", 0, 0},
+    {"мясо", "м'ясо", 2, 0.5},  // apostrophe
+    {"обед", "объед", 2, 0.5},  // hard sign
+    {"дено", "деньо", 2, 0.5},  // soft sign
+    {"helllo", "hello", 2, 0.5},
+    {"кориктора", "корректора", 2, 1},
+    {"кот", "рот", 2, 1},
+    {"abc", "xyz", 5, 3},
+    {"abcd", "wxyz", 1, 2},    // gives up after the second row
+    {"abcdefgh", "ab", 1, 2},  // length difference above twice the limit
+    {"abcdefgh", "ab", 3, 4},  // the row minimum passes the limit at the sixth row
+    {"", "ab", 1, 2},          // row 0 is never compared with the limit
+    {"ab", "abcd", 1.5, 2},    // exact distance above the limit
+    {"ab", "ba", 0.4, 1.4},
+};
+
+TEST(Wdist, WeighsEditsAndGivesUpAtTheLimit) {
+    for (const DistanceCase& c : distanceCases) {
+        SCOPED_TRACE(std::string(c.a) + " -> " + c.b);
+        EXPECT_EQ(wdist(toCodePoints(c.a), toCodePoints(c.b), c.limit), c.distance);
+    }
+}
+
+struct CorrectCase {
+    const Layout& (*layout)();
+    const char* word;
+    const char* corrected;  // nullptr: no correction
+};
+
+// Ranks of the shipped lists: корректора 131971, привет 761, сдесь 89688,
+// здесь 103, котт 126699, симпатичный 19933, симпотичный 354489,
+// кирова 11589, корова 13032, карова 363926.
+const CorrectCase correctCases[] = {
+    {loadedRU, "кориктора", "корректора"},  // unlisted, distance 1 with tolerance 2
+    {loadedRU, "превет", "привет"},
+    {loadedRU, "Превет", "Привет"},
+    {loadedRU, "прЕвет", "привет"},    // a capital elsewhere does not survive
+    {loadedRU, "Кориктора", nullptr},  // capitalised: tolerance 1, rank above 30000
+    {loadedRU, "сдесь", "здесь"},      // listed at 89688, not below 80000
+    {loadedRU, "Сдесь", "Здесь"},
+    {loadedRU, "котт", nullptr},         // кот does not end like котт
+    {loadedRU, "симпотичный", nullptr},  // 19933 x 30 is not below 354489
+    {loadedRU, "карова", "кирова"},      // two at 0.5: the lower rank wins
+    {loadedRU, "привет", nullptr},       // listed below 80000
+    {loadedRU, "ПРЕВЕТ", nullptr},       // more than one capital
+    {loadedRU, "прев-ет", nullptr},      // a hyphen
+    {loadedRU, "прев1ет", nullptr},      // a digit
+    {loadedRU, "кто", nullptr},          // three code points
+    {loadedRU, "", nullptr},
+    {loadedEN, "finaly", "finally"},  // listed at 82465, finally 678
+    {loadedEN, "Finaly", "Finally"},
+    {loadedEN, "helllo", "hello"},
+    {loadedEN, "Helllo", "Hello"},
+    {loadedEN, "recieve", nullptr},  // listed at 39000
+    {loadedEN, "xqzvkwp", nullptr},  // nothing near
+    {loadedUK, "привит", "привіт"},
+    {loadedUK, "обєкт", "об'єкт"},
+};
+
+TEST(Correct, RepairsMisspeltWordsByTheRulesOfListedAndCapitalisedWords) {
+    const WordSet none;
+    for (const CorrectCase& c : correctCases) {
+        SCOPED_TRACE(c.word);
+        Correction r = Correct(c.layout(), c.word, none);
+        EXPECT_EQ(r.ok, c.corrected != nullptr);
+        EXPECT_EQ(r.word, c.corrected ? c.corrected : "");
+    }
+}
+
+TEST(Correct, CorrectsWordsOfFourToThirtyCodePointsOnly) {
+    const std::string w30 = "abcdefghijklmnopqrstuvwxyzabcd";
+    const Layout layout = testing::layoutWithList(MakeEN(), "xyz\nabcd\n" + w30 + "\n" + w30 + "e");
+    struct Case {
+        std::string word;
+        const char* corrected;
+    };
+    const Case cases[] = {
+        {"xyw", nullptr},                                 // three code points
+        {"abce", "abcd"},                                 // four
+        {"abcdefghijklmnopqrstuvwxyzabcx", w30.c_str()},  // thirty
+        {"abcdefghijklmnopqrstuvwxyzabcdx", nullptr},     // thirty-one, one step from a list word
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        Correction r = Correct(layout, c.word, WordSet{});
+        EXPECT_EQ(r.ok, c.corrected != nullptr);
+        EXPECT_EQ(r.word, c.corrected ? c.corrected : "");
+    }
+}
+
+TEST(Correct, LeavesExceptionsAloneWhateverTheirCase) {
+    const WordSet exceptions = {"превет", "helllo"};
+    EXPECT_FALSE(Correct(loadedRU(), "превет", exceptions).ok);
+    EXPECT_FALSE(Correct(loadedRU(), "Превет", exceptions).ok);
+    EXPECT_FALSE(Correct(loadedEN(), "Helllo", exceptions).ok);
+    EXPECT_TRUE(Correct(loadedRU(), "кориктора", exceptions).ok);
+}
+
+TEST(Correct, FindsNothingWithEmptyStatistics) {
+    EXPECT_FALSE(Correct(MakeRU(), "превет", WordSet{}).ok);
+}
+
+// The search of Correct prunes buckets and candidates; the plain search below
+// visits every candidate the rules name, and both must agree.
+Correction plainCorrect(const Layout& layout, std::string_view word) {
+    const std::u32string typed = toCodePoints(word);
+    const std::size_t count = typed.size();
+    if (count < 4 || count > 30) return {};
+    std::u32string lower = typed;
+    for (char32_t& cp : lower) cp = toLower(cp);
+    int capitals = 0;
+    for (char32_t cp : typed) {
+        if (!isLetter(cp) && cp != U'\'') return {};
+        capitals += isUpperLetter(cp) ? 1 : 0;
+    }
+    if (capitals > 1) return {};
+    const std::int64_t listedRank = layout.dict.find(toUtf8(lower));
+    const bool listed = listedRank >= 0;
+    if (listed && listedRank < 80000) return {};
+    double c = listed ? 1 : count >= 9 ? 2 : count >= 6 ? 1.5 : 1;
+    const bool capitalised = isUpperLetter(typed[0]);
+    if (capitalised && c > 1) c = 1;
+    const auto span = static_cast<long>(2 * c);
+    std::u32string best;
+    double bestDistance = c + 1;
+    std::int64_t bestRank = noRank;
+    for (const BucketIndex::Bucket& bucket : layout.buckets.buckets) {
+        const long n = static_cast<long>(bucket.n);
+        if (n < static_cast<long>(count) - span || n > static_cast<long>(count) + span) continue;
+        if (bucket.first != lower[0] && !isSimilarPair(lower[0], bucket.first)) continue;
+        for (std::uint32_t e = bucket.begin; e < bucket.end; ++e) {
+            const std::uint32_t r = layout.buckets.entries[e].rank;
+            const std::u32string w = toCodePoints(layout.dict.line(r));
+            if (w == lower) continue;
+            const double d = wdist(lower, w, c);
+            if (d > c) continue;
+            if (d < bestDistance || (d == bestDistance && r < bestRank)) {
+                best = w;
+                bestDistance = d;
+                bestRank = r;
+            }
+        }
+    }
+    if (best.empty()) return {};
+    if (listed) {
+        if (bestRank >= 20000 || !(bestRank * 30 < listedRank) || best.size() < 2 ||
+            best.substr(best.size() - 2) != lower.substr(count - 2))
+            return {};
+    } else if (bestDistance > 1 && bestRank > 80000) {
+        return {};
+    }
+    if (capitalised) {
+        if (bestRank > 30000 || bestDistance > 0.5) return {};
+        best[0] = toUpper(best[0]);
+    }
+    return {toUtf8(best), true};
+}
+
+// Misspellings made from list words by one deterministic edit each.
+std::vector<std::string> misspellings(const Layout& layout, std::size_t howMany) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; out.size() < howMany; ++i) {
+        const std::size_t line = (i * 7919 + 13) % 300000 % layout.dict.lines();
+        std::u32string w = toCodePoints(layout.dict.line(line));
+        if (w.size() < 4) continue;
+        const std::size_t at = i % w.size();
+        switch (i % 5) {
+            case 0:
+                w.erase(at, 1);
+                break;
+            case 1:
+                w.insert(at, 1, w[at]);
+                break;
+            case 2:
+                std::swap(w[at], w[(at + 1) % w.size()]);
+                break;
+            case 3:
+                w[at] = w[(at + 2) % w.size()];
+                break;
+            default:
+                w[0] = toUpper(w[0]);
+                w[at] = w[(at + 3) % w.size()];
+                break;
+        }
+        out.push_back(toUtf8(w));
+        if (i % 11 == 0) out.push_back(toUtf8(toCodePoints(layout.dict.line(line))));
+    }
+    return out;
+}
+
+TEST(Correct, AgreesWithAPlainSearchOverEveryCandidate) {
+    const WordSet none;
+    for (const Layout* layout : {&loadedEN(), &loadedRU(), &loadedUK()}) {
+        int corrected = 0;
+        for (const std::string& word : misspellings(*layout, 100)) {
+            SCOPED_TRACE(layout->Name + " " + word);
+            const Correction expected = plainCorrect(*layout, word);
+            const Correction actual = Correct(*layout, word, none);
+            ASSERT_EQ(actual.ok, expected.ok);
+            ASSERT_EQ(actual.word, expected.word);
+            corrected += actual.ok ? 1 : 0;
+        }
+        EXPECT_GT(corrected, 20) << layout->Name;  // the sample does exercise corrections
+    }
+}
+
+}  // namespace
+}  // namespace klv

@@ -1,0 +1,83 @@
+#include "lang/word_boundary.h"
+
+#include <gtest/gtest.h>
+
+#include "key_notation.h"
+#include "word_lists_fixture.h"
+
+namespace klv {
+namespace {
+
+using testing::keysOfNotation;
+using testing::loadedEN;
+using testing::loadedRU;
+using testing::loadedUK;
+
+struct BoundaryCase {
+    const char* why;
+    const char* keys;
+    const char* active;  // "en", "alt" or "none"
+    const Layout& (*alt)();
+    bool autoEnabled;
+    bool spellEnabled;
+    bool fixes;
+    const char* orig;
+    const char* fixed;
+    std::int64_t switchTo;
+    std::int64_t undoTo;
+};
+
+const BoundaryCase boundaryCases[] = {
+    {"wrong layout, English active", "ghbdtn", "en", loadedRU, true, true, true, "ghbdtn", "привет", 1, 2},
+    {"wrong layout, Russian active", "hello", "alt", loadedRU, true, true, true, "руддщ", "hello", 2, 1},
+    {"capital kept through the switch", "Ghbdtn", "en", loadedRU, true, true, true, "Ghbdtn", "Привет", 1, 2},
+    {"punctuation kept through the switch", "ghbdtn?", "en", loadedRU, true, true, true, "ghbdtn?", "привет,", 1, 2},
+    {"switched, then corrected", "ghtdtn", "en", loadedRU, true, true, true, "ghtdtn", "привет", 1, 2},
+    {"switched, no correction", "ghtdtn", "en", loadedRU, true, false, true, "ghtdtn", "превет", 1, 2},
+    {"corrected in place", "helllo", "en", loadedRU, true, true, true, "helllo", "hello", 0, 0},
+    {"corrected with its tail", "Helllo,", "en", loadedRU, true, true, true, "Helllo,", "Hello,", 0, 0},
+    {"corrected without switching on", "helllo", "en", loadedRU, false, true, true, "helllo", "hello", 0, 0},
+    {"corrected in Russian", "ghtdtn", "alt", loadedRU, false, true, true, "превет", "привет", 0, 0},
+    {"Ukrainian second language", "ghbdsn", "en", loadedUK, true, true, true, "ghbdsn", "привіт", 1, 2},
+    {"switching off leaves the layout", "ghbdtn", "en", loadedRU, false, true, false, "", "", 0, 0},
+    {"spelling off leaves typos", "helllo", "en", loadedRU, true, false, false, "", "", 0, 0},
+    {"both off", "ghbdtn", "en", loadedRU, false, false, false, "", "", 0, 0},
+    {"one key", "z", "en", loadedRU, true, true, false, "", "", 0, 0},
+    {"a right word", "hello", "en", loadedRU, true, true, false, "", "", 0, 0},
+    {"no layout for the foreground language", "ghbdtn", "none", loadedRU, true, true, false, "", "", 0, 0},
+};
+
+TEST(DecideWordFix, SwitchesCorrectsOrLeavesTheWordAsTheSwitchesSay) {
+    const WordSet none;
+    for (const BoundaryCase& c : boundaryCases) {
+        SCOPED_TRACE(c.why);
+        const std::string_view active = c.active;
+        WordContext context;
+        context.current = active == "en" ? &loadedEN() : active == "alt" ? &c.alt() : nullptr;
+        context.other = active == "en" ? &c.alt() : active == "alt" ? &loadedEN() : nullptr;
+        context.en = &loadedEN();
+        context.autoEnabled = c.autoEnabled;
+        context.spellEnabled = c.spellEnabled;
+        context.exceptions = &none;
+        auto fix = decideWordFix(keysOfNotation(c.keys), context);
+        ASSERT_EQ(fix.has_value(), c.fixes);
+        if (!fix) continue;
+        EXPECT_EQ(fix->orig, c.orig);
+        EXPECT_EQ(fix->fixed, c.fixed);
+        EXPECT_EQ(fix->switchTo, c.switchTo);
+        EXPECT_EQ(fix->undoTo, c.undoTo);
+    }
+}
+
+TEST(DecideWordFix, NeverTouchesAnException) {
+    const WordSet exceptions = {"ghbdtn", "helllo"};
+    WordContext context{&loadedEN(), &loadedRU(), &loadedEN(), true, true, &exceptions};
+    EXPECT_FALSE(decideWordFix(keysOfNotation("ghbdtn"), context));
+    EXPECT_FALSE(decideWordFix(keysOfNotation("Helllo"), context));
+    auto fix = decideWordFix(keysOfNotation("ghbdtn?"), context);
+    ASSERT_TRUE(fix);
+    EXPECT_EQ(fix->fixed, "привет,");
+}
+
+}  // namespace
+}  // namespace klv

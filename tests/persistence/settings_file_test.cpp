@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lang/unicode.h"
+#include "persistence/settings.h"
+
+namespace klv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- Windows path rules on plain strings ----
+
+struct PathCase {
+    const char* exe;
+    const char* directory;
+    const char* ini;
+};
+
+class PathOfTheFiles : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(PathOfTheFiles, FollowsTheWindowsRulesForDirectoryAndJoin) {
+    const PathCase& c = GetParam();
+    EXPECT_EQ(directoryOf(c.exe), c.directory);
+    exePath = c.exe;
+    EXPECT_EQ(iniPath(), c.ini);
+    std::string exc = c.ini;
+    exc.replace(exc.size() - std::string("klavorant.ini").size(), std::string::npos, "isklyucheniya.txt");
+    EXPECT_EQ(excPath(), exc);
+    exePath.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowsStylePaths, PathOfTheFiles,
+    ::testing::Values(PathCase{"C:\\a\\b.exe", "C:\\a", "C:\\a\\klavorant.ini"},
+                      PathCase{"C:b.exe", "C:.", "C:klavorant.ini"},  // drive-relative stays drive-relative
+                      PathCase{"C:x.exe", "C:.", "C:klavorant.ini"}, PathCase{"C:\\x.exe", "C:\\", "C:\\klavorant.ini"},
+                      PathCase{"/x", "\\", "\\klavorant.ini"}, PathCase{"a/b\\c.exe", "a\\b", "a\\b\\klavorant.ini"},
+                      PathCase{"", ".", "klavorant.ini"}, PathCase{"x.exe", ".", "klavorant.ini"},
+                      PathCase{"C:\\a\\\\b//.\\..\\c\\x.exe", "C:\\a\\c", "C:\\a\\c\\klavorant.ini"},
+                      PathCase{"\\\\server\\share\\x.exe", "\\\\server\\share\\", "\\\\server\\share\\klavorant.ini"},
+                      PathCase{"D:\\Инструменты\\x.exe", "D:\\Инструменты", "D:\\Инструменты\\klavorant.ini"}));
+
+TEST(JoiningAPath, PutsOneBackslashBetweenAndNormalises) {
+    struct Case {
+        const char* directory;
+        const char* name;
+        const char* joined;
+    };
+    const Case cases[] = {
+        {"C:\\a\\", "x.ini", "C:\\a\\x.ini"},
+        {".", "x.ini", "x.ini"},
+        {"C:", "x.ini", "C:x.ini"},
+        {"a/./b/..", "x.ini", "a\\x.ini"},
+        {"\\", "x.ini", "\\x.ini"},
+        {"..\\a", "x.ini", "..\\a\\x.ini"},
+        {"", "x.ini", "x.ini"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(joinPath(c.directory, c.name), c.joined) << c.directory;
+}
+
+// ---- The files themselves, in a real directory ----
+
+class SettingsFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string base = (fs::temp_directory_path() / "klv_settings_XXXXXX").string();
+        ASSERT_NE(mkdtemp(base.data()), nullptr);
+        root = base;
+        // A directory name with Cyrillic letters and a space, as users have them.
+        dir = root / "Мои программы";
+        fs::create_directories(dir);
+        exePath = (dir / "Klavorant.exe").string();
+        resetVariables();
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(dir, fs::perms::owner_all, ignored);
+        fs::remove_all(root, ignored);
+        exePath.clear();
+        resetVariables();
+    }
+    static void resetVariables() {
+        autoEnabled = true;
+        spellEnabled = true;
+        layoutLang = "ru";
+        uiLang.clear();
+        exceptions.clear();
+    }
+    void writeFile(const char* name, const std::string& bytes) const {
+        std::ofstream out(dir / name, std::ios::binary);
+        out << bytes;
+    }
+    std::string readFile(const char* name) const {
+        std::ifstream in(dir / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::vector<std::string> linesOf(const std::string& bytes) const {
+        writeFile("lines.txt", bytes);
+        std::vector<std::string> lines;
+        EXPECT_TRUE(readLines((dir / "lines.txt").string(), [&](std::string_view l) { lines.emplace_back(l); }));
+        return lines;
+    }
+    static std::string state() {
+        return "lang=" + layoutLang + " auto=" + (autoEnabled ? "1" : "0") + " spell=" + (spellEnabled ? "1" : "0") +
+               " ui=" + uiLang;
+    }
+
+    fs::path root;
+    fs::path dir;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(SettingsFiles, SplitsLinesAtLineFeedsOnly) {
+    struct Case {
+        std::string bytes;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"a\n\n", {"a", ""}},
+        {"\n", {""}},
+        {"a\rb\r", {"a\rb\r"}},                // CR alone does not end a line
+        {"a\r\r\n", {"a\r"}},                  // only the CR right before the LF goes
+        {"\xEF\xBB\xBFx", {"\xEF\xBB\xBFx"}},  // the byte-order mark is part of the line
+        {std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(linesOf(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+}
+
+TEST_F(SettingsFiles, StopsAtTheFirstLineLongerThan65535BytesKeepingTheLinesBefore) {
+    struct Case {
+        std::size_t length;  // bytes of the long line before its LF, CR included
+        bool withCr;
+        bool nextLineRead;
+    };
+    const Case cases[] = {
+        {65535, false, true}, {65536, false, false}, {65535, true, true}, {65536, true, false}, {70000, false, false},
+    };
+    for (const Case& c : cases) {
+        std::string longLine(c.length - (c.withCr ? 1 : 0), 'x');
+        if (c.withCr) longLine += '\r';
+        Lines lines = linesOf("first\n" + longLine + "\nnext\n");
+        Lines expected =
+            c.nextLineRead ? Lines{"first", longLine.substr(0, c.length - (c.withCr ? 1 : 0)), "next"} : Lines{"first"};
+        EXPECT_EQ(lines, expected) << c.length;
+    }
+}
+
+TEST_F(SettingsFiles, JoinsLinesAcrossReadsIncludingACrLfSplitBetweenThem) {
+    std::string bytes;
+    Lines expected;
+    for (int i = 0; i < 655; ++i) {
+        bytes += std::string(99, 'y') + "\n";
+        expected.push_back(std::string(99, 'y'));
+    }
+    // The CR falls on the last byte of a 64 KiB block, its LF on the next.
+    bytes += std::string(35, 'z') + "\r\n" + "tail";
+    ASSERT_EQ(bytes[65535], '\r');
+    expected.push_back(std::string(35, 'z'));
+    expected.push_back("tail");
+    EXPECT_EQ(linesOf(bytes), expected);
+}
+
+TEST_F(SettingsFiles, ReportsAFileThatCannotBeOpened) {
+    EXPECT_FALSE(readLines((dir / "missing.txt").string(), [](std::string_view) { FAIL(); }));
+}
+
+TEST_F(SettingsFiles, LoadsSettingsFromAnyOrderCaseAndSpacing) {
+    struct Case {
+        const char* content;
+        const char* state;  // from lang=ru auto=1 spell=0 ui=(empty)
+    };
+    const Case cases[] = {
+        {"lang=ru\r\nauto=1\r\nspell=1\r\nui=en\r\n", "lang=ru auto=1 spell=1 ui=en"},
+        {"AUTO = 0\r\n", "lang=ru auto=0 spell=0 ui="},
+        {"ui=pl\r\nspell=1\r\nauto=0\r\nlang=uk", "lang=uk auto=0 spell=1 ui=pl"},
+        {"\t Spell\t=\tfalse  \r\n", "lang=ru auto=1 spell=1 ui="},
+        {"spell=no", "lang=ru auto=1 spell=1 ui="},
+        {"spell=00", "lang=ru auto=1 spell=1 ui="},
+        {"spell=", "lang=ru auto=1 spell=1 ui="},
+        {"spell=O", "lang=ru auto=1 spell=1 ui="},
+        {"auto=\t0\xC2\xA0\r\n", "lang=ru auto=0 spell=0 ui="},  // no-break space is white space
+        {"auto=0\xE2\x80\x8B", "lang=ru auto=1 spell=0 ui="},    // zero-width space is not
+        {"lang=UK", "lang=uk auto=1 spell=0 ui="},
+        {"lang=de", "lang=de auto=1 spell=0 ui="},  // checked later, at start-up
+        {"lang=ru=uk", "lang=ru=uk auto=1 spell=0 ui="},
+        {"ui=DE", "lang=ru auto=1 spell=0 ui=de"},
+        {"ui = ЛТ ", "lang=ru auto=1 spell=0 ui=лт"},
+        {"=ru\r\nlang\r\n[main]\r\n; comment\r\n\r\nfoo=1\r\nlanguage=uk\r\n", "lang=ru auto=1 spell=0 ui="},
+        {"spell=1\r\nspell=0", "lang=ru auto=1 spell=0 ui="},
+        {"spell=0\r\nspell=1", "lang=ru auto=1 spell=1 ui="},
+        {"\xEF\xBB\xBF"
+         "auto=0\r\nlang=uk\r\n",
+         "lang=uk auto=1 spell=0 ui="},
+        {"auto=0\nlang=uk\nui=pl\n", "lang=uk auto=0 spell=0 ui=pl"},
+        {"auto=0\rlang=uk\r", "lang=ru auto=1 spell=0 ui="},  // one line: auto = "0\rlang=uk"
+        {"ui=\xFF\xFE\r\nlang=uk", "lang=uk auto=1 spell=0 ui=\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const Case& c : cases) {
+        resetVariables();
+        spellEnabled = false;
+        writeFile("klavorant.ini", c.content);
+        loadSettings();
+        EXPECT_EQ(state(), c.state) << testing::PrintToString(std::string(c.content));
+    }
+}
+
+TEST_F(SettingsFiles, KeepsTheCurrentValuesWithoutASettingsFileAndStillReadsTheExceptions) {
+    autoEnabled = false;
+    layoutLang = "uk";
+    uiLang = "de";
+    writeFile("isklyucheniya.txt", "ghbdtn\r\n");
+    loadSettings();
+    EXPECT_EQ(state(), "lang=uk auto=0 spell=1 ui=de");
+    EXPECT_EQ(exceptions, (WordSet{"ghbdtn"}));
+}
+
+TEST_F(SettingsFiles, KeepsEveryValidLineBeforeAnOverLongOne) {
+    writeFile("klavorant.ini", "lang=uk\r\nui=pl\r\n" + std::string(70000, 'a') + "\r\nauto=0\r\nspell=0\r\n");
+    writeFile("isklyucheniya.txt", "one\r\ntwo\r\n" + std::string(70000, 'b') + "\r\nthree\r\n");
+    loadSettings();
+    EXPECT_EQ(state(), "lang=uk auto=1 spell=1 ui=pl");
+    EXPECT_EQ(exceptions, (WordSet{"one", "two"}));
+}
+
+TEST_F(SettingsFiles, SurvivesBinaryGarbageAndReadsTheLinesAroundIt) {
+    std::mt19937 random(20261215);
+    std::string garbage(200000, '\0');
+    for (char& c : garbage) c = static_cast<char>(random() & 0xFF);
+    writeFile("klavorant.ini", "auto=0\n" + garbage + "\nlang=uk\n");
+    writeFile("isklyucheniya.txt", garbage);
+    loadSettings();
+    EXPECT_EQ(state(), "lang=uk auto=0 spell=1 ui=");
+    EXPECT_GT(exceptions.size(), 100u);
+    for (const std::string& word : exceptions) {
+        EXPECT_EQ(sanitizeUtf8(word), word);  // invalid bytes became U+FFFD
+        EXPECT_EQ(trimWhiteSpace(word), word);
+        EXPECT_FALSE(word.empty());
+    }
+}
+
+TEST_F(SettingsFiles, ReadsAHundredThousandLines) {
+    std::string content;
+    for (int i = 0; i < 100000; ++i) content += (i % 2 == 0 ? "auto=1\r\n" : "auto=0\r\n");
+    writeFile("klavorant.ini", content);
+    loadSettings();
+    EXPECT_FALSE(autoEnabled);  // the last line wins
+}
+
+TEST_F(SettingsFiles, LoadsExceptionsTrimmedAndLowerCasedWithoutEmptyLines) {
+    exceptions.insert("known");
+    writeFile("isklyucheniya.txt", "  Привет \r\n\r\nGHBDTN\n\t\n\xC2\x85\n\xD0\xA0\xD0\x95\xD0\x9A\r\n");
+    loadSettings();
+    EXPECT_EQ(exceptions, (WordSet{"known", "привет", "ghbdtn", "рек"}));
+}
+
+TEST_F(SettingsFiles, LoadsAnExceptionsFileOfAHundredThousandWords) {
+    std::string content;
+    for (int i = 0; i < 100000; ++i) content += "Word" + std::to_string(i) + "\r\n";
+    writeFile("isklyucheniya.txt", content);
+    loadSettings();
+    EXPECT_EQ(exceptions.size(), 100000u);
+    EXPECT_TRUE(exceptions.contains("word0"));
+    EXPECT_TRUE(exceptions.contains("word99999"));
+}
+
+TEST_F(SettingsFiles, SavesExactlyFourCrLfLinesWithoutAByteOrderMark) {
+    struct Case {
+        bool autoOn, spellOn;
+        const char* lang;
+        const char* ui;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {true, true, "ru", "en", "lang=ru\r\nauto=1\r\nspell=1\r\nui=en\r\n"},
+        {false, false, "uk", "de", "lang=uk\r\nauto=0\r\nspell=0\r\nui=de\r\n"},
+        {true, false, "", "", "lang=\r\nauto=1\r\nspell=0\r\nui=\r\n"},
+    };
+    // A longer file from before is replaced, not overwritten in part.
+    writeFile("klavorant.ini", std::string(500, '#'));
+    for (const Case& c : cases) {
+        autoEnabled = c.autoOn;
+        spellEnabled = c.spellOn;
+        layoutLang = c.lang;
+        uiLang = c.ui;
+        saveSettings();
+        EXPECT_EQ(readFile("klavorant.ini"), c.bytes);
+    }
+    struct stat info {};
+    ASSERT_EQ(stat((dir / "klavorant.ini").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0700, 0600u);  // owner reads and writes
+    EXPECT_EQ(info.st_mode & 0133, 0u);     // nobody executes, only the owner writes
+}
+
+TEST_F(SettingsFiles, SavedSettingsComeBackAtTheNextLoad) {
+    autoEnabled = false;
+    layoutLang = "uk";
+    uiLang = "lt";
+    saveSettings();
+    resetVariables();
+    loadSettings();
+    EXPECT_EQ(state(), "lang=uk auto=0 spell=1 ui=lt");
+}
+
+TEST_F(SettingsFiles, AFailedSaveLeavesTheVariablesAndTheNextSaveTriesAgain) {
+    // A directory where the file should be: the open fails even for root.
+    fs::create_directory(dir / "klavorant.ini");
+    autoEnabled = false;
+    uiLang = "pl";
+    saveSettings();
+    EXPECT_EQ(state(), "lang=ru auto=0 spell=1 ui=pl");
+    EXPECT_TRUE(fs::is_directory(dir / "klavorant.ini"));
+
+    fs::remove(dir / "klavorant.ini");
+    saveSettings();
+    EXPECT_EQ(readFile("klavorant.ini"), "lang=ru\r\nauto=0\r\nspell=1\r\nui=pl\r\n");
+}
+
+TEST_F(SettingsFiles, SavingIntoAMissingDirectoryChangesNothing) {
+    exePath = (dir / "gone" / "Klavorant.exe").string();
+    autoEnabled = false;
+    saveSettings();
+    saveException("word");
+    EXPECT_FALSE(fs::exists(dir / "gone"));
+    EXPECT_EQ(state(), "lang=ru auto=0 spell=1 ui=");
+}
+
+TEST_F(SettingsFiles, AppendsEachExceptionAsHandedInWithCrLf) {
+    writeFile("isklyucheniya.txt", "old\r\nno line end");
+    saveException("Ghbdtn");
+    saveException(" Two Words ");
+    EXPECT_EQ(readFile("isklyucheniya.txt"), "old\r\nno line endGhbdtn\r\n Two Words \r\n");
+}
+
+TEST_F(SettingsFiles, ALearnedWordSurvivesARestart) {
+    saveException("ghbdtn");
+    EXPECT_EQ(readFile("isklyucheniya.txt"), "ghbdtn\r\n");
+    loadSettings();
+    EXPECT_EQ(exceptions, (WordSet{"ghbdtn"}));
+}
+
+TEST_F(SettingsFiles, AppendingToAnUnopenableExceptionsFileIsSilent) {
+    fs::create_directory(dir / "isklyucheniya.txt");
+    saveException("word");
+    EXPECT_TRUE(fs::is_directory(dir / "isklyucheniya.txt"));
+    loadSettings();
+    EXPECT_TRUE(exceptions.empty());
+}
+
+} // namespace
+} // namespace klv

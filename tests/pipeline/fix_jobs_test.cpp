@@ -1,0 +1,296 @@
+#include "pipeline/fix_jobs.h"
+
+#include <gtest/gtest.h>
+
+#include "persistence/settings.h"
+#include "pipeline/typing_state.h"
+#include "pipeline_fixture.h"
+
+namespace klv {
+namespace {
+
+using namespace klv::testing;
+
+class FixJobs : public PipelineTest {};
+
+job makeJob(std::int64_t kind, std::string orig, std::string fixed, std::int64_t switchTo, std::uint16_t boundary) {
+    job j;
+    j.kind = kind;
+    j.orig = std::move(orig);
+    j.fixed = std::move(fixed);
+    j.switchTo = switchTo;
+    j.undoTo = kind == jobAuto && switchTo != 0 ? 3 - switchTo : 0;
+    j.boundary = boundary;
+    return j;
+}
+
+std::vector<os::Handle> layoutRequests() {
+    std::vector<os::Handle> requests;
+    for (const fake::PostedMessage& m : fake::sys().postedMessages) {
+        EXPECT_EQ(m.message, os::wmInputLangChangeRequest);
+        EXPECT_EQ(m.wParam, 0u);
+        requests.push_back(static_cast<os::Handle>(m.lParam));
+    }
+    return requests;
+}
+
+std::optional<job> takeOnly() {
+    std::optional<job> j = jobQueue.tryTake();
+    EXPECT_EQ(jobQueue.size(), 0u);
+    return j;
+}
+
+TEST(BoundaryText, RetypesTabAndSpaceAsTextAndNothingElse) {
+    EXPECT_EQ(boundaryText(9), "\t");
+    EXPECT_EQ(boundaryText(32), " ");
+    EXPECT_EQ(boundaryText(13), "");
+    EXPECT_EQ(boundaryText(0), "");
+    EXPECT_EQ(boundaryText(65), "");
+}
+
+TEST_F(FixJobs, EachKindSendsItsExactEventsInOrder) {
+    struct Case {
+        const char* name;
+        job j;
+        std::string events;
+        std::size_t sendCalls;  // Backspaces in one call, then each text in one call
+        std::vector<os::Handle> requests;
+    };
+    const Case cases[] = {
+        {"fix at Space",
+         makeJob(jobAuto, "ghbdtn", "привет", 1, 32),
+         join({tapsText(8, 6), unicodeText(u"привет"), unicodeText(u" ")}),
+         3,
+         {fake::hklRussian}},
+        {"fix at Enter retypes Enter as a key",
+         makeJob(jobAuto, "ghbdtn", "привет", 1, 13),
+         join({tapsText(8, 6), unicodeText(u"привет"), tapsText(13, 1)}),
+         3,
+         {fake::hklRussian}},
+        {"fix at Tab retypes Tab as text",
+         makeJob(jobAuto, "ghbdtn", "привет", 1, 9),
+         join({tapsText(8, 6), unicodeText(u"привет"), unicodeText(u"\t")}),
+         3,
+         {fake::hklRussian}},
+        {"typo fix asks for no layout",
+         makeJob(jobAuto, "wrold", "world", 0, 32),
+         join({tapsText(8, 5), unicodeText(u"world"), unicodeText(u" ")}),
+         3,
+         {}},
+        {"fix to English from Russian",
+         makeJob(jobAuto, "руддщ", "hello", 2, 32),
+         join({tapsText(8, 5), unicodeText(u"hello"), unicodeText(u" ")}),
+         3,
+         {fake::hklEnglish}},
+        {"manual fix types no boundary",
+         makeJob(jobManual, "Ghbdtn", "Привет", 1, 0),
+         join({tapsText(8, 6), unicodeText(u"Привет")}),
+         2,
+         {fake::hklRussian}},
+        {"undo at Space erases the space too",
+         makeJob(jobUndo, "привет", "ghbdtn", 2, 32),
+         join({tapsText(8, 7), unicodeText(u"ghbdtn"), unicodeText(u" ")}),
+         3,
+         {fake::hklEnglish}},
+        {"undo at Enter neither erases nor retypes it",
+         makeJob(jobUndo, "привет", "ghbdtn", 2, 13),
+         join({tapsText(8, 6), unicodeText(u"ghbdtn")}),
+         2,
+         {fake::hklEnglish}},
+        {"undo at Tab",
+         makeJob(jobUndo, "привет", "ghbdtn", 2, 9),
+         join({tapsText(8, 7), unicodeText(u"ghbdtn"), unicodeText(u"\t")}),
+         3,
+         {fake::hklEnglish}},
+        {"undo of a typo fix asks for no layout",
+         makeJob(jobUndo, "world", "wrold", 0, 32),
+         join({tapsText(8, 6), unicodeText(u"wrold"), unicodeText(u" ")}),
+         3,
+         {}},
+        {"code points are erased, UTF-16 units typed",
+         makeJob(jobManual, "a\U0001F600", "\U0001F600b", 1, 0),
+         join({tapsText(8, 2), unicodeText(u"\xD83D\xDE00"
+                                           u"b")}),
+         2,
+         {fake::hklRussian}},
+        {"an unknown kind does nothing", makeJob(7, "ghbdtn", "привет", 1, 32), "", 0, {}},
+    };
+    for (const Case& c : cases) {
+        resetPipeline();
+        doJob(c.j);
+        EXPECT_EQ(describe(fake::allSentRecords()), c.events) << c.name;
+        EXPECT_EQ(fake::sys().sendCalls.size(), c.sendCalls) << c.name;
+        EXPECT_EQ(layoutRequests(), c.requests) << c.name;
+        // The layout request comes after the Backspaces and before the text.
+        if (!c.requests.empty()) {
+            ASSERT_GE(fake::sys().sendCalls.size(), 2u) << c.name;
+            EXPECT_LT(fake::sys().sendCalls[0].order, fake::sys().postedMessages[0].order) << c.name;
+            EXPECT_LT(fake::sys().postedMessages[0].order, fake::sys().sendCalls[1].order) << c.name;
+        }
+    }
+}
+
+TEST_F(FixJobs, AnAutomaticFixBecomesTheUndoMemory) {
+    keysSinceFix = 5;
+    const job fix = makeJob(jobAuto, "ghbdtn", "привет", 1, 9);
+    doJob(fix);
+    ASSERT_TRUE(lastJob.has_value());
+    EXPECT_EQ(lastJob->kind, jobAuto);
+    EXPECT_EQ(lastJob->orig, "ghbdtn");
+    EXPECT_EQ(lastJob->fixed, "привет");
+    EXPECT_EQ(lastJob->switchTo, 1);
+    EXPECT_EQ(lastJob->undoTo, 2);
+    EXPECT_EQ(lastJob->boundary, 9);
+    EXPECT_EQ(keysSinceFix, 0);
+}
+
+TEST_F(FixJobs, OtherKindsLeaveTheUndoMemory) {
+    for (std::int64_t kind : {jobManual, jobUndo}) {
+        resetPipeline();
+        keysSinceFix = 3;
+        doJob(makeJob(kind, "ghbdtn", "привет", 1, 0));
+        EXPECT_FALSE(lastJob.has_value()) << kind;
+        EXPECT_EQ(keysSinceFix, 3) << kind;
+    }
+}
+
+TEST_F(FixJobs, AnUndoLearnsTheWordLowerCasedAndSavesItAsTyped) {
+    doJob(makeJob(jobUndo, "Привет", "Ghbdtn", 2, 32));
+    EXPECT_EQ(exceptions, (WordSet{"ghbdtn"}));
+    EXPECT_EQ(exceptionsFileText(), "Ghbdtn\r\n");
+}
+
+// ---- manualFix, through a double Shift ----
+
+TEST_F(FixJobs, DoubleShiftUndoesFixesOrConvertsByWhatIsThere) {
+    struct Case {
+        const char* name;
+        os::Handle foreground;
+        const char* word;  // typed before the double Shift
+        std::optional<job> last;
+        std::int64_t keysSince;
+        std::optional<job> expected;
+    };
+    const job fix = makeJob(jobAuto, "ghbdtn", "привет", 1, 32);
+    job selectionEnglish{jobSelection, "", "", 0, 0, 0, &enLayout, &altLayout};
+    job selectionRussian{jobSelection, "", "", 0, 0, 0, &altLayout, &enLayout};
+    const Case cases[] = {
+        {"undo right after a fix", fake::hklEnglish, "", fix, 0, makeJob(jobUndo, "привет", "ghbdtn", 2, 32)},
+        {"manual fix of the word being typed", fake::hklEnglish, "Ghbdtn", std::nullopt, 6,
+         makeJob(jobManual, "Ghbdtn", "Привет", 1, 0)},
+        {"the word wins over the undo", fake::hklEnglish, "Ghbdtn", fix, 0,
+         makeJob(jobManual, "Ghbdtn", "Привет", 1, 0)},
+        {"manual fix from Russian to English", fake::hklRussian, "ghbdtn", std::nullopt, 6,
+         makeJob(jobManual, "привет", "ghbdtn", 2, 0)},
+        {"manual fix ignores the decision: a right word is converted too", fake::hklEnglish, "hello", std::nullopt, 5,
+         makeJob(jobManual, "hello", "руддщ", 1, 0)},
+        {"nothing typed, no fix: selection", fake::hklEnglish, "", std::nullopt, 0, selectionEnglish},
+        {"a stale fix: selection", fake::hklEnglish, "", fix, 2, selectionEnglish},
+        {"selection from a Ukrainian foreground", fake::hklUkrainian, "", std::nullopt, 0, selectionRussian},
+        {"a Polish foreground: nothing", fake::hklPolish, "ghbdtn", std::nullopt, 6, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        resetPipeline();
+        fake::setForegroundLayout(c.foreground);
+        fake::typeWord(c.word);
+        lastJob = c.last;
+        keysSinceFix = c.keysSince;
+        doubleShift();
+        const std::optional<job> queued = takeOnly();
+        ASSERT_EQ(queued.has_value(), c.expected.has_value()) << c.name;
+        if (!queued) {
+            EXPECT_EQ(keyBuf.size(), std::string_view(c.word).size()) << c.name << ": the word stays";
+            continue;
+        }
+        EXPECT_EQ(queued->kind, c.expected->kind) << c.name;
+        EXPECT_EQ(queued->orig, c.expected->orig) << c.name;
+        EXPECT_EQ(queued->fixed, c.expected->fixed) << c.name;
+        EXPECT_EQ(queued->switchTo, c.expected->switchTo) << c.name;
+        EXPECT_EQ(queued->undoTo, 0) << c.name;
+        EXPECT_EQ(queued->boundary, c.expected->boundary) << c.name;
+        EXPECT_EQ(queued->from, c.expected->from) << c.name;
+        EXPECT_EQ(queued->to, c.expected->to) << c.name;
+        EXPECT_EQ(postedThreadMessages(), std::vector<std::uint32_t>{msgRunJobs}) << c.name;
+        EXPECT_TRUE(keyBuf.empty()) << c.name << ": a manual fix takes the word";
+        if (queued->kind == jobUndo) {
+            EXPECT_FALSE(lastJob.has_value()) << c.name;
+        }
+        if (queued->kind == jobManual) {
+            EXPECT_EQ(lastJob.has_value(), c.last.has_value()) << c.name;
+        }
+    }
+}
+
+TEST_F(FixJobs, AFullQueueDropsManualRequestsWithoutWaitingAndKeepsTheirState) {
+    const job fix = makeJob(jobAuto, "ghbdtn", "привет", 1, 32);
+    struct Case {
+        const char* name;
+        const char* word;
+        bool withUndo;
+    };
+    const Case cases[] = {{"manual fix", "ghb", false}, {"undo", "", true}, {"selection", "", false}};
+    for (const Case& c : cases) {
+        resetPipeline();
+        fillQueue();
+        fake::typeWord(c.word);
+        if (c.withUndo) lastJob = fix;
+        doubleShift();
+        EXPECT_TRUE(fake::tap(vkPause)) << c.name;  // withheld, and it returns at once
+        EXPECT_EQ(jobQueue.size(), jobQueueCapacity) << c.name;
+        EXPECT_TRUE(postedThreadMessages().empty()) << c.name;
+        EXPECT_EQ(keyBuf.size(), std::string_view(c.word).size()) << c.name;
+        EXPECT_EQ(lastJob.has_value(), c.withUndo) << c.name;
+    }
+}
+
+// ---- running the queue ----
+
+TEST_F(FixJobs, RunJobsRunsEveryQueuedJobInOrder) {
+    runJobs();
+    EXPECT_TRUE(fake::sys().sendCalls.empty()) << "an empty queue does nothing";
+
+    fake::typeWord("ghbdtn");
+    fake::tap(vkSpace);
+    fake::typeWord("vbh");
+    fake::tap(vkReturn);
+    fake::typeWord("wrold");
+    fake::tap(vkTab);
+    EXPECT_EQ(jobQueue.size(), 3u);
+    runJobs();
+    EXPECT_EQ(jobQueue.size(), 0u);
+    EXPECT_EQ(describe(fake::allSentRecords()),
+              join({tapsText(8, 6), unicodeText(u"привет"), unicodeText(u" "), tapsText(8, 3), unicodeText(u"мир"),
+                    tapsText(13, 1), tapsText(8, 5), unicodeText(u"world"), unicodeText(u"\t")}));
+    ASSERT_TRUE(lastJob.has_value());
+    EXPECT_EQ(lastJob->orig, "wrold") << "the last job run is the one to undo";
+}
+
+TEST_F(FixJobs, TheRoadOfOneWord) {
+    fake::typeWord("ghbdtn");
+    EXPECT_EQ(fake::appTextUtf8(), "ghbdtn");
+    EXPECT_TRUE(fake::tap(vkSpace));
+    EXPECT_EQ(postedThreadMessages(), std::vector<std::uint32_t>{msgRunJobs});
+    runJobs();
+    EXPECT_EQ(describe(fake::allSentRecords()), join({tapsText(8, 6), unicodeText(u"привет"), unicodeText(u" ")}));
+    EXPECT_EQ(layoutRequests(), std::vector<os::Handle>{fake::hklRussian});
+    EXPECT_EQ(fake::appTextUtf8(), "привет ");
+
+    fake::sys().sendCalls.clear();
+    fake::sys().postedMessages.clear();
+    doubleShift();
+    runJobs();
+    EXPECT_EQ(describe(fake::allSentRecords()), join({tapsText(8, 7), unicodeText(u"ghbdtn"), unicodeText(u" ")}));
+    EXPECT_EQ(layoutRequests(), std::vector<os::Handle>{fake::hklEnglish});
+    EXPECT_EQ(fake::appTextUtf8(), "ghbdtn ");
+    EXPECT_EQ(exceptions, (WordSet{"ghbdtn"}));
+    EXPECT_EQ(exceptionsFileText(), "ghbdtn\r\n");
+
+    // Learned: the same keys are left alone from now on.
+    fake::typeWord("ghbdtn");
+    EXPECT_FALSE(fake::tap(vkSpace));
+    EXPECT_EQ(jobQueue.size(), 0u);
+    EXPECT_EQ(fake::appTextUtf8(), "ghbdtn ghbdtn ");
+}
+
+}  // namespace
+}  // namespace klv

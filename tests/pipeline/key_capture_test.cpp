@@ -1,0 +1,432 @@
+#include "pipeline/key_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "bridge/keystrokes.h"
+#include "persistence/settings.h"
+#include "pipeline/fix_jobs.h"
+#include "pipeline/typing_state.h"
+#include "pipeline_fixture.h"
+
+namespace klv {
+namespace {
+
+using namespace klv::testing;
+
+class KeyCapture : public PipelineTest {};
+
+// Calls of manualFix are seen as the jobs it queues: with no word and no undo
+// each call queues one selection conversion.
+std::size_t manualFixCalls() {
+    return jobQueue.size();
+}
+
+job lastQueued() {
+    std::optional<job> last;
+    while (std::optional<job> j = jobQueue.tryTake()) last = std::move(j);
+    return last.value_or(job{});
+}
+
+// ---- double Shift ----
+
+TEST_F(KeyCapture, LoneShiftReleasesPairOnlyWhenLessThan450MillisecondsApart) {
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> gaps;  // between consecutive lone releases
+        std::size_t fixes;
+    };
+    const Case cases[] = {
+        {"449 ms pair", {449}, 1},
+        {"450 ms is too slow", {450}, 0},
+        {"a slow pair leaves its second tap to pair with the next", {450, 100}, 1},
+        {"three quick taps fix at the second only", {100, 100}, 1},
+        {"four quick taps make two pairs", {100, 100, 100}, 2},
+    };
+    for (const Case& c : cases) {
+        resetPipeline();
+        fake::tap(vkLShift);
+        for (std::int64_t gap : c.gaps) {
+            fake::advanceMillis(gap);
+            fake::tap(vkLShift);
+        }
+        EXPECT_EQ(manualFixCalls(), c.fixes) << c.name;
+    }
+}
+
+TEST_F(KeyCapture, ShiftSequencesWithOtherEventsBetweenTheTaps) {
+    struct Step {
+        std::uint16_t vk;  // 0: a mouse click
+        bool pressed;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::size_t fixes;
+    };
+    const Step shiftDown{vkLShift, true}, shiftUp{vkLShift, false}, click{0, true};
+    const Case cases[] = {
+        {"Shift with a letter is no lone release, and the letter forgets the earlier tap",
+         {shiftDown, shiftUp, shiftDown, {65, true}, {65, false}, shiftUp, shiftDown, shiftUp},
+         0},
+        {"left and right Shift overlapping give two lone releases",
+         {{vkLShift, true}, {vkRShift, true}, {vkRShift, false}, {vkLShift, false}},
+         1},
+        {"auto-repeated Shift key-downs are one press",
+         {shiftDown, shiftDown, shiftDown, shiftUp, shiftDown, shiftUp},
+         1},
+        {"a click between the taps keeps the pair", {shiftDown, shiftUp, click, shiftDown, shiftUp}, 1},
+        {"Ctrl pressed between the taps breaks the pair",
+         {shiftDown, shiftUp, {vkControl, true}, {vkControl, false}, shiftDown, shiftUp},
+         0},
+        {"the Shift key-up after the letter key-up is still not lone",
+         {shiftDown, {65, true}, shiftUp, {65, false}, shiftDown, shiftUp},
+         0},
+    };
+    for (const Case& c : cases) {
+        resetPipeline();
+        for (const Step& step : c.steps) {
+            fake::advanceMillis(30);
+            if (step.vk == 0)
+                fake::click();
+            else
+                EXPECT_FALSE(fake::userKey(step.vk, step.pressed)) << c.name << ": Shift and letters always pass";
+        }
+        EXPECT_EQ(manualFixCalls(), c.fixes) << c.name;
+    }
+}
+
+TEST_F(KeyCapture, DoubleShiftWorksWithBothSwitchesOffWhileBoundariesQueueNothing) {
+    autoEnabled = false;
+    spellEnabled = false;
+    fake::typeWord("ghbdtn");
+    EXPECT_FALSE(fake::tap(vkSpace));
+    EXPECT_EQ(jobQueue.size(), 0u);
+    fake::typeWord("ghbdtn");
+    doubleShift();
+    const job manual = lastQueued();
+    EXPECT_EQ(manual.kind, jobManual);
+    EXPECT_EQ(manual.fixed, "привет");
+}
+
+// ---- hotkeys ----
+
+TEST_F(KeyCapture, HotkeysActOnKeyDownAndAreWithheld) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint16_t> held;
+        std::uint16_t vk;
+        bool withheld;
+        std::vector<std::uint32_t> messages;
+        bool autoAfter;
+        std::size_t fixes;
+    };
+    const Case cases[] = {
+        {"Ctrl+Alt+A toggles automatic switching", {vkLControl, vkLMenu}, 'A', true, {msgAutoChanged}, false, 0},
+        {"Ctrl+Alt+Q quits", {vkLControl, vkLMenu}, 'Q', true, {msgQuit}, true, 0},
+        {"Ctrl+Shift+Alt+A toggles: Shift is not examined",
+         {vkLControl, vkLShift, vkLMenu},
+         'A',
+         true,
+         {msgAutoChanged},
+         false,
+         0},
+        {"Ctrl+AltGr+A is typing, not a hotkey", {vkLControl, vkRMenu}, 'A', false, {}, true, 0},
+        {"Ctrl+Alt+Win+A is not a hotkey", {vkLControl, vkLMenu, vkLWin}, 'A', false, {}, true, 0},
+        {"Alt+A without Ctrl is not a hotkey", {vkLMenu}, 'A', false, {}, true, 0},
+        {"Break toggles", {vkLControl}, 3, true, {msgAutoChanged}, false, 0},
+        {"Shift+Break quits", {vkLControl, vkLShift}, 3, true, {msgQuit}, true, 0},
+        {"Pause asks for a manual fix", {}, vkPause, true, {msgRunJobs}, true, 1},
+        {"Shift+Pause asks for a manual fix too", {vkLShift}, vkPause, true, {msgRunJobs}, true, 1},
+        {"Ctrl+Pause toggles", {vkLControl}, vkPause, true, {msgAutoChanged}, false, 0},
+        {"Ctrl+Shift+Pause quits", {vkLControl, vkLShift}, vkPause, true, {msgQuit}, true, 0},
+    };
+    for (const Case& c : cases) {
+        resetPipeline();
+        for (std::uint16_t vk : c.held) EXPECT_FALSE(fake::userKey(vk, true)) << c.name;
+        EXPECT_EQ(fake::userKey(c.vk, true), c.withheld) << c.name;
+        EXPECT_FALSE(fake::userKey(c.vk, false)) << c.name << ": a key-up always passes";
+        EXPECT_EQ(postedThreadMessages(), c.messages) << c.name;
+        EXPECT_EQ(autoEnabled, c.autoAfter) << c.name;
+        EXPECT_EQ(manualFixCalls(), c.fixes) << c.name;
+    }
+}
+
+TEST_F(KeyCapture, ShortcutsEndTheWordAndTheUndo) {
+    const std::vector<std::vector<std::uint16_t>> chords = {{vkLControl, vkRMenu}, {vkLControl}, {vkLMenu}, {vkLWin}};
+    for (const auto& held : chords) {
+        resetPipeline();
+        fake::typeWord("ghb");
+        lastJob = job{jobAuto, "a", "b", 0, 0, 32, nullptr, nullptr};
+        for (std::uint16_t vk : held) fake::userKey(vk, true);
+        EXPECT_FALSE(fake::tap('V'));
+        EXPECT_TRUE(keyBuf.empty()) << held.size();
+        EXPECT_FALSE(lastJob.has_value()) << held.size();
+    }
+}
+
+TEST_F(KeyCapture, ModifiersAndShiftAloneKeepTheWord) {
+    for (std::uint16_t vk : {vkLControl, vkLMenu, vkLWin, vkCapital, vkLShift, vkRShift}) {
+        resetPipeline();
+        fake::typeWord("ghb");
+        fake::tap(vk);
+        fake::typeWord("dtn");
+        // Caps Lock, once toggled, makes the next letters capitals.
+        EXPECT_EQ(keyBuf, keysOfWord(vk == vkCapital ? "ghbDTN" : "ghbdtn")) << vk;
+    }
+}
+
+// ---- recording word keys ----
+
+TEST_F(KeyCapture, CapsLockInvertsShiftExceptOnTheSlashAndBackslashKeys) {
+    struct Case {
+        bool caps;
+        bool shift;
+        std::uint16_t vk;
+        bool upper;
+    };
+    const Case cases[] = {
+        {true, false, 188, true},  {true, false, 191, false}, {true, false, 220, false},
+        {true, true, 65, false},   {true, true, 191, true},   {false, true, 191, true},
+        {false, false, 65, false}, {false, true, 222, true},  {true, false, 186, true},
+    };
+    for (const Case& c : cases) {
+        resetPipeline();
+        fake::sys().capsLock = c.caps;
+        if (c.shift) fake::userKey(vkLShift, true);
+        fake::userKey(c.vk, true);
+        ASSERT_EQ(keyBuf.size(), 1u);
+        EXPECT_EQ(keyBuf[0], (Key{c.vk, c.upper})) << c.vk << " caps " << c.caps << " shift " << c.shift;
+    }
+}
+
+TEST_F(KeyCapture, TheFortyFirstKeyEmptiesTheWord) {
+    for (int i = 0; i < 40; ++i) fake::tap('G');
+    EXPECT_EQ(keyBuf.size(), 40u);
+    fake::tap('G');
+    EXPECT_TRUE(keyBuf.empty());
+    EXPECT_FALSE(fake::tap(vkSpace)) << "nothing left to judge";
+    EXPECT_EQ(jobQueue.size(), 0u);
+
+    // A word of 43 keys is judged on its last two: "yt" reads as Russian "не".
+    resetPipeline();
+    for (int i = 0; i < 41; ++i) fake::tap('G');
+    fake::typeWord("yt");
+    EXPECT_TRUE(fake::tap(vkSpace));
+    const job fix = lastQueued();
+    EXPECT_EQ(fix.orig, "yt");
+    EXPECT_EQ(fix.fixed, "не");
+}
+
+TEST_F(KeyCapture, BackspaceRemovesTheLastKey) {
+    fake::typeWord("ghbdtnn");
+    EXPECT_FALSE(fake::tap(vkBack));
+    EXPECT_TRUE(fake::tap(vkSpace));
+    EXPECT_EQ(lastQueued().fixed, "привет");
+}
+
+TEST_F(KeyCapture, OtherKeysEndTheWordSoTheBoundaryQueuesNothing) {
+    // Digit 1, minus, equals, left arrow, Delete, Escape, F5, numpad 5.
+    for (int vk : {0x31, 189, 187, 37, 46, 27, 116, 101}) {
+        resetPipeline();
+        fake::typeWord("ghbdtn");
+        EXPECT_FALSE(fake::tap(static_cast<std::uint16_t>(vk))) << vk;
+        EXPECT_FALSE(fake::tap(vkSpace)) << vk;
+        EXPECT_EQ(jobQueue.size(), 0u) << vk;
+    }
+}
+
+// ---- word boundaries ----
+
+TEST_F(KeyCapture, AWrongLayoutWordQueuesAFixAndWithholdsTheBoundary) {
+    for (std::uint16_t boundary : {vkSpace, vkTab, vkReturn}) {
+        resetPipeline();
+        fake::typeWord("ghbdtn");
+        EXPECT_TRUE(fake::userKey(boundary, true)) << boundary;
+        EXPECT_FALSE(fake::userKey(boundary, false)) << boundary;
+        EXPECT_TRUE(keyBuf.empty());
+        EXPECT_EQ(postedThreadMessages(), std::vector<std::uint32_t>{msgRunJobs});
+        EXPECT_EQ(fake::appTextUtf8(), "ghbdtn") << "the boundary waits for the job";
+        const job fix = lastQueued();
+        EXPECT_EQ(fix.kind, jobAuto);
+        EXPECT_EQ(fix.orig, "ghbdtn");
+        EXPECT_EQ(fix.fixed, "привет");
+        EXPECT_EQ(fix.switchTo, 1);
+        EXPECT_EQ(fix.undoTo, 2);
+        EXPECT_EQ(fix.boundary, boundary);
+        EXPECT_EQ(fix.from, nullptr);
+        EXPECT_EQ(fix.to, nullptr);
+    }
+}
+
+TEST_F(KeyCapture, BoundariesThatQueueNothingPassAndEmptyTheWord) {
+    struct Case {
+        const char* name;
+        std::function<void()> scene;
+        const char* word;
+    };
+    const Case cases[] = {
+        {"a right English word", [] {}, "hello"},
+        {"a one-key word", [] {}, "z"},
+        {"a German layout in the foreground", [] { fake::setForegroundLayout(fake::hklGerman); }, "ghbdtn"},
+        {"both switches off",
+         [] {
+             autoEnabled = false;
+             spellEnabled = false;
+         },
+         "ghbdtn"},
+        {"an exception word", [] { exceptions.insert("ghbdtn"); }, "ghbdtn"},
+    };
+    for (const Case& c : cases) {
+        resetPipeline();
+        c.scene();
+        fake::typeWord(c.word);
+        EXPECT_FALSE(fake::tap(vkSpace)) << c.name;
+        EXPECT_TRUE(keyBuf.empty()) << c.name;
+        EXPECT_EQ(jobQueue.size(), 0u) << c.name;
+        EXPECT_TRUE(postedThreadMessages().empty()) << c.name;
+    }
+}
+
+TEST_F(KeyCapture, TypoCorrectionAloneFixesWithoutASwitch) {
+    autoEnabled = false;
+    fake::typeWord("wrold");
+    EXPECT_TRUE(fake::tap(vkSpace));
+    const job fix = lastQueued();
+    EXPECT_EQ(fix.fixed, "world");
+    EXPECT_EQ(fix.switchTo, 0);
+    EXPECT_EQ(fix.undoTo, 0);
+}
+
+TEST_F(KeyCapture, AFullQueueLetsTheBoundaryPassAndTheWordStay) {
+    fillQueue();
+    fake::typeWord("ghbdtn");
+    EXPECT_FALSE(fake::tap(vkSpace));
+    EXPECT_TRUE(keyBuf.empty());
+    EXPECT_EQ(jobQueue.size(), jobQueueCapacity);
+    EXPECT_TRUE(postedThreadMessages().empty());
+    EXPECT_EQ(fake::appTextUtf8(), "ghbdtn ");
+}
+
+// ---- the undo chance after an automatic fix ----
+
+TEST_F(KeyCapture, OnlySpacesKeepTheUndoOfTheLastFix) {
+    struct Case {
+        const char* name;
+        std::function<void()> event;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"Space", [] { fake::tap(vkSpace); }, true},
+        {"three Spaces",
+         [] {
+             for (int i = 0; i < 3; ++i) fake::tap(vkSpace);
+         },
+         true},
+        {"Tab", [] { fake::tap(vkTab); }, false},
+        {"Enter", [] { fake::tap(vkReturn); }, false},
+        {"Backspace", [] { fake::tap(vkBack); }, false},
+        {"a word key", [] { fake::tap('A'); }, false},
+        {"a left click", [] { fake::click(os::wmLButtonDown); }, false},
+        {"a right click", [] { fake::click(os::wmRButtonDown); }, false},
+        {"a middle click", [] { fake::click(os::wmMButtonDown); }, false},
+        {"Space in another window",
+         [] {
+             fake::setForeground(0x200, 9, fake::hklEnglish);
+             fake::tap(vkSpace);
+         },
+         false},
+        {"an arrow key", [] { fake::tap(37); }, false},
+        {"Shift alone", [] { fake::tap(vkLShift); }, true},
+        {"a button release", [] { fake::click(0x202); }, true},
+    };
+    for (const Case& c : cases) {
+        resetPipeline();
+        fake::typeWord("ghbdtn");
+        fake::tap(vkSpace);
+        runJobs();
+        ASSERT_TRUE(lastJob.has_value());
+        c.event();
+        // The undo is offered only while lastJob is kept and no word key came since.
+        doubleShift();
+        const job next = lastQueued();
+        EXPECT_EQ(next.kind == jobUndo, c.kept) << c.name << ": got job kind " << next.kind;
+    }
+}
+
+TEST_F(KeyCapture, AWordKeyAfterAFixKeepsLastJobButMakesItStale) {
+    fake::typeWord("ghbdtn");
+    fake::tap(vkSpace);
+    runJobs();
+    fake::tap('A');
+    EXPECT_TRUE(lastJob.has_value());
+    EXPECT_EQ(keysSinceFix, 1);
+}
+
+TEST_F(KeyCapture, AClickForgetsTheWordButNotTheShiftTaps) {
+    fake::typeWord("ghb");
+    fake::tap(vkLShift);
+    fake::click();
+    EXPECT_TRUE(keyBuf.empty());
+    fake::advanceMillis(100);
+    fake::tap(vkLShift);
+    EXPECT_EQ(lastQueued().kind, jobSelection);
+    EXPECT_EQ(fake::sys().nextHookCalls, 5 * 2 + 1) << "every key and click reaches the next hook";
+}
+
+// ---- events made by programs ----
+
+TEST_F(KeyCapture, InjectedEventsPassUnrecordedAndAreNeverWithheld) {
+    struct Case {
+        const char* name;
+        std::uint32_t flags;
+        std::uintptr_t extra;
+    };
+    const Case cases[] = {
+        {"carrying the marker", 0, injectMarker},
+        {"flagged injected by another program", os::llkhfInjected, 0},
+    };
+    for (const Case& c : cases) {
+        resetPipeline();
+        fake::typeWord("ghbdtn");
+        const std::vector<Key> before = keyBuf;
+        const auto inject = [&](std::uint16_t vk, bool pressed, std::uint32_t message) {
+            os::kbdHookEvent event{vk, 0, c.flags | (pressed ? 0u : fake::llkhfUp), 0, c.extra};
+            const int calls = fake::sys().nextHookCalls;
+            EXPECT_EQ(keyboardProc(0, message, reinterpret_cast<std::intptr_t>(&event)), 0) << c.name << " " << vk;
+            EXPECT_EQ(fake::sys().nextHookCalls, calls + 1) << c.name;
+        };
+        for (std::uint16_t vk : {std::uint16_t{'A'}, vkBack, vkSpace, vkPause, std::uint16_t{3}, vkLShift, vkLShift}) {
+            inject(vk, true, os::wmKeyDown);
+            inject(vk, false, os::wmKeyUp);
+            fake::advanceMillis(50);
+        }
+        inject(vkLControl, true, os::wmKeyDown);
+        inject(vkLMenu, true, os::wmSysKeyDown);
+        inject('Q', true, os::wmSysKeyDown);
+        EXPECT_EQ(keyBuf, before) << c.name;
+        EXPECT_TRUE(shiftTimes.empty()) << c.name;
+        EXPECT_EQ(jobQueue.size(), 0u) << c.name;
+        EXPECT_TRUE(postedThreadMessages().empty()) << c.name;
+    }
+}
+
+TEST_F(KeyCapture, HookCodesOtherThanActionAreNotLookedAt) {
+    os::kbdHookEvent event{vkPause, 0, 0, 0, 0};
+    EXPECT_EQ(keyboardProc(3, os::wmKeyDown, reinterpret_cast<std::intptr_t>(&event)), 0);
+    EXPECT_EQ(jobQueue.size(), 0u);
+}
+
+TEST_F(KeyCapture, TheFixingTypingOfAJobPassesThroughTheHookUnrecorded) {
+    fake::typeWord("ghbdtn");
+    fake::tap(vkSpace);
+    runJobs();
+    EXPECT_EQ(fake::appTextUtf8(), "привет ");
+    EXPECT_TRUE(keyBuf.empty());
+    EXPECT_EQ(keysSinceFix, 0);
+    EXPECT_TRUE(shiftTimes.empty());
+}
+
+}  // namespace
+}  // namespace klv

@@ -1,0 +1,153 @@
+#include "pipeline_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "bridge/keystrokes.h"
+#include "persistence/settings.h"
+#include "pipeline/fix_jobs.h"
+#include "pipeline/key_capture.h"
+#include "pipeline/typing_state.h"
+
+namespace klv::testing {
+
+void PipelineTest::SetUpTestSuite() {
+    loadLayoutsOnce();
+}
+
+void PipelineTest::TearDown() {
+    // What every run must leave behind: input sent only with the lock free and
+    // never withheld by the program's own hook, the clipboard closed and unlocked.
+    for (const fake::SendCall& call : fake::sys().sendCalls) {
+        EXPECT_FALSE(call.lockHeld) << describe(call.records);
+        for (bool withheld : call.withheld) EXPECT_FALSE(withheld) << describe(call.records);
+    }
+    EXPECT_FALSE(fake::sys().clipboardOpen);
+    EXPECT_EQ(fake::lockedBlocks(), 0);
+}
+
+std::filesystem::path testDirectory() {
+    return std::filesystem::temp_directory_path() / "klv_pipeline_tests";
+}
+
+std::string exceptionsFileText() {
+    std::ifstream in(testDirectory() / "isklyucheniya.txt", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void resetPipeline() {
+    fake::System& s = fake::sys();
+    s.keyboardHook = &keyboardProc;
+    s.mouseHook = &mouseProc;
+    s.watchedLock = &stateMu;
+    fake::reset();
+
+    keyBuf.clear();
+    shiftHeld = false;
+    otherKeyInShift = false;
+    shiftTimes.clear();
+    lastWindow = s.foreground;
+    lastJob.reset();
+    keysSinceFix = 0;
+    while (jobQueue.tryTake()) {
+    }
+    mainThreadId = s.mainThread;
+
+    autoEnabled = true;
+    spellEnabled = true;
+    layoutLang = "ru";
+    exceptions.clear();
+    const std::filesystem::path dir = testDirectory();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    exePath = (dir / "Klavorant.exe").string();
+}
+
+std::vector<Key> keysOfWord(std::string_view letters) {
+    std::vector<Key> keys;
+    for (char c : letters) {
+        const bool upper = c >= 'A' && c <= 'Z';
+        keys.push_back({static_cast<std::uint16_t>(upper ? c : c - 'a' + 'A'), upper});
+    }
+    return keys;
+}
+
+void fillQueue() {
+    job waiting;
+    waiting.kind = jobManual;
+    while (jobQueue.tryPut(waiting)) {
+    }
+    ASSERT_EQ(jobQueue.size(), jobQueueCapacity);
+}
+
+void doubleShift(std::int64_t gapMillis) {
+    fake::tap(vkLShift);
+    fake::advanceMillis(gapMillis);
+    fake::tap(vkLShift);
+}
+
+std::vector<std::uint32_t> postedThreadMessages() {
+    std::vector<std::uint32_t> messages;
+    for (const fake::ThreadMessage& m : fake::sys().threadMessages) {
+        EXPECT_EQ(m.thread, mainThreadId);
+        messages.push_back(m.message);
+    }
+    return messages;
+}
+
+std::string describe(const std::vector<os::input>& records) {
+    std::string text;
+    for (const os::input& r : records) {
+        if (!text.empty()) text += ' ';
+        char buf[32];
+        const bool up = (r.Ki.Flags & os::keyeventfKeyUp) != 0;
+        if (r.Ki.Flags & os::keyeventfUnicode)
+            std::snprintf(buf, sizeof buf, "U+%04X%s", static_cast<unsigned>(r.Ki.Scan), up ? "^" : "");
+        else
+            std::snprintf(buf, sizeof buf, "%u%s", static_cast<unsigned>(r.Ki.Vk), up ? "^" : "v");
+        text += buf;
+        if (r.Type != 1 || r.Ki.ExtraInfo != injectMarker || r.Ki.Time != 0 ||
+            (r.Ki.Flags & os::keyeventfUnicode ? r.Ki.Vk : r.Ki.Scan) != 0)
+            text += "(malformed)";
+    }
+    return text;
+}
+
+std::string tapsText(std::uint16_t vk, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        if (!text.empty()) text += ' ';
+        text += std::to_string(vk) + "v " + std::to_string(vk) + "^";
+    }
+    return text;
+}
+
+std::string unicodeText(std::u16string_view units) {
+    std::vector<os::input> records;
+    for (char16_t u : units) {
+        os::input down;
+        down.Ki.Scan = u;
+        down.Ki.Flags = os::keyeventfUnicode;
+        down.Ki.ExtraInfo = injectMarker;
+        os::input up = down;
+        up.Ki.Flags |= os::keyeventfKeyUp;
+        records.push_back(down);
+        records.push_back(up);
+    }
+    return describe(records);
+}
+
+std::string join(std::initializer_list<std::string> parts) {
+    std::string text;
+    for (const std::string& part : parts) {
+        if (part.empty()) continue;
+        if (!text.empty()) text += ' ';
+        text += part;
+    }
+    return text;
+}
+
+}  // namespace klv::testing
