@@ -195,6 +195,10 @@ std::vector<std::string> wordsToCompare(const Layout& layout, std::uint64_t seed
     return words;
 }
 
+void PrintTo(const Language& language, std::ostream* os) {
+    *os << language.name;
+}
+
 class TypoSearchExactness : public ::testing::TestWithParam<Language> {};
 
 TEST_P(TypoSearchExactness, GivesTheAnswerOfAPlainSearchOverEveryBucket) {

@@ -171,6 +171,10 @@ struct Language {
     const Layout& (*loaded)();
 };
 
+void PrintTo(const Language& language, std::ostream* os) {
+    *os << language.name;
+}
+
 class ShippedListExactness : public ::testing::TestWithParam<Language> {
 protected:
     static const PlainStatistics& plain(const char* file) {
