@@ -50,9 +50,22 @@ std::size_t announcedSize(std::span<const unsigned char> in) {
 struct Candidate {
     std::uint32_t rank;
     std::uint32_t bucket;  // index into the distinct keys, in order of first sight
-    std::uint64_t mask;
-    std::uint32_t letters;  // offset of the word's letter numbers
 };
+
+// The code point at word[p], advancing p; the two common forms inline.
+inline char32_t nextCodePoint(std::string_view word, std::size_t& p) {
+    const auto b = static_cast<unsigned char>(word[p]);
+    if (b < 0x80) {
+        ++p;
+        return b;
+    }
+    if (b >= 0xC2 && b <= 0xDF && p + 1 < word.size() && (static_cast<unsigned char>(word[p + 1]) & 0xC0) == 0x80) {
+        const char32_t cp = (char32_t(b & 0x1F) << 6) | (static_cast<unsigned char>(word[p + 1]) & 0x3F);
+        p += 2;
+        return cp;
+    }
+    return decodeUtf8(word, p);
+}
 
 // Numbers for the first 63 distinct code points of a list below U+0800, in
 // order of first sight ("^" and "$" first); every other one is `other`.
@@ -171,8 +184,8 @@ private:
 // Buckets sorted by key; the entries of a bucket keep the order of the
 // candidates, which is rank order.
 void fillBuckets(BucketIndex& index, const std::vector<Candidate>& candidates,
-                 const std::vector<std::pair<char32_t, std::uint32_t>>& keys, const std::vector<std::uint8_t>& letters,
-                 const LetterNumbers& numbers) {
+                 const std::vector<std::pair<char32_t, std::uint32_t>>& keys, const WordDict& dict,
+                 LetterNumbers& numbers) {
     index.clear();
     std::vector<std::uint32_t> order(keys.size());
     for (std::uint32_t k = 0; k < keys.size(); ++k) order[k] = k;
@@ -195,14 +208,26 @@ void fillBuckets(BucketIndex& index, const std::vector<Candidate>& candidates,
     }
     index.entries.resize(candidates.size());
     index.letters.resize(letterOffset);
+    // The words are read again here rather than kept from the counting pass:
+    // candidates come in rank order, so the list is read front to back, and
+    // the start-up peak of memory stays lower.
     for (const Candidate& c : candidates) {
         const std::uint32_t e = fill[c.bucket]++;
-        index.entries[e] = {c.rank, 0, c.mask};
         const std::uint32_t b = bucketOf[c.bucket];
-        const std::uint32_t n = index.buckets[b].n;
-        std::uint8_t* to = index.letters.data() + index.letterStart[b] + (e - index.buckets[b].begin) * n;
-        std::memcpy(to, letters.data() + c.letters, n);
-        if (std::find(to, to + n, BucketIndex::noNumber) != to + n) index.numbered[b] = 0;
+        std::uint8_t* to =
+            index.letters.data() + index.letterStart[b] + (e - index.buckets[b].begin) * index.buckets[b].n;
+        const std::string_view word = dict.line(c.rank);
+        std::uint64_t mask = 0;
+        std::uint32_t missing = 0;
+        for (std::size_t p = 0; p < word.size();) {
+            const char32_t cp = nextCodePoint(word, p);
+            mask |= std::uint64_t(1) << BucketIndex::letterBit(cp);
+            const std::uint32_t id = numbers.idOf(cp);
+            missing |= id == LetterNumbers::other;
+            *to++ = static_cast<std::uint8_t>(id);
+        }
+        if (missing) index.numbered[b] = 0;
+        index.entries[e] = {c.rank, 0, mask};
     }
     numbers.exportTo(index);
 }
@@ -227,7 +252,6 @@ public:
         dict_.lineLength.reserve(lines);
         hashes_.reserve(lines);
         candidates_.reserve(std::min<std::size_t>(lines, bucketRankLimit));
-        candidateLetters_.reserve(std::min<std::size_t>(textBytes, std::size_t(bucketRankLimit) * 12));
     }
 
     // Takes the lines complete in the first `available` bytes of the text (all
@@ -263,7 +287,7 @@ public:
                 return std::binary_search(repeated_.begin(), repeated_.end(), c.rank);
             });
         }
-        fillBuckets(layout_.buckets, candidates_, keys_.keys, candidateLetters_, counter_.numbers());
+        fillBuckets(layout_.buckets, candidates_, keys_.keys, dict_, counter_.numbers());
     }
 
 private:
@@ -281,26 +305,13 @@ private:
         std::uint8_t* ids = numbers_.data();
         std::size_t length = 0;
         bool anyOther = false;
-        std::uint64_t mask = 0;
         for (std::size_t p = 0; p < word.size();) {
-            const auto b = static_cast<unsigned char>(word[p]);
-            char32_t cp;
-            if (b < 0x80) {
-                cp = b;
-                ++p;
-            } else if (b >= 0xC2 && b <= 0xDF && p + 1 < word.size() &&
-                       (static_cast<unsigned char>(word[p + 1]) & 0xC0) == 0x80) {
-                cp = (char32_t(b & 0x1F) << 6) | (static_cast<unsigned char>(word[p + 1]) & 0x3F);
-                p += 2;
-            } else {
-                cp = decodeUtf8(word, p);
-            }
+            const char32_t cp = nextCodePoint(word, p);
             ++length;
             cps[length] = cp;
             const std::uint32_t id = counter_.idOf(cp);
             ids[length] = static_cast<std::uint8_t>(id);
             anyOther |= id == TrigramCounter::other;
-            mask |= std::uint64_t(1) << BucketIndex::letterBit(cp);
         }
         cps[length + 1] = U'$';
         ids[length + 1] = static_cast<std::uint8_t>(dollarId_);
@@ -326,9 +337,7 @@ private:
         }
         total_ = total;
         if (n < bucketRankLimit && length >= 3) {
-            candidates_.push_back({n, keys_.of(cps[1], static_cast<std::uint32_t>(length)), mask,
-                                   static_cast<std::uint32_t>(candidateLetters_.size())});
-            candidateLetters_.insert(candidateLetters_.end(), ids + 1, ids + 1 + length);
+            candidates_.push_back({n, keys_.of(cps[1], static_cast<std::uint32_t>(length))});
         }
     }
 
@@ -370,7 +379,6 @@ private:
     const std::uint32_t dollarId_ = counter_.idOf(U'$');
     BucketKeys keys_;
     std::vector<Candidate> candidates_;
-    std::vector<std::uint8_t> candidateLetters_;
     std::vector<std::uint32_t> repeated_;  // lines below the bucket limit whose word came earlier
     std::vector<std::uint64_t> hashes_;
     std::vector<char32_t> framed_ = std::vector<char32_t>(256, U'^');
@@ -448,7 +456,6 @@ void loadBoth(Layout& first, std::string_view firstName, Layout& second, std::st
 
 void buildBuckets(Layout& layout) {
     std::vector<Candidate> candidates;
-    std::vector<std::uint8_t> letters;
     auto keys = std::make_unique<BucketKeys>();
     LetterNumbers numbers;
     const WordDict& dict = layout.dict;
@@ -457,13 +464,9 @@ void buildBuckets(Layout& layout) {
         if (dict.find(word) != static_cast<std::int64_t>(n)) continue;
         std::u32string cps = toCodePoints(word);
         if (cps.size() < 3) continue;
-        std::uint64_t mask = 0;
-        for (char32_t cp : cps) mask |= std::uint64_t(1) << BucketIndex::letterBit(cp);
-        candidates.push_back({static_cast<std::uint32_t>(n), keys->of(cps[0], static_cast<std::uint32_t>(cps.size())),
-                              mask, static_cast<std::uint32_t>(letters.size())});
-        for (char32_t cp : cps) letters.push_back(static_cast<std::uint8_t>(numbers.idOf(cp)));
+        candidates.push_back({static_cast<std::uint32_t>(n), keys->of(cps[0], static_cast<std::uint32_t>(cps.size()))});
     }
-    fillBuckets(layout.buckets, candidates, keys->keys, letters, numbers);
+    fillBuckets(layout.buckets, candidates, keys->keys, dict, numbers);
 }
 
 std::int64_t rank(const Layout& layout, std::string_view word) {
