@@ -278,21 +278,16 @@ public:
         for (std::size_t n = firstNew; n < dict_.lines(); ++n) count(static_cast<std::uint32_t>(n));
     }
 
-    // dict is built on a second thread meanwhile: the buckets only need it
-    // for a word that repeats, which is then taken out and the buckets filled
-    // again.
     void finish() {
-        std::thread dictBuilder([this] { insertWords(); });
+        insertWords();
         counter_.finish(layout_.tri, total_);
         layout_.triDef = std::log(0.02 / total_);
-        fillBuckets(layout_.buckets, candidates_, keys_.keys, dict_, counter_.numbers());
-        dictBuilder.join();
         if (!repeated_.empty()) {
             std::erase_if(candidates_, [&](const Candidate& c) {
                 return std::binary_search(repeated_.begin(), repeated_.end(), c.rank);
             });
-            fillBuckets(layout_.buckets, candidates_, keys_.keys, dict_, counter_.numbers());
         }
+        fillBuckets(layout_.buckets, candidates_, keys_.keys, dict_, counter_.numbers());
     }
 
 private:
