@@ -119,6 +119,10 @@ public:
     LetterNumbers& numbers() { return numbers_; }
     std::uint32_t idOf(char32_t cp) { return numbers_.idOf(cp); }
     void addOther(std::uint64_t key, double w) { others_[key] += w; }
+    void release() {
+        dense_.reset();
+        others_.clear();
+    }
 
     // Fills tri with ln(count / total) of every trigram counted.
     void finish(TrigramTable& tri, double total) const {
@@ -173,6 +177,11 @@ public:
         return k;
     }
     std::vector<std::pair<char32_t, std::uint32_t>> keys;
+    // Keeps keys, drops the look-up tables.
+    void release() {
+        direct_.reset();
+        rest_.clear();
+    }
 
 private:
     static constexpr std::uint32_t none = 0xFFFFFFFF;
@@ -282,6 +291,9 @@ public:
         insertWords();
         counter_.finish(layout_.tri, total_);
         layout_.triDef = std::log(0.02 / total_);
+        // What only the counting needed goes before the index takes its memory.
+        counter_.release();
+        keys_.release();
         if (!repeated_.empty()) {
             std::erase_if(candidates_, [&](const Candidate& c) {
                 return std::binary_search(repeated_.begin(), repeated_.end(), c.rank);
