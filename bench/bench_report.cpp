@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,10 +28,14 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-double loadMillis(const std::function<void()>& load) {
+// Wall time; the processor time of the process (every thread) goes to cpu.
+double loadMillis(const std::function<void()>& load, std::vector<double>& cpu) {
+    const std::clock_t cpuStart = std::clock();
     auto start = Clock::now();
     load();
-    return bench::microsSince(start) / 1000.0;
+    const double wall = bench::microsSince(start) / 1000.0;
+    cpu.push_back(1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+    return wall;
 }
 
 // Per-word median of wordRuns runs of call(i), i over count words.
@@ -58,28 +63,35 @@ volatile std::size_t sink;
 }  // namespace
 
 int main() {
-    std::vector<double> both, en, ru;
+    std::vector<double> both, en, ru, bothCpu, enCpu, ruCpu;
     for (int r = 0; r < loadRuns; ++r) {
-        both.push_back(loadMillis([] {
-            Layout a = MakeEN(), b = MakeRU();
-            loadBoth(a, "en.txt.gz", b, "ru.txt.gz");
-            sink = a.dict.size() + b.dict.size();
-        }));
-        en.push_back(loadMillis([] {
-            Layout a = MakeEN();
-            load(a, "en.txt.gz");
-            sink = a.dict.size();
-        }));
-        ru.push_back(loadMillis([] {
-            Layout a = MakeRU();
-            load(a, "ru.txt.gz");
-            sink = a.dict.size();
-        }));
+        both.push_back(loadMillis(
+            [] {
+                Layout a = MakeEN(), b = MakeRU();
+                loadBoth(a, "en.txt.gz", b, "ru.txt.gz");
+                sink = a.dict.size() + b.dict.size();
+            },
+            bothCpu));
+        en.push_back(loadMillis(
+            [] {
+                Layout a = MakeEN();
+                load(a, "en.txt.gz");
+                sink = a.dict.size();
+            },
+            enCpu));
+        ru.push_back(loadMillis(
+            [] {
+                Layout a = MakeRU();
+                load(a, "ru.txt.gz");
+                sink = a.dict.size();
+            },
+            ruCpu));
     }
-    std::printf("median of %d runs (construct, load, free):\n", loadRuns);
-    std::printf("%-44s %8.1f ms   target <= 80 ms\n", "load en + ru (loadBoth, two threads)", median(both));
-    std::printf("%-44s %8.1f ms\n", "load en alone", median(en));
-    std::printf("%-44s %8.1f ms\n", "load ru alone", median(ru));
+    std::printf("median of %d runs (construct, load, free), wall and processor time of all threads:\n", loadRuns);
+    std::printf("%-44s %8.1f ms  (cpu %6.1f ms)   target <= 80 ms\n", "load en + ru (loadBoth, two threads)",
+                median(both), median(bothCpu));
+    std::printf("%-44s %8.1f ms  (cpu %6.1f ms)\n", "load en alone", median(en), median(enCpu));
+    std::printf("%-44s %8.1f ms  (cpu %6.1f ms)\n", "load ru alone", median(ru), median(ruCpu));
 
     const auto& words = bench::boundaryWords();
     const WordSet exceptions;
