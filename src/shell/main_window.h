@@ -1,0 +1,48 @@
+// The program's one window: the help text and four owner-drawn buttons.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace klv {
+
+inline constexpr int idHelp = 100, idAuto = 101, idSpell = 102, idStart = 103, idLang = 104;
+
+inline constexpr wchar_t windowClassName[] = L"Klavorant2Wnd";
+inline constexpr wchar_t windowTitle[] = L"Klavorant 2 \u2014 Brennwick";
+inline constexpr wchar_t boxCaption[] = L"Klavorant 2";
+
+// Fill colours (COLORREF, 0x00BBGGRR) of the buttons, not pressed and pressed.
+inline constexpr COLORREF colourOn = 0x4F9E2E, colourOnPressed = 0x3E7D24;
+inline constexpr COLORREF colourOff = 0x2C38C9, colourOffPressed = 0x232CA0;
+inline constexpr COLORREF colourLang = 0x503A2E, colourLangPressed = 0x402E24;
+
+// Set once by createWindow; they live as long as the process.
+extern HWND helpWnd, autoBtn, spellBtn, startBtn, langBtn;
+extern HFONT uiFont;
+
+// The current texts of the controls, from the settings (and, for the start
+// button, from the registry at every call).
+std::string helpText();
+std::string autoLabel();
+std::string spellLabel();
+std::string startLabel();
+
+// UTF-16 copy of a UTF-8 text for a Windows call.
+std::wstring wide(std::string_view text);
+
+void createWindow();
+LRESULT CALLBACK wndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+void drawButton(const DRAWITEMSTRUCT& item);
+void drawLangButton(const DRAWITEMSTRUCT& item);
+void repaintButtons();
+
+}  // namespace klv

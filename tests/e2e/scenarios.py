@@ -1,0 +1,525 @@
+#!/usr/bin/env python3
+"""End-to-end scenarios of the real Klavorant.exe under Wine, as a user meets it.
+
+    scenarios.py prepare BASE_DIR          make the Wine prefix the scenarios clone
+    scenarios.py cleanup BASE_DIR          remove it
+    scenarios.py list                      names of the scenarios
+    scenarios.py run NAME --exe KLAVORANT.EXE --target TARGET_APP.EXE --probe WINDOW_PROBE.EXE --base BASE_DIR
+
+Keys are typed with xdotool on the scenario's own Xvfb display, so they reach
+the program's hook as real key events. The X keymap is US whatever the Wine
+locale: with a Russian foreground layout the editor shows Latin letters for
+the keys typed, and the program reads them as the Russian layout's letters.
+
+A scenario waits for each fix to land before it types on: under Wine the
+program's synthesized keys and keys typed meanwhile can interleave.
+"""
+
+from __future__ import annotations
+
+import argparse
+import random
+import shutil
+import sys
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+
+from harness import (PROGRAM_TITLE, Failure, Session, create_base_prefix, run, wait_until,  # noqa: E402
+                     windows_path)
+
+EN, RU, UK = 0x09, 0x19, 0x22
+RU_LOCALE, DE_LOCALE = "ru_RU.UTF-8", "de_DE.UTF-8"
+
+GREEN, GREEN_PRESSED = 0x2E9E4F, 0x247D3E
+RED = 0xC9382C
+SLATE = 0x2E3A50
+
+EN_HELP = "\r\n".join([
+    "Klavorant 2 — a keyboard layout fixer by Brennwick.",
+    "",
+    "• Just type: if a word was typed in the wrong keyboard layout, it is fixed after the space and the layout "
+    "switches by itself.",
+    "• Typos in words are corrected after the space as well.",
+    "• Double Shift: fix the word you are typing; right after an automatic fix — undo it (the word is remembered "
+    "and left alone from then on); if text is selected — fix the selection.",
+    "• Ctrl+Alt+A — turn auto switching on or off (or the button below).",
+    "• Ctrl+Alt+Q — close the program (or the window cross).",
+    "• The «Start with the computer» button — so you don't have to start the program by hand every time.",
+    "",
+    "You can minimise the window: the program works while the window is open (minimised).",
+])
+EN_LABELS = {
+    101: ("Auto switching: ON (click to turn off)", "Auto switching: OFF (click to turn on)"),
+    102: ("Typo correction: ON (click to turn off)", "Typo correction: OFF (click to turn on)"),
+    103: ("Start with the computer: ON (click to turn off)", "Start with the computer: OFF (click to turn on)"),
+}
+# For each interface language: its name, the language button's label and the
+# label of the automatic-switching button while on.
+UI_LANGUAGES = {
+    "ru": ("Язык окна: Русский (нажми, чтобы сменить)", "Автопереключение: ВКЛ (нажми, чтобы выключить)"),
+    "en": ("Window language: English (click to change)", "Auto switching: ON (click to turn off)"),
+    "lt": ("Lango kalba: Lietuvių (spustelėkite, kad pakeistumėte)",
+           "Automatinis perjungimas: ĮJUNGTA (spustelėkite, kad išjungtumėte)"),
+    "uk": ("Мова вікна: Українська (натисни, щоб змінити)", "Автоперемикання: УВІМК (натисни, щоб вимкнути)"),
+    "pl": ("Język okna: Polski (kliknij, aby zmienić)", "Automatyczne przełączanie: WŁ. (kliknij, aby wyłączyć)"),
+    "de": ("Fenstersprache: Deutsch (klicken zum Wechseln)", "Automatisches Umschalten: EIN (klicken zum Ausschalten)"),
+}
+UI_CYCLE_FROM_RU = ["en", "lt", "uk", "pl", "de", "ru"]
+RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
+
+SCENARIOS = {}
+
+
+def scenario(name: str, locale: str = "en_US.UTF-8"):
+    def register(fn):
+        SCENARIOS[name] = (fn, locale)
+        return fn
+
+    return register
+
+
+# ---------------------------------------------------------------- checks
+
+
+def check(condition: bool, what: str):
+    if not condition:
+        raise Failure(what)
+
+
+def wait_request(s: Session, language: int, count: int = 1):
+    wait_until(lambda: s.requested_languages().count(language) >= count, 5,
+               f"request no. {count} for layout language {language:#x} (got {s.requested_languages()})")
+
+
+def ini(s: Session) -> bytes:
+    return s.program_file("klavorant.ini") or b""
+
+
+def wait_ini_line(s: Session, line: str):
+    wait_until(lambda: line.encode() + b"\r\n" in ini(s), 5, f"klavorant.ini to hold {line!r} (it holds {ini(s)!r})")
+
+
+def main_window(s: Session):
+    return s.window("Klavorant2Wnd", PROGRAM_TITLE)
+
+
+def wait_label(s: Session, ctrl_id: int, text: str):
+    def matches():
+        return main_window(s).child(ctrl_id).text == text
+
+    try:
+        wait_until(matches, 5, f"control {ctrl_id} to read {text!r}", interval=0.2)
+    except Failure as e:
+        raise Failure(f"{e}; it reads {main_window(s).child(ctrl_id).text!r}") from None
+
+
+def button_colour(s: Session, ctrl_id: int) -> int:
+    button = main_window(s).child(ctrl_id)
+    # The label is drawn in the middle: sample the fill left of it.
+    return s.pixel(s.screenshot("button"), button.screen[0] + 6, button.centre[1])
+
+
+def wait_colour(s: Session, ctrl_id: int, colour: int):
+    wait_until(lambda: button_colour(s, ctrl_id) == colour, 5, f"button {ctrl_id} to turn {colour:06X}", interval=0.2)
+
+
+def click_button(s: Session, ctrl_id: int):
+    x, y = main_window(s).child(ctrl_id).centre
+    s.click(x, y)
+
+
+def autostart_value(s: Session) -> str | None:
+    done = run(["wine", "reg", "query", RUN_KEY, "/v", "Brennwick Klavorant"], s.env(), timeout=60, check=False)
+    if done.returncode != 0:
+        return None
+    for line in done.stdout.decode(errors="replace").splitlines():
+        if "Brennwick Klavorant" in line and "REG_SZ" in line:
+            return line.split("REG_SZ", 1)[1].strip()
+    return None
+
+
+def quit_with(s: Session, *keys: str):
+    s.key(*keys)
+    code = s.wait_exit(s.program, 15)
+    check(code == 0, f"Klavorant.exe ended with code {code} after {keys}")
+
+
+# ---------------------------------------------------------------- typing
+
+
+@scenario("english_keys_for_russian_word")
+def english_keys_for_russian_word(s: Session):
+    s.start_program()
+    s.start_target()
+    s.type("ghbdtn ")
+    s.wait_text("привет ")
+    wait_request(s, RU)
+    s.type("cat the ")
+    s.text_stays("привет cat the ")
+    check(s.requested_languages() == [RU], f"requests {s.requested_languages()}")
+    print(f"program window after {s.startup_seconds:.2f} s")
+
+
+@scenario("typo_with_russian_foreground", RU_LOCALE)
+def typo_with_russian_foreground(s: Session):
+    s.start_program()
+    s.start_target()
+    s.type("ghtdtn ")  # the keys of "превет"
+    s.text_stays("привет ")
+    check(s.requested_languages() == [], f"no layout request expected, got {s.requested_languages()}")
+
+
+@scenario("typo_with_english_foreground")
+def typo_with_english_foreground(s: Session):
+    s.start_program()
+    s.start_target()
+    s.type("helllo ")
+    s.text_stays("hello ")
+    check(s.requested_languages() == [], f"no layout request expected, got {s.requested_languages()}")
+
+
+@scenario("russian_keys_for_english_word", RU_LOCALE)
+def russian_keys_for_english_word(s: Session):
+    s.start_program()
+    s.start_target()
+    # The keys H E L L O: "руддщ" in the Russian layout. The editor shows the
+    # X keymap's letters, so the request proves the word was retyped.
+    s.type("hello ")
+    wait_request(s, EN)
+    s.text_stays("hello ")
+
+
+@scenario("ukrainian_second_language")
+def ukrainian_second_language(s: Session):
+    s.write_program_file("klavorant.ini", b"lang=uk\r\n")
+    s.start_program()
+    s.start_target()
+    s.type("ghbdsn ")
+    s.wait_text("привіт ")
+    wait_request(s, UK)
+
+
+@scenario("german_foreground_left_alone", DE_LOCALE)
+def german_foreground_left_alone(s: Session):
+    s.start_program()
+    s.start_target()
+    s.type("ghbdtn helllo ")
+    s.text_stays("ghbdtn helllo ", 1.5)
+    check(s.requested_languages() == [], f"no layout request expected, got {s.requested_languages()}")
+
+
+# ---------------------------------------------------------------- double Shift and Pause
+
+
+@scenario("undo_learns_the_word")
+def undo_learns_the_word(s: Session):
+    s.start_program()
+    s.start_target()
+    s.type("ghbdtn ")
+    s.wait_text("привет ")
+    s.double_shift()
+    s.wait_text("ghbdtn ")
+    wait_request(s, EN)
+    wait_until(lambda: s.program_file("isklyucheniya.txt") == b"ghbdtn\r\n", 5, "the learned word in isklyucheniya.txt")
+    s.type("ghbdtn ")
+    s.text_stays("ghbdtn ghbdtn ")
+
+    quit_with(s, "ctrl+alt+q")
+    s.start_program()
+    s.focus_target()
+    s.type("ghbdtn ")
+    s.text_stays("ghbdtn ghbdtn ghbdtn ")
+    check(s.program_file("isklyucheniya.txt") == b"ghbdtn\r\n", "the exceptions file changed after the restart")
+
+
+@scenario("manual_fix_mid_word")
+def manual_fix_mid_word(s: Session):
+    s.start_program()
+    s.start_target()
+    s.type("ghbdtn")
+    s.wait_text("ghbdtn")
+    s.double_shift()
+    s.text_stays("привет")
+    wait_request(s, RU)
+    s.type(" ghbdtn")
+    s.wait_text("привет ghbdtn")
+    s.key("Pause")
+    s.text_stays("привет привет")
+    wait_request(s, RU, 2)
+
+
+@scenario("selection_converted_clipboard_kept")
+def selection_converted_clipboard_kept(s: Session):
+    s.set_clipboard("earlier clipboard text")
+    s.start_program()
+    s.start_target("ghbdtn vbh")
+    s.key("shift+Home")
+    s.double_shift()
+    s.wait_text("привет мир")
+    wait_until(lambda: s.clipboard() == "earlier clipboard text", 5,
+               f"the earlier clipboard text to be back (clipboard: {s.clipboard()!r})", interval=0.2)
+    s.text_stays("привет мир")
+
+
+# ---------------------------------------------------------------- hotkeys
+
+
+@scenario("hotkeys_toggle_automatic_switching")
+def hotkeys_toggle_automatic_switching(s: Session):
+    s.start_program()
+    s.start_target()
+    s.key("ctrl+alt+a")
+    wait_ini_line(s, "auto=0")
+    wait_label(s, 101, EN_LABELS[101][1])
+    s.type("ghbdtn ")
+    s.text_stays("ghbdtn ")
+
+    s.key("ctrl+alt+a")
+    wait_ini_line(s, "auto=1")
+    wait_label(s, 101, EN_LABELS[101][0])
+    s.type("ghbdtn ")
+    s.wait_text("ghbdtn привет ")
+
+    s.key("ctrl+Break")
+    wait_ini_line(s, "auto=0")
+    s.type("ghbdtn ")
+    s.text_stays("ghbdtn привет ghbdtn ")
+    s.key("ctrl+Break")
+    wait_ini_line(s, "auto=1")
+    s.type("ghbdtn ")
+    s.wait_text("ghbdtn привет ghbdtn привет ")
+
+
+@scenario("hotkeys_quit")
+def hotkeys_quit(s: Session):
+    # Keys reach Wine, and so the hook, only while one of its windows has the focus.
+    s.start_program()
+    s.start_target()
+    quit_with(s, "ctrl+alt+q")
+    s.start_program()
+    s.focus_target()
+    quit_with(s, "shift+ctrl+Break")
+    s.type("ghbdtn ")
+    s.text_stays("ghbdtn ")
+    check(s.program_file("klavorant.ini") is None, "quitting wrote klavorant.ini")
+
+
+@scenario("second_start_refused", RU_LOCALE)
+def second_start_refused(s: Session):
+    s.start_program()
+    second = s.start_program(wait=False)
+    box = s.window("#32770", "Klavorant 2", timeout=20)
+    texts = [c.text for c in box.children if c.cls.lower() == "static"]
+    check("Klavorant 2 is already running." in texts, f"the box reads {texts}")
+    check(second.poll() is None, "the second copy ended before its box was closed")
+    s.start_target()
+    s.type("hello ")  # the keys of "руддщ": the first copy still fixes it
+    wait_request(s, EN)
+    box_windows = s.find_windows("^Klavorant 2$")
+    check(len(box_windows) == 1, f"expected one box window on X, found {box_windows}")
+    s.xdotool("windowfocus", "--sync", box_windows[0])
+    time.sleep(0.3)
+    s.key("Return")
+    code = s.wait_exit(second, 15)
+    check(code == 0, f"the second copy ended with code {code}")
+    check(s.program.poll() is None, "the first copy ended with the second")
+    windows = [w for w in s.probe() if w.cls == "Klavorant2Wnd"]
+    check(len(windows) == 1, f"expected one main window, found {len(windows)}")
+
+
+# ---------------------------------------------------------------- the window
+
+
+@scenario("window_layout_and_colours")
+def window_layout_and_colours(s: Session):
+    s.start_program()
+    w = main_window(s)
+    l, t, r, b = w.rect
+    check((r - l, b - t) == (560, 562), f"window size {(r - l, b - t)}")
+    expected = [
+        (100, "static", EN_HELP, (16, 12, 531, 282)),
+        (101, "button", EN_LABELS[101][0], (16, 295, 531, 335)),
+        (102, "button", EN_LABELS[102][0], (16, 345, 531, 385)),
+        (103, "button", EN_LABELS[103][1], (16, 395, 531, 435)),
+        (104, "button", UI_LANGUAGES["en"][0], (16, 445, 531, 485)),
+    ]
+    for ctrl_id, cls, text, client in expected:
+        c = w.child(ctrl_id)
+        check(c.cls.lower() == cls, f"control {ctrl_id} is a {c.cls}")
+        check(c.text == text, f"control {ctrl_id} reads {c.text!r}, expected {text!r}")
+        check(c.client == client, f"control {ctrl_id} at {c.client}, expected {client}")
+    shot = s.screenshot("window")
+    for ctrl_id, colour in ((101, GREEN), (102, GREEN), (103, RED), (104, SLATE)):
+        c = w.child(ctrl_id)
+        got = s.pixel(shot, c.screen[0] + 6, c.centre[1])
+        check(got == colour, f"button {ctrl_id} is {got:06X}, expected {colour:06X}")
+
+    # Held down, the green button darkens; released, it is a click.
+    x, y = w.child(101).centre
+    s.xdotool("mousemove", str(x), str(y), "mousedown", "1")
+    try:
+        wait_colour(s, 101, GREEN_PRESSED)
+    finally:
+        s.xdotool("mouseup", "1")
+    wait_ini_line(s, "auto=0")
+    wait_label(s, 101, EN_LABELS[101][1])
+    wait_colour(s, 101, RED)
+
+
+@scenario("window_typo_button")
+def window_typo_button(s: Session):
+    s.start_program()
+    s.start_target()
+    click_button(s, 102)
+    wait_ini_line(s, "spell=0")
+    check(ini(s) == b"lang=ru\r\nauto=1\r\nspell=0\r\nui=en\r\n", f"klavorant.ini holds {ini(s)!r}")
+    wait_label(s, 102, EN_LABELS[102][1])
+    wait_colour(s, 102, RED)
+    s.focus_target()
+    s.type("helllo ")
+    s.text_stays("helllo ")
+
+    click_button(s, 102)
+    wait_ini_line(s, "spell=1")
+    wait_label(s, 102, EN_LABELS[102][0])
+    wait_colour(s, 102, GREEN)
+    s.focus_target()
+    s.type("helllo ")
+    s.wait_text("helllo hello ")
+
+
+@scenario("window_language_cycle", RU_LOCALE)
+def window_language_cycle(s: Session):
+    s.start_program()
+    w = main_window(s)
+    check(w.child(104).text == UI_LANGUAGES["ru"][0], f"detected interface: {w.child(104).text!r}")
+    check(w.child(101).text == UI_LANGUAGES["ru"][1], f"auto button: {w.child(101).text!r}")
+    ru_help = w.child(100).text
+    check(ru_help.startswith("Klavorant 2 — наша «Лунтира» от Brennwick."), f"help: {ru_help[:60]!r}")
+    for code in UI_CYCLE_FROM_RU:
+        click_button(s, 104)
+        wait_ini_line(s, f"ui={code}")
+        wait_label(s, 104, UI_LANGUAGES[code][0])
+        w = main_window(s)
+        check(w.child(101).text == UI_LANGUAGES[code][1], f"{code}: auto button reads {w.child(101).text!r}")
+        check(w.title == PROGRAM_TITLE, f"title changed to {w.title!r}")
+        if code == "en":
+            check(w.child(100).text == EN_HELP, f"English help: {w.child(100).text[:60]!r}")
+    check(main_window(s).child(100).text == ru_help, "the help text did not come back to Russian")
+
+
+@scenario("window_autostart_button")
+def window_autostart_button(s: Session):
+    s.start_program()
+    check(autostart_value(s) is None, "a Run value exists before the click")
+    click_button(s, 103)
+    wait_label(s, 103, EN_LABELS[103][0])
+    value = autostart_value(s)
+    check(value == f'"{windows_path(s.exe)}"', f"Run value {value!r}")
+    wait_colour(s, 103, GREEN)
+    click_button(s, 103)
+    wait_label(s, 103, EN_LABELS[103][1])
+    check(autostart_value(s) is None, "the Run value is still there")
+    wait_colour(s, 103, RED)
+    check(s.program_file("klavorant.ini") is None, "the autostart button wrote klavorant.ini")
+
+
+# ---------------------------------------------------------------- bad files
+
+
+@scenario("settings_file_of_garbage")
+def settings_file_of_garbage(s: Session):
+    s.write_program_file("klavorant.ini", random.Random(2).randbytes(20000))
+    s.write_program_file("isklyucheniya.txt", random.Random(3).randbytes(5000))
+    s.start_program()
+    s.start_target()
+    s.type("ghbdtn ")
+    s.wait_text("привет ")
+    s.type("helllo ")
+    s.wait_text("привет hello ")
+
+
+@scenario("settings_file_with_long_line")
+def settings_file_with_long_line(s: Session):
+    # Reading stops at the first line over 65,535 bytes: spell=0 before it
+    # counts, auto=0 after it does not.
+    s.write_program_file("klavorant.ini", b"spell=0\r\n" + b"x" * 70000 + b"\r\nauto=0\r\n")
+    s.start_program()
+    s.start_target()
+    s.type("ghbdtn ")
+    s.wait_text("привет ")
+    s.type("helllo ")
+    s.text_stays("привет helllo ")
+
+
+@scenario("unwritable_directory")
+def unwritable_directory(s: Session):
+    how = s.make_unwritable(s.program_dir)
+    print(f"program directory made unwritable by {how}")
+    s.start_program()
+    s.start_target()
+    click_button(s, 102)
+    wait_label(s, 102, EN_LABELS[102][1])
+    s.focus_target()
+    s.type("helllo ")
+    s.text_stays("helllo ")
+    s.type("ghbdtn ")
+    s.wait_text("helllo привет ")
+    s.double_shift()
+    s.wait_text("helllo ghbdtn ")
+    s.type("ghbdtn ")
+    s.text_stays("helllo ghbdtn ghbdtn ")
+    for name in ("klavorant.ini", "isklyucheniya.txt"):
+        check(s.program_file(name) is None, f"{name} was written")
+
+
+# ---------------------------------------------------------------- entry
+
+
+def run_scenario(args) -> int:
+    fn, locale = SCENARIOS[args.name]
+    started = time.monotonic()
+    s = Session(args.name, Path(args.exe), Path(args.target), Path(args.probe), Path(args.base) / "prefix", locale)
+    ok = False
+    try:
+        fn(s)
+        ok = True
+    except Failure as e:
+        print(f"FAILED {args.name}: {e}")
+        print(s.report())
+    finally:
+        s.close(keep=not ok)
+    print(f"{args.name}: {'passed' if ok else 'failed'} in {time.monotonic() - started:.1f} s")
+    return 0 if ok else 1
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser()
+    sub = parser.add_subparsers(dest="command", required=True)
+    for command in ("prepare", "cleanup"):
+        sub.add_parser(command).add_argument("base")
+    sub.add_parser("list")
+    r = sub.add_parser("run")
+    r.add_argument("name", choices=sorted(SCENARIOS))
+    for option in ("--exe", "--target", "--probe", "--base"):
+        r.add_argument(option, required=True)
+    args = parser.parse_args()
+
+    if args.command == "list":
+        print("\n".join(SCENARIOS))
+        return 0
+    if args.command == "prepare":
+        started = time.monotonic()
+        create_base_prefix(Path(args.base) / "prefix")
+        print(f"Wine prefix ready in {time.monotonic() - started:.1f} s")
+        return 0
+    if args.command == "cleanup":
+        shutil.rmtree(Path(args.base) / "prefix", ignore_errors=True)
+        return 0
+    return run_scenario(args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,142 @@
+// A small editor the end-to-end tests type into: one window with a multiline
+// edit control. It logs what the user (and the program under test) leaves in
+// it: the edit's text and every keyboard-layout change request that reaches
+// the window or the edit control. Windows under Wine delivers such requests
+// but does not act on them, so the log is the only place a test can see them.
+//
+//   target_app.exe LOG_FILE [INITIAL_TEXT]
+//
+// The log (UTF-8) is rewritten whole at every change, so a test waits for a
+// content it expects instead of sleeping:
+//   line 1: "requests:" and, for each request in arrival order, " edit:HKL" or
+//           " main:HKL" (HKL as lower-case hexadecimal without leading zeros)
+//   line 2 onwards: the text of the edit control, line breaks as CR LF
+#ifndef UNICODE
+#define UNICODE
+#endif
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int idEdit = 1;
+
+std::wstring logPath;
+std::string requests;  // " edit:419 main:409"
+HWND editWnd = nullptr;
+WNDPROC editBaseProc = nullptr;
+
+std::string utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring editText() {
+    int n = GetWindowTextLengthW(editWnd);
+    std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
+    n = GetWindowTextW(editWnd, text.data(), n + 1);
+    text.resize(static_cast<std::size_t>(n));
+    return text;
+}
+
+// Written to a side file and renamed over the log, so a reader never sees
+// half a log.
+void writeLog() {
+    std::string content = "requests:" + requests + "\n" + utf8(editText());
+    std::wstring temp = logPath + L".tmp";
+    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    CloseHandle(file);
+    MoveFileExW(temp.c_str(), logPath.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+void noteRequest(const char* who, LPARAM hkl) {
+    char entry[48];
+    std::snprintf(entry, sizeof entry, " %s:%llx", who, static_cast<unsigned long long>(hkl));
+    requests += entry;
+    writeLog();
+}
+
+LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INPUTLANGCHANGEREQUEST) noteRequest("edit", lParam);
+    return CallWindowProcW(editBaseProc, hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK mainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CREATE:
+            editWnd = CreateWindowExW(
+                WS_EX_CLIENTEDGE, L"EDIT", L"",
+                WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 0, 0, 100, 100,
+                hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(idEdit)), GetModuleHandleW(nullptr), nullptr);
+            editBaseProc = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(editWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editProc)));
+            SendMessageW(editWnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 1);
+            return 0;
+        case WM_SIZE:
+            MoveWindow(editWnd, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+            return 0;
+        case WM_SETFOCUS:
+            SetFocus(editWnd);
+            return 0;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == idEdit && HIWORD(wParam) == EN_CHANGE) writeLog();
+            return 0;
+        case WM_INPUTLANGCHANGEREQUEST:
+            noteRequest("main", lParam);
+            break;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argv == nullptr || argc < 2) return 2;
+    logPath = argv[1];
+    std::wstring initial = argc > 2 ? argv[2] : L"";
+    LocalFree(argv);
+
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = mainProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = L"KlavorantE2ETarget";
+    RegisterClassExW(&wc);
+    HWND main = CreateWindowExW(0, wc.lpszClassName, L"Klavorant E2E Target", WS_OVERLAPPEDWINDOW, 700, 40, 480, 300,
+                                nullptr, nullptr, instance, nullptr);
+    if (main == nullptr) return 3;
+    if (!initial.empty()) {
+        SetWindowTextW(editWnd, initial.c_str());
+        // Caret at the end, as if the text had just been typed.
+        SendMessageW(editWnd, EM_SETSEL, initial.size(), initial.size());
+    }
+    ShowWindow(main, SW_SHOW);
+    SetForegroundWindow(main);
+    SetFocus(editWnd);
+    writeLog();
+
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return 0;
+}

@@ -1,0 +1,121 @@
+// Describes the windows on the desktop for the end-to-end tests, which cannot
+// read Win32 controls from X: every visible top-level window and its child
+// controls, one line each, to a file given on the command line (UTF-8).
+//
+//   window_probe.exe OUT_FILE
+//
+//   top <TAB> hwnd <TAB> class <TAB> title <TAB> left,top,right,bottom
+//   child <TAB> parent hwnd <TAB> id <TAB> class <TAB> text <TAB> screen rect <TAB> client rect in the parent
+//
+// Rectangles are in screen coordinates (the X root window's under Wine
+// without a window manager) except the last, which is relative to the
+// parent's client area. Tabs, CR and LF in texts are written as \t, \r, \n
+// and a backslash as \\.
+#ifndef UNICODE
+#define UNICODE
+#endif
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string out;
+
+std::string utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+std::string escaped(const std::wstring& text) {
+    std::string s;
+    for (char c : utf8(text)) {
+        switch (c) {
+            case '\t':
+                s += "\\t";
+                break;
+            case '\r':
+                s += "\\r";
+                break;
+            case '\n':
+                s += "\\n";
+                break;
+            case '\\':
+                s += "\\\\";
+                break;
+            default:
+                s += c;
+        }
+    }
+    return s;
+}
+
+std::wstring textOf(HWND hwnd) {
+    int n = GetWindowTextLengthW(hwnd);
+    std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
+    n = GetWindowTextW(hwnd, text.data(), n + 1);
+    text.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+    return text;
+}
+
+std::wstring classOf(HWND hwnd) {
+    wchar_t name[256] = {};
+    GetClassNameW(hwnd, name, 256);
+    return name;
+}
+
+std::string rectText(const RECT& r) {
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%ld,%ld,%ld,%ld", r.left, r.top, r.right, r.bottom);
+    return buf;
+}
+
+std::string handleText(HWND hwnd) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%llx", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(hwnd)));
+    return buf;
+}
+
+BOOL CALLBACK onChild(HWND child, LPARAM parentParam) {
+    HWND parent = reinterpret_cast<HWND>(parentParam);
+    if (GetParent(child) != parent) return TRUE;  // grandchildren are not wanted
+    RECT screen{};
+    GetWindowRect(child, &screen);
+    RECT client = screen;
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&client), 2);
+    out += "child\t" + handleText(parent) + "\t" + std::to_string(GetDlgCtrlID(child)) + "\t" +
+           escaped(classOf(child)) + "\t" + escaped(textOf(child)) + "\t" + rectText(screen) + "\t" + rectText(client) +
+           "\n";
+    return TRUE;
+}
+
+BOOL CALLBACK onTop(HWND hwnd, LPARAM) {
+    if (!IsWindowVisible(hwnd)) return TRUE;
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    out += "top\t" + handleText(hwnd) + "\t" + escaped(classOf(hwnd)) + "\t" + escaped(textOf(hwnd)) + "\t" +
+           rectText(r) + "\n";
+    EnumChildWindows(hwnd, onChild, reinterpret_cast<LPARAM>(hwnd));
+    return TRUE;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argv == nullptr || argc < 2) return 2;
+    std::wstring path = argv[1];
+    LocalFree(argv);
+    EnumWindows(onTop, 0);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 3;
+    DWORD written = 0;
+    WriteFile(file, out.data(), static_cast<DWORD>(out.size()), &written, nullptr);
+    CloseHandle(file);
+    return 0;
+}
