@@ -1,8 +1,8 @@
 #include "lang/typo_correction.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "lang/unicode.h"
 #include "lang/word_statistics.h"
@@ -60,6 +60,22 @@ constexpr PairMatrix makePairMatrix() {
 
 constexpr PairMatrix pairMatrix = makePairMatrix();
 
+inline bool similarPair(char32_t x, char32_t y) {
+    const int r = compactIndex(x), c = compactIndex(y);
+    if (r < 0 || c < 0) return false;
+    return (pairMatrix.bits[r * wordsPerRow + c / 64] >> (c % 64)) & 1;
+}
+
+// Set bits of a word; a plain bit count, since a popcount instruction cannot
+// be assumed on every machine the program runs on and the library call
+// costs more than this.
+inline int bitCount(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
 // Costs in half steps: every cost of the distance is 0, 0.5 or 1.
 int gapHalf(std::u32string_view w, std::size_t i) {
     if (i > 0 && w[i - 1] == w[i]) return 1;
@@ -70,7 +86,7 @@ int gapHalf(std::u32string_view w, std::size_t i) {
 
 int substHalf(char32_t x, char32_t y) {
     if (x == y) return 0;
-    return isSimilarPair(x, y) ? 1 : 2;
+    return similarPair(x, y) ? 1 : 2;
 }
 
 constexpr std::size_t maxFastLength = 64;
@@ -112,6 +128,66 @@ int distanceHalf(std::u32string_view a, const int* gapA, std::u32string_view b, 
     return prev[lb];
 }
 
+// The code points of a list's letters as the numbers of its bucket index:
+// which pairs of numbers are near-substitutions and which numbers cost half a
+// gap.
+struct NumberedPairs {
+    std::array<std::uint64_t, 64> similar{};
+    std::uint64_t halfGap = 0;
+};
+
+NumberedPairs numberedPairs(const BucketIndex& index) {
+    NumberedPairs p;
+    for (auto [x, y] : similarPairTable) {
+        const std::uint8_t a = index.number(x), b = index.number(y);
+        if (a != BucketIndex::noNumber && b != BucketIndex::noNumber) p.similar[a] |= std::uint64_t(1) << b;
+    }
+    for (char32_t cp : {U'\'', U'ъ', U'ь'})
+        if (std::uint8_t n = index.number(cp); n != BucketIndex::noNumber) p.halfGap |= std::uint64_t(1) << n;
+    return p;
+}
+
+// distanceHalf on letter numbers.
+int distanceNumbered(const std::uint8_t* a, const int* gapA, int la, const std::uint8_t* b, int lb, int limit,
+                     const NumberedPairs& pairs) {
+    int gapB[maxFastLength];
+    for (int k = 0; k < lb; ++k) {
+        const bool half =
+            (k > 0 && b[k - 1] == b[k]) || (k + 1 < lb && b[k + 1] == b[k]) || ((pairs.halfGap >> b[k]) & 1);
+        gapB[k] = half ? 1 : 2;
+    }
+    int rows[3][maxFastLength + 1];
+    int* older = rows[0];
+    int* prev = rows[1];
+    int* cur = rows[2];
+    prev[0] = 0;
+    for (int k = 1; k <= lb; ++k) prev[k] = prev[k - 1] + gapB[k - 1];
+    for (int k = 0; k <= lb; ++k) older[k] = 0;
+    for (int j = 1; j <= la; ++j) {
+        const int gap = gapA[j - 1];
+        cur[0] = prev[0] + gap;
+        const std::uint8_t aj = a[j - 1];
+        const std::uint64_t near = pairs.similar[aj];
+        int rowBound = cur[0] + std::abs((la - j) - lb);
+        for (int k = 1; k <= lb; ++k) {
+            const std::uint8_t bk = b[k - 1];
+            const int subst = aj == bk ? 0 : 2 - static_cast<int>((near >> bk) & 1);
+            int v = prev[k - 1] + subst;
+            v = std::min(v, prev[k] + gap);
+            v = std::min(v, cur[k - 1] + gapB[k - 1]);
+            if (j > 1 && k > 1 && aj == b[k - 2] && a[j - 2] == bk) v = std::min(v, older[k - 2] + 2);
+            cur[k] = v;
+            rowBound = std::min(rowBound, v + std::abs((la - j) - (lb - k)));
+        }
+        if (rowBound > limit) return limit + 1;
+        int* t = older;
+        older = prev;
+        prev = cur;
+        cur = t;
+    }
+    return prev[lb];
+}
+
 std::uint64_t letterMask(std::u32string_view w) {
     std::uint64_t m = 0;
     for (char32_t cp : w) m |= std::uint64_t(1) << BucketIndex::letterBit(cp);
@@ -125,14 +201,150 @@ constexpr std::int64_t capitalisedRankLimit = 30000;
 constexpr std::size_t minCorrectable = 4;
 constexpr std::size_t maxCorrectable = 30;
 
-} // namespace
+// What the search needs of the typed word.
+struct Query {
+    std::u32string_view lower;
+    std::string_view lowerText;
+    const int* gapA;
+    std::uint64_t maskA;
+    const std::uint8_t* numberedA;  // null when a letter has no number
+    std::array<std::int8_t, 64> countA;
+    NumberedPairs pairs;
+    int toleranceHalf;
+    int span;
+};
 
-const std::array<std::pair<char32_t, char32_t>, similarPairCount>& similarPairs() { return similarPairTable; }
+struct Best {
+    std::int64_t rank;
+    int half;
+};
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define KLV_POPCNT_DISPATCH 1
+#define KLV_ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define KLV_POPCNT_DISPATCH 0
+#define KLV_ALWAYS_INLINE inline
+#endif
+
+template <bool Hardware>
+KLV_ALWAYS_INLINE int countBits(std::uint64_t x) {
+#if KLV_POPCNT_DISPATCH
+    if constexpr (Hardware) return __builtin_popcountll(x);
+#endif
+    return bitCount(x);
+}
+
+// The closest candidate by distance, then rank. Hardware: count bits with
+// the popcount instruction (only called where the processor has it).
+template <bool Hardware>
+KLV_ALWAYS_INLINE Best searchBuckets(const Layout& layout, const Query& q) {
+    const BucketIndex& index = layout.buckets;
+    const std::u32string_view lower = q.lower;
+    const std::size_t count = lower.size();
+    const int toleranceHalf = q.toleranceHalf;
+    const int span = q.span;
+    const int* gapA = q.gapA;
+    const std::uint64_t maskA = q.maskA;
+    const std::uint8_t* numberedA = q.numberedA;
+    const bool typedNumbered = numberedA != nullptr;
+    const std::array<std::int8_t, 64>& countA = q.countA;
+    const NumberedPairs& pairs = q.pairs;
+    const std::string_view lowerText = q.lowerText;
+    std::int64_t bestRank = noRank;
+    int bestHalf = toleranceHalf + 1;
+    const char32_t first = lower[0];
+    char32_t firsts[16];
+    std::size_t firstCount = 0;
+    firsts[firstCount++] = first;
+    for (auto [x, y] : similarPairTable)
+        if (x == first && firstCount < 16) firsts[firstCount++] = y;
+
+    // Nearest lengths first: an early close candidate tightens the limit for
+    // the rest. Any visiting order gives the same answer.
+    for (int step = 0; step <= span; ++step) {
+        for (int sign : {1, -1}) {
+            if (step == 0 && sign < 0) continue;
+            const long n = static_cast<long>(count) + sign * step;
+            if (n < 3) continue;
+            if (step > std::min(toleranceHalf, bestHalf)) continue;  // length difference alone is too far
+            for (std::size_t f = 0; f < firstCount; ++f) {
+                const BucketIndex::Bucket* bucket = index.find(firsts[f], static_cast<std::uint32_t>(n));
+                if (!bucket) continue;
+                const auto b = static_cast<std::size_t>(bucket - index.buckets.data());
+                const bool numbered = typedNumbered && index.numbered[b];
+                const std::uint8_t* letters = numbered ? index.letters.data() + index.letterStart[b] : nullptr;
+                for (std::uint32_t e = bucket->begin; e < bucket->end; ++e) {
+                    const BucketIndex::Entry& entry = index.entries[e];
+                    // Words of higher rank than the best must be strictly closer.
+                    const int limit = std::min(toleranceHalf, entry.rank < bestRank ? bestHalf : bestHalf - 1);
+                    if (limit < step) {
+                        if (entry.rank > bestRank) break;  // the rest of the bucket ranks higher still
+                        continue;
+                    }
+                    // Each letter present in one word only takes an edit of at least half a step.
+                    const int missing = std::max(countBits<Hardware>(maskA & ~entry.letterMask),
+                                                 countBits<Hardware>(entry.letterMask & ~maskA));
+                    if (missing > limit) continue;
+                    int d;
+                    if (numbered) {
+                        const std::uint8_t* candidate = letters + std::size_t(e - bucket->begin) * bucket->n;
+                        // Letters beyond the typed word's count of them: each is an edit of at
+                        // least half a step, and so is each typed letter left over.
+                        std::array<std::int8_t, 64> spare = countA;
+                        int excessB = 0;
+                        for (long k = 0; k < n; ++k) excessB += --spare[candidate[k]] < 0;
+                        const int excessA = static_cast<int>(count) - (static_cast<int>(n) - excessB);
+                        if (std::max(excessA, excessB) > limit) continue;
+                        if (static_cast<std::size_t>(n) == count && std::memcmp(candidate, numberedA, count) == 0)
+                            continue;
+                        d = distanceNumbered(numberedA, gapA, static_cast<int>(count), candidate, static_cast<int>(n),
+                                             limit, pairs);
+                    } else {
+                        std::string_view candidate = layout.dict.line(entry.rank);
+                        if (candidate == lowerText) continue;
+                        std::u32string cand = toCodePoints(candidate);
+                        if (cand.size() > maxFastLength) continue;
+                        d = distanceHalf(lower, gapA, cand, limit);
+                    }
+                    if (d > limit) continue;
+                    if (d < bestHalf || (d == bestHalf && entry.rank < bestRank)) {
+                        bestHalf = d;
+                        bestRank = entry.rank;
+                    }
+                }
+            }
+        }
+    }
+    return {bestRank, bestHalf};
+}
+
+Best searchPlain(const Layout& layout, const Query& q) {
+    return searchBuckets<false>(layout, q);
+}
+
+#if KLV_POPCNT_DISPATCH
+__attribute__((target("popcnt"))) Best searchWithPopcount(const Layout& layout, const Query& q) {
+    return searchBuckets<true>(layout, q);
+}
+#endif
+
+Best search(const Layout& layout, const Query& q) {
+#if KLV_POPCNT_DISPATCH
+    static const bool hasPopcount = __builtin_cpu_supports("popcnt");
+    if (hasPopcount) return searchWithPopcount(layout, q);
+#endif
+    return searchPlain(layout, q);
+}
+
+}  // namespace
+
+const std::array<std::pair<char32_t, char32_t>, similarPairCount>& similarPairs() {
+    return similarPairTable;
+}
 
 bool isSimilarPair(char32_t x, char32_t y) {
-    int r = compactIndex(x), c = compactIndex(y);
-    if (r < 0 || c < 0) return false;
-    return (pairMatrix.bits[r * wordsPerRow + c / 64] >> (c % 64)) & 1;
+    return similarPair(x, y);
 }
 
 double wdist(std::u32string_view a, std::u32string_view b, double limit) {
@@ -186,53 +398,25 @@ Correction Correct(const Layout& layout, std::string_view word, const WordSet& e
 
     int gapA[maxFastLength];
     for (std::size_t j = 0; j < count; ++j) gapA[j] = gapHalf(lower, j);
-    const std::uint64_t maskA = letterMask(lower);
+    const BucketIndex& index = layout.buckets;
 
-    std::int64_t bestRank = noRank;
-    int bestHalf = toleranceHalf + 1;
-    const char32_t first = lower[0];
-    char32_t firsts[16];
-    std::size_t firstCount = 0;
-    firsts[firstCount++] = first;
-    for (auto [x, y] : similarPairTable)
-        if (x == first && firstCount < 16) firsts[firstCount++] = y;
-
-    // Nearest lengths first: an early close candidate tightens the limit for
-    // the rest. Any visiting order gives the same answer.
-    for (int step = 0; step <= span; ++step) {
-        for (int sign : {1, -1}) {
-            if (step == 0 && sign < 0) continue;
-            const long n = static_cast<long>(count) + sign * step;
-            if (n < 3) continue;
-            if (step > std::min(toleranceHalf, bestHalf)) continue;  // length difference alone is too far
-            for (std::size_t f = 0; f < firstCount; ++f) {
-                const BucketIndex::Bucket* bucket = layout.buckets.find(firsts[f], static_cast<std::uint32_t>(n));
-                if (!bucket) continue;
-                for (std::uint32_t e = bucket->begin; e < bucket->end; ++e) {
-                    const BucketIndex::Entry& entry = layout.buckets.entries[e];
-                    // Words of higher rank than the best must be strictly closer.
-                    const int limit = std::min(toleranceHalf, entry.rank < bestRank ? bestHalf : bestHalf - 1);
-                    if (limit < step) {
-                        if (entry.rank > bestRank) break;  // the rest of the bucket ranks higher still
-                        continue;
-                    }
-                    const int missing = std::max(std::popcount(maskA & ~entry.letterMask),
-                                                 std::popcount(entry.letterMask & ~maskA));
-                    if (missing > limit) continue;
-                    std::string_view candidate = layout.dict.line(entry.rank);
-                    if (candidate == lowerText) continue;
-                    std::u32string cand = toCodePoints(candidate);
-                    if (cand.size() > maxFastLength) continue;
-                    const int d = distanceHalf(lower, gapA, cand, limit);
-                    if (d > limit) continue;
-                    if (d < bestHalf || (d == bestHalf && entry.rank < bestRank)) {
-                        bestHalf = d;
-                        bestRank = entry.rank;
-                    }
-                }
-            }
-        }
+    // The typed word in letter numbers, when every letter of it has one; a
+    // letter the list never uses sends the whole search through the list text.
+    std::uint8_t numberedA[maxFastLength];
+    bool typedNumbered = !index.letters.empty();
+    for (std::size_t j = 0; j < count && typedNumbered; ++j) {
+        numberedA[j] = index.number(lower[j]);
+        typedNumbered = numberedA[j] != BucketIndex::noNumber;
     }
+    Query query{lower, lowerText,     gapA, letterMask(lower), typedNumbered ? numberedA : nullptr, {},
+                {},    toleranceHalf, span};
+    if (typedNumbered) {
+        query.pairs = numberedPairs(index);
+        for (std::size_t j = 0; j < count; ++j) ++query.countA[numberedA[j]];
+    }
+    const Best found = search(layout, query);
+    const std::int64_t bestRank = found.rank;
+    const int bestHalf = found.half;
     if (bestRank == noRank) return {};
     std::u32string best = toCodePoints(layout.dict.line(static_cast<std::size_t>(bestRank)));
     if (listed) {
@@ -249,4 +433,4 @@ Correction Correct(const Layout& layout, std::string_view word, const WordSet& e
     return {toUtf8(best), true};
 }
 
-} // namespace klv
+}  // namespace klv

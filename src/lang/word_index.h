@@ -16,9 +16,9 @@ std::uint64_t hashBytes(std::string_view bytes);
 
 // Word to rank: the 0-based line of its first occurrence in the list.
 struct WordDict {
-    std::string text;                    // the whole list as inflated
-    std::vector<std::uint32_t> lineStart;  // byte offset of every line in text
-    std::vector<std::uint16_t> lineLength; // bytes, line feed and CR dropped
+    std::string text;                       // the whole list as inflated
+    std::vector<std::uint32_t> lineStart;   // byte offset of every line in text
+    std::vector<std::uint16_t> lineLength;  // bytes, line feed and CR dropped
     // Open addressing: high 32 bits a hash tag, low 32 bits line + 1 (0 = empty).
     std::vector<std::uint64_t> slots;
     std::size_t distinct = 0;
@@ -74,6 +74,20 @@ struct BucketIndex {
     std::vector<Entry> entries;
     std::vector<Bucket> buckets;  // sorted by (first, n)
 
+    // The words again as one byte per code point, a number the list gives to
+    // each of its first 62 distinct code points, so that the typo search reads
+    // a bucket front to back instead of every word's line in the list. Entry e
+    // of bucket b starts at letterStart[b] + (e - buckets[b].begin) * buckets[b].n.
+    // A bucket holding a code point without a number has numbered[b] == 0 and
+    // is read from the list.
+    static constexpr std::uint8_t noNumber = 63;
+    std::vector<std::uint8_t> letters;
+    std::vector<std::uint32_t> letterStart;
+    std::vector<std::uint8_t> numbered;
+    std::vector<std::uint8_t> numberOf;  // code point to number, below numberOf.size()
+    std::vector<char32_t> codePointOf;   // number to code point
+    std::uint8_t number(char32_t cp) const { return cp < numberOf.size() ? numberOf[cp] : noNumber; }
+
     static int letterBit(char32_t cp) { return static_cast<int>(cp & 63); }
     // The bucket of a key, or nullptr.
     const Bucket* find(char32_t first, std::uint32_t n) const;
@@ -82,7 +96,12 @@ struct BucketIndex {
     void clear() {
         entries.clear();
         buckets.clear();
+        letters.clear();
+        letterStart.clear();
+        numbered.clear();
+        numberOf.clear();
+        codePointOf.clear();
     }
 };
 
-} // namespace klv
+}  // namespace klv

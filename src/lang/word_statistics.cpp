@@ -3,10 +3,18 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <thread>
 #include <vector>
+
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
 
 #include "lang/unicode.h"
 
@@ -19,10 +27,387 @@ std::size_t nextPowerOfTwo(std::size_t n) {
     return p;
 }
 
-// Inflates every gzip member. Returns false when the first header is not
-// valid gzip (nothing is built then); on a later error the text inflated so far
-// is kept and the lines in it count.
-bool inflateAll(std::span<const unsigned char> in, std::string& out) {
+inline void prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#elif defined(_MSC_VER)
+    _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
+#else
+    (void)p;
+#endif
+}
+
+// The size the gzip trailer announces for the (last) member: only a hint
+// for the output buffer, capped by what deflate can expand to.
+std::size_t announcedSize(std::span<const unsigned char> in) {
+    if (in.size() < 18) return 0;
+    const unsigned char* t = in.data() + in.size() - 4;
+    const std::size_t isize =
+        std::size_t(t[0]) | std::size_t(t[1]) << 8 | std::size_t(t[2]) << 16 | std::size_t(t[3]) << 24;
+    return std::min(isize, in.size() * 1032);
+}
+
+struct Candidate {
+    std::uint32_t rank;
+    std::uint32_t bucket;  // index into the distinct keys, in order of first sight
+};
+
+// The code point at word[p], advancing p; the two common forms inline.
+inline char32_t nextCodePoint(std::string_view word, std::size_t& p) {
+    const auto b = static_cast<unsigned char>(word[p]);
+    if (b < 0x80) {
+        ++p;
+        return b;
+    }
+    if (b >= 0xC2 && b <= 0xDF && p + 1 < word.size() && (static_cast<unsigned char>(word[p + 1]) & 0xC0) == 0x80) {
+        const char32_t cp = (char32_t(b & 0x1F) << 6) | (static_cast<unsigned char>(word[p + 1]) & 0x3F);
+        p += 2;
+        return cp;
+    }
+    return decodeUtf8(word, p);
+}
+
+// Numbers for the first 63 distinct code points of a list below U+0800, in
+// order of first sight ("^" and "$" first); every other one is `other`.
+class LetterNumbers {
+public:
+    static constexpr std::uint32_t other = BucketIndex::noNumber;
+
+    LetterNumbers() {
+        ids_.fill(0xFF);
+        idOf(U'^');
+        idOf(U'$');
+    }
+    std::uint32_t idOf(char32_t cp) {
+        if (cp >= ids_.size()) return other;
+        std::uint8_t& id = ids_[cp];
+        if (id == 0xFF) {
+            if (assigned_ < other) {
+                cpOf_[assigned_] = cp;
+                id = static_cast<std::uint8_t>(assigned_++);
+            } else {
+                id = other;
+            }
+        }
+        return id;
+    }
+    char32_t codePoint(std::size_t id) const { return cpOf_[id]; }
+    void exportTo(BucketIndex& index) const {
+        index.numberOf.assign(ids_.begin(), ids_.end());
+        for (std::uint8_t& id : index.numberOf)
+            if (id == 0xFF) id = BucketIndex::noNumber;
+        index.codePointOf.assign(cpOf_.begin(), cpOf_.begin() + assigned_);
+    }
+
+private:
+    std::array<std::uint8_t, 0x800> ids_{};
+    std::array<char32_t, 64> cpOf_{};
+    std::uint32_t assigned_ = 0;
+};
+
+// Trigram weights. A trigram of three numbered code points (a list's
+// alphabet and the two markers) is a cell of a dense array, any other goes to
+// an ordered map. A trigram always lands in the same place, so its weights add
+// up in list order exactly as they would in one table.
+class TrigramCounter {
+public:
+    static constexpr std::uint32_t other = LetterNumbers::other;
+
+    TrigramCounter() : dense_(static_cast<double*>(std::calloc(denseSize, sizeof(double))), &std::free) {}
+    bool ok() const { return dense_ != nullptr; }
+    double* dense() { return dense_.get(); }
+    LetterNumbers& numbers() { return numbers_; }
+    std::uint32_t idOf(char32_t cp) { return numbers_.idOf(cp); }
+    void addOther(std::uint64_t key, double w) { others_[key] += w; }
+    void release() {
+        dense_.reset();
+        others_.clear();
+    }
+
+    // Fills tri with ln(count / total) of every trigram counted.
+    void finish(TrigramTable& tri, double total) const {
+        const double* dense = dense_.get();
+        std::size_t count = others_.size();
+        for (std::size_t i = 0; i < denseSize; ++i) count += dense[i] != 0.0;
+        tri.keys.assign(nextPowerOfTwo(count * 2 + 16), 0);
+        tri.values.assign(tri.keys.size(), 0.0);
+        tri.count = count;
+        auto put = [&](std::uint64_t key, double sum) {
+            const std::size_t slot = tri.slotOf(key);
+            tri.keys[slot] = key;
+            tri.values[slot] = std::log(sum / total);
+        };
+        for (std::size_t i = 0; i < denseSize; ++i)
+            if (dense[i] != 0.0)
+                put(TrigramTable::pack(numbers_.codePoint(i >> 12), numbers_.codePoint((i >> 6) & 63),
+                                       numbers_.codePoint(i & 63)),
+                    dense[i]);
+        for (const auto& [key, sum] : others_) put(key, sum);
+    }
+
+private:
+    static constexpr std::size_t denseSize = std::size_t(1) << 18;  // 64 x 64 x 64 cells
+    std::unique_ptr<double, decltype(&std::free)> dense_;
+    LetterNumbers numbers_;
+    std::map<std::uint64_t, double> others_;
+};
+
+// Numbers (first code point, length) keys in order of first sight; a list has
+// a few hundred, so a small direct table answers almost every look-up.
+class BucketKeys {
+public:
+    BucketKeys() : direct_(std::make_unique<std::uint32_t[]>(directSize)) {
+        std::fill(direct_.get(), direct_.get() + directSize, none);
+    }
+    std::uint32_t of(char32_t first, std::uint32_t n) {
+        const bool small = first < 0x800 && n < 64;
+        std::uint32_t* slot = nullptr;
+        if (small) {
+            slot = &direct_[(static_cast<std::size_t>(first) << 6) | n];
+            if (*slot != none) return *slot;
+        } else if (auto it = rest_.find({first, n}); it != rest_.end()) {
+            return it->second;
+        }
+        const auto k = static_cast<std::uint32_t>(keys.size());
+        keys.emplace_back(first, n);
+        if (small)
+            *slot = k;
+        else
+            rest_.emplace(std::make_pair(first, n), k);
+        return k;
+    }
+    std::vector<std::pair<char32_t, std::uint32_t>> keys;
+    // Keeps keys, drops the look-up tables.
+    void release() {
+        direct_.reset();
+        rest_.clear();
+    }
+
+private:
+    static constexpr std::uint32_t none = 0xFFFFFFFF;
+    static constexpr std::size_t directSize = std::size_t(0x800) << 6;
+    std::unique_ptr<std::uint32_t[]> direct_;
+    std::map<std::pair<char32_t, std::uint32_t>, std::uint32_t> rest_;
+};
+
+// Buckets sorted by key; the entries of a bucket keep the order of the
+// candidates, which is rank order.
+void fillBuckets(BucketIndex& index, const std::vector<Candidate>& candidates,
+                 const std::vector<std::pair<char32_t, std::uint32_t>>& keys, const WordDict& dict,
+                 LetterNumbers& numbers) {
+    index.clear();
+    std::vector<std::uint32_t> order(keys.size());
+    for (std::uint32_t k = 0; k < keys.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) { return keys[x] < keys[y]; });
+    std::vector<std::uint32_t> fill(keys.size(), 0);
+    for (const Candidate& c : candidates) ++fill[c.bucket];
+    std::vector<std::uint32_t> bucketOf(keys.size());
+    std::uint32_t offset = 0, letterOffset = 0;
+    index.buckets.reserve(keys.size());
+    for (std::uint32_t k : order) {
+        if (fill[k] == 0) continue;
+        bucketOf[k] = static_cast<std::uint32_t>(index.buckets.size());
+        index.buckets.push_back({keys[k].first, keys[k].second, offset, offset + fill[k]});
+        index.letterStart.push_back(letterOffset);
+        index.numbered.push_back(1);
+        letterOffset += fill[k] * keys[k].second;
+        const std::uint32_t size = fill[k];
+        fill[k] = offset;
+        offset += size;
+    }
+    index.entries.resize(candidates.size());
+    index.letters.resize(letterOffset);
+    // The words are read again here rather than kept from the counting pass:
+    // candidates come in rank order, so the list is read front to back, and
+    // the start-up peak of memory stays lower.
+    for (const Candidate& c : candidates) {
+        const std::uint32_t e = fill[c.bucket]++;
+        const std::uint32_t b = bucketOf[c.bucket];
+        std::uint8_t* to =
+            index.letters.data() + index.letterStart[b] + (e - index.buckets[b].begin) * index.buckets[b].n;
+        const std::string_view word = dict.line(c.rank);
+        std::uint64_t mask = 0;
+        std::uint32_t missing = 0;
+        for (std::size_t p = 0; p < word.size();) {
+            const char32_t cp = nextCodePoint(word, p);
+            mask |= std::uint64_t(1) << BucketIndex::letterBit(cp);
+            const std::uint32_t id = numbers.idOf(cp);
+            missing |= id == LetterNumbers::other;
+            *to++ = static_cast<std::uint8_t>(id);
+        }
+        if (missing) index.numbered[b] = 0;
+        index.entries[e] = {c.rank, 0, mask};
+    }
+    numbers.exportTo(index);
+}
+
+constexpr std::size_t chunkBytes = std::size_t(1) << 18;
+constexpr std::size_t prefetchDistance = 16;
+
+// Builds the statistics while the list inflates: each chunk of text is split
+// into lines and counted while it is still in the cache. The words go into
+// dict at the end, when their number is known and the table can be sized
+// once; their hashes are taken during the pass.
+class ListBuilder {
+public:
+    explicit ListBuilder(Layout& layout) : layout_(layout), dict_(layout.dict) {}
+    bool ok() const { return counter_.ok(); }
+
+    void reserve(std::size_t textBytes) {
+        // Shipped lists average 8 to 19 bytes a line; growing past this is
+        // correct, only slower.
+        const std::size_t lines = textBytes / 6 + 16;
+        dict_.lineStart.reserve(lines);
+        dict_.lineLength.reserve(lines);
+        hashes_.reserve(lines);
+        candidates_.reserve(std::min<std::size_t>(lines, bucketRankLimit));
+    }
+
+    // Takes the lines complete in the first `available` bytes of the text (all
+    // of them at the end).
+    void feed(std::size_t available, bool atEnd) {
+        if (stopped_) return;
+        const std::string& text = dict_.text;
+        const char* base = text.data();
+        const std::size_t firstNew = dict_.lines();
+        while (pos_ < available) {
+            const char* lf = static_cast<const char*>(std::memchr(base + pos_, '\n', available - pos_));
+            const std::size_t end = lf ? static_cast<std::size_t>(lf - base) : available;
+            if (end - pos_ > maxLineBytes) {  // reading stops at an over-long line
+                stopped_ = true;
+                break;
+            }
+            if (!lf && !atEnd) break;  // the rest of this line is still to come
+            std::size_t length = end - pos_;
+            if (lf && length > 0 && base[end - 1] == '\r') --length;
+            dict_.lineStart.push_back(static_cast<std::uint32_t>(pos_));
+            dict_.lineLength.push_back(static_cast<std::uint16_t>(length));
+            pos_ = lf ? end + 1 : available;
+        }
+        for (std::size_t n = firstNew; n < dict_.lines(); ++n) count(static_cast<std::uint32_t>(n));
+    }
+
+    void finish() {
+        insertWords();
+        counter_.finish(layout_.tri, total_);
+        // A stream that gave no trigram (no line, or only empty ones) leaves
+        // the layout as one without statistics: ln(0.02 / 0) would make every
+        // score infinite.
+        layout_.triDef = total_ == 0.0 ? 0.0 : std::log(0.02 / total_);
+        // What only the counting needed goes before the index takes its memory.
+        counter_.release();
+        keys_.release();
+        if (!repeated_.empty()) {
+            std::erase_if(candidates_, [&](const Candidate& c) {
+                return std::binary_search(repeated_.begin(), repeated_.end(), c.rank);
+            });
+        }
+        fillBuckets(layout_.buckets, candidates_, keys_.keys, dict_, counter_.numbers());
+    }
+
+private:
+    // The trigrams and the typo-candidate key of line n.
+    void count(std::uint32_t n) {
+        const std::string_view word = dict_.line(n);
+        hashes_.push_back(hashBytes(word));
+        const double w = 1.0 / std::sqrt(n + 20.0);
+        // "^" + word + "$" as code points and their numbers.
+        if (framed_.size() < word.size() + 2) {
+            framed_.resize(word.size() + 2, U'^');
+            numbers_.resize(word.size() + 2, 0);
+        }
+        char32_t* cps = framed_.data();
+        std::uint8_t* ids = numbers_.data();
+        std::size_t length = 0;
+        bool anyOther = false;
+        for (std::size_t p = 0; p < word.size();) {
+            const char32_t cp = nextCodePoint(word, p);
+            ++length;
+            cps[length] = cp;
+            const std::uint32_t id = counter_.idOf(cp);
+            ids[length] = static_cast<std::uint8_t>(id);
+            anyOther |= id == TrigramCounter::other;
+        }
+        cps[length + 1] = U'$';
+        ids[length + 1] = static_cast<std::uint8_t>(dollarId_);
+        double* dense = counter_.dense();
+        double total = total_;
+        std::uint32_t cell = (std::uint32_t(ids[0]) << 6) | ids[1];
+        if (!anyOther) {
+            for (std::size_t k = 2; k < length + 2; ++k) {
+                cell = ((cell << 6) | ids[k]) & 0x3FFFF;
+                dense[cell] += w;
+                total += w;
+            }
+        } else {
+            for (std::size_t k = 2; k < length + 2; ++k) {
+                cell = ((cell << 6) | ids[k]) & 0x3FFFF;
+                if (ids[k - 2] == TrigramCounter::other || ids[k - 1] == TrigramCounter::other ||
+                    ids[k] == TrigramCounter::other)
+                    counter_.addOther(TrigramTable::pack(cps[k - 2], cps[k - 1], cps[k]), w);
+                else
+                    dense[cell] += w;
+                total += w;
+            }
+        }
+        total_ = total;
+        if (n < bucketRankLimit && length >= 3) {
+            candidates_.push_back({n, keys_.of(cps[1], static_cast<std::uint32_t>(length))});
+        }
+    }
+
+    // Every word into dict at the lowest line it occurs on. The slot of a word
+    // a few lines ahead is already on its way into the cache.
+    void insertWords() {
+        const std::size_t lines = dict_.lines();
+        dict_.slots.assign(nextPowerOfTwo(lines + lines / 4 + 16), 0);
+        const std::size_t slotMask = dict_.slots.size() - 1;
+        std::uint64_t* slots = dict_.slots.data();
+        for (std::size_t n = 0; n < lines; ++n) {
+            if (n + prefetchDistance < lines) prefetch(slots + (hashes_[n + prefetchDistance] & slotMask));
+            const std::uint64_t h = hashes_[n];
+            const auto tag = static_cast<std::uint32_t>(h >> 32);
+            std::size_t i = static_cast<std::size_t>(h) & slotMask;
+            bool isNew = true;
+            for (;; i = (i + 1) & slotMask) {
+                const std::uint64_t s = slots[i];
+                if (s == 0) break;
+                if (static_cast<std::uint32_t>(s >> 32) == tag &&
+                    dict_.line(static_cast<std::uint32_t>(s) - 1) == dict_.line(n)) {
+                    isNew = false;
+                    break;
+                }
+            }
+            if (isNew) {
+                slots[i] = (std::uint64_t(tag) << 32) | (std::uint64_t(n) + 1);
+                ++dict_.distinct;
+            } else if (n < bucketRankLimit) {
+                repeated_.push_back(static_cast<std::uint32_t>(n));
+            }
+        }
+        std::vector<std::uint64_t>().swap(hashes_);
+    }
+
+    Layout& layout_;
+    WordDict& dict_;
+    TrigramCounter counter_;
+    const std::uint32_t dollarId_ = counter_.idOf(U'$');
+    BucketKeys keys_;
+    std::vector<Candidate> candidates_;
+    std::vector<std::uint32_t> repeated_;  // lines below the bucket limit whose word came earlier
+    std::vector<std::uint64_t> hashes_;
+    std::vector<char32_t> framed_ = std::vector<char32_t>(256, U'^');
+    std::vector<std::uint8_t> numbers_ = std::vector<std::uint8_t>(256, 0);
+    double total_ = 0.0;
+    std::size_t pos_ = 0;
+    bool stopped_ = false;
+};
+
+// Inflates every gzip member into dict.text, feeding the builder chunk by
+// chunk. Returns false when the first header is not valid gzip (nothing is
+// built then); on a later error the text inflated so far is kept and the
+// lines in it count.
+bool inflateAndBuild(std::span<const unsigned char> in, ListBuilder& builder, std::string& out) {
     out.clear();
     z_stream zs{};
     if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK) return false;
@@ -30,16 +415,18 @@ bool inflateAll(std::span<const unsigned char> in, std::string& out) {
     inflateGetHeader(&zs, &header);
     zs.next_in = const_cast<Bytef*>(in.data());
     zs.avail_in = static_cast<uInt>(in.size());
-    out.resize(in.size() * 4 + 4096);
+    out.resize(announcedSize(in) + chunkBytes);
+    builder.reserve(out.size());
     std::size_t produced = 0;
     bool firstHeaderSeen = false;
     for (;;) {
-        if (produced == out.size()) out.resize(out.size() * 2);
+        if (out.size() - produced < chunkBytes) out.resize(out.size() * 2);
         zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
-        zs.avail_out = static_cast<uInt>(out.size() - produced);
-        int rc = inflate(&zs, Z_NO_FLUSH);
-        produced = out.size() - zs.avail_out;
+        zs.avail_out = static_cast<uInt>(chunkBytes);
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        produced += chunkBytes - zs.avail_out;
         if (header.done == 1) firstHeaderSeen = true;
+        if (!firstHeaderSeen) break;
         if (rc == Z_STREAM_END) {
             if (zs.avail_in == 0) break;
             // Another member follows; anything that is not one ends the text.
@@ -47,178 +434,26 @@ bool inflateAll(std::span<const unsigned char> in, std::string& out) {
             inflateGetHeader(&zs, &header);
             continue;
         }
-        if (rc == Z_OK) continue;
-        if (rc == Z_BUF_ERROR && zs.avail_out == 0) continue;
-        break;  // data error, truncated input, or memory error
+        if (rc != Z_OK && !(rc == Z_BUF_ERROR && zs.avail_out == 0)) break;  // data error, truncated input
+        builder.feed(produced, false);
     }
     inflateEnd(&zs);
     out.resize(produced);
-    return firstHeaderSeen;
+    if (!firstHeaderSeen) return false;
+    builder.feed(produced, true);
+    return true;
 }
 
-struct Candidate {
-    char32_t first;
-    std::uint32_t n;
-    std::uint32_t rank;
-    std::uint64_t mask;
-};
-
-// Counts trigram weight with the values of TrigramTable holding sums until the
-// end, when they become log probabilities.
-void addTrigram(TrigramTable& t, std::uint64_t key, double w) {
-    std::size_t i = t.slotOf(key);
-    if (t.keys[i] == 0) {
-        if ((t.count + 1) * 10 > t.keys.size() * 7) {
-            TrigramTable bigger;
-            bigger.keys.assign(t.keys.size() * 2, 0);
-            bigger.values.assign(t.keys.size() * 2, 0.0);
-            for (std::size_t j = 0; j < t.keys.size(); ++j) {
-                if (t.keys[j] == 0) continue;
-                std::size_t k = bigger.slotOf(t.keys[j]);
-                bigger.keys[k] = t.keys[j];
-                bigger.values[k] = t.values[j];
-            }
-            bigger.count = t.count;
-            t = std::move(bigger);
-            i = t.slotOf(key);
-        }
-        t.keys[i] = key;
-        t.values[i] = 0.0;
-        ++t.count;
-    }
-    t.values[i] += w;
-}
-
-void buildFromText(Layout& layout, std::vector<Candidate>& candidates) {
-    WordDict& dict = layout.dict;
-    const std::string& text = dict.text;
-    std::size_t lineCount = 0;
-    for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p)));
-         ++p)
-        ++lineCount;
-    ++lineCount;
-    dict.lineStart.reserve(lineCount);
-    dict.lineLength.reserve(lineCount);
-    dict.slots.assign(nextPowerOfTwo(lineCount * 2 + 16), 0);
-    const std::size_t slotMask = dict.slots.size() - 1;
-
-    TrigramTable& tri = layout.tri;
-    tri.keys.assign(1 << 16, 0);
-    tri.values.assign(1 << 16, 0.0);
-    tri.count = 0;
-    double total = 0.0;
-
-    std::vector<char32_t> cps;
-    cps.reserve(256);
-    std::size_t pos = 0;
-    const std::size_t size = text.size();
-    for (std::uint32_t n = 0; pos < size; ++n) {
-        const char* lf = static_cast<const char*>(std::memchr(text.data() + pos, '\n', size - pos));
-        std::size_t end = lf ? static_cast<std::size_t>(lf - text.data()) : size;
-        if (end - pos > maxLineBytes) break;  // reading stops at an over-long line
-        std::size_t len = end - pos;
-        if (lf && len > 0 && text[end - 1] == '\r') --len;
-        std::string_view word(text.data() + pos, len);
-        dict.lineStart.push_back(static_cast<std::uint32_t>(pos));
-        dict.lineLength.push_back(static_cast<std::uint16_t>(len));
-        pos = lf ? end + 1 : size;
-
-        std::uint64_t h = hashBytes(word);
-        auto tag = static_cast<std::uint32_t>(h >> 32);
-        bool isNew = true;
-        std::size_t i = static_cast<std::size_t>(h) & slotMask;
-        for (;; i = (i + 1) & slotMask) {
-            std::uint64_t s = dict.slots[i];
-            if (s == 0) break;
-            if (static_cast<std::uint32_t>(s >> 32) == tag && dict.line(static_cast<std::uint32_t>(s) - 1) == word) {
-                isNew = false;
-                break;
-            }
-        }
-        if (isNew) {
-            dict.slots[i] = (std::uint64_t(tag) << 32) | (n + 1);
-            ++dict.distinct;
-        }
-
-        cps.clear();
-        cps.push_back(U'^');
-        for (std::size_t p = 0; p < word.size();) {
-            auto b = static_cast<unsigned char>(word[p]);
-            if (b < 0x80) {
-                cps.push_back(b);
-                ++p;
-            } else {
-                cps.push_back(decodeUtf8(word, p));
-            }
-        }
-        cps.push_back(U'$');
-        const std::size_t wordLength = cps.size() - 2;
-        const double w = 1.0 / std::sqrt(n + 20.0);
-        for (std::size_t k = 0; k + 3 <= cps.size(); ++k) {
-            addTrigram(tri, TrigramTable::pack(cps[k], cps[k + 1], cps[k + 2]), w);
-            total += w;
-        }
-        if (isNew && n < bucketRankLimit && wordLength >= 3) {
-            std::uint64_t mask = 0;
-            for (std::size_t k = 1; k <= wordLength; ++k) mask |= std::uint64_t(1) << BucketIndex::letterBit(cps[k]);
-            candidates.push_back({cps[1], static_cast<std::uint32_t>(wordLength), n, mask});
-        }
-        if (!lf) break;
-    }
-    // A stream that gave no trigram (no line, or only empty ones) leaves the
-    // layout as one without statistics: ln(0.02 / 0) would make every score
-    // infinite.
-    if (total == 0.0) {
-        layout.triDef = 0;
-        return;
-    }
-    for (std::size_t i = 0; i < tri.keys.size(); ++i)
-        if (tri.keys[i] != 0) tri.values[i] = std::log(tri.values[i] / total);
-    layout.triDef = std::log(0.02 / total);
-}
-
-void fillBuckets(BucketIndex& index, const std::vector<Candidate>& candidates) {
-    index.clear();
-    // Group by (first code point, length) keeping rank order inside a group:
-    // count, sort the few distinct keys, then place.
-    std::vector<std::uint64_t> keys;
-    keys.reserve(candidates.size());
-    for (const Candidate& c : candidates) keys.push_back((std::uint64_t(c.first) << 32) | c.n);
-    std::vector<std::uint64_t> distinct = keys;
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    std::vector<std::uint32_t> fill(distinct.size(), 0);
-    std::vector<std::uint32_t> bucketOf(candidates.size());
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        auto b = static_cast<std::uint32_t>(std::lower_bound(distinct.begin(), distinct.end(), keys[i]) - distinct.begin());
-        bucketOf[i] = b;
-        ++fill[b];
-    }
-    std::uint32_t offset = 0;
-    index.buckets.reserve(distinct.size());
-    for (std::size_t b = 0; b < distinct.size(); ++b) {
-        index.buckets.push_back({static_cast<char32_t>(distinct[b] >> 32), static_cast<std::uint32_t>(distinct[b]), offset,
-                                 offset + fill[b]});
-        offset += fill[b];
-        fill[b] = index.buckets[b].begin;
-    }
-    index.entries.resize(candidates.size());
-    for (std::size_t i = 0; i < candidates.size(); ++i)
-        index.entries[fill[bucketOf[i]]++] = {candidates[i].rank, 0, candidates[i].mask};
-}
-
-} // namespace
+}  // namespace
 
 void loadGzip(Layout& layout, std::span<const unsigned char> gzipBytes) {
     layout.dict.clear();
-    if (!inflateAll(gzipBytes, layout.dict.text)) {
+    auto builder = std::make_unique<ListBuilder>(layout);
+    if (!builder->ok() || !inflateAndBuild(gzipBytes, *builder, layout.dict.text)) {
         layout.dict.clear();
         return;
     }
-    std::vector<Candidate> candidates;
-    candidates.reserve(bucketRankLimit);
-    buildFromText(layout, candidates);
-    fillBuckets(layout.buckets, candidates);
+    builder->finish();
 }
 
 void load(Layout& layout, std::string_view name) {
@@ -236,17 +471,17 @@ void loadBoth(Layout& first, std::string_view firstName, Layout& second, std::st
 
 void buildBuckets(Layout& layout) {
     std::vector<Candidate> candidates;
+    auto keys = std::make_unique<BucketKeys>();
+    LetterNumbers numbers;
     const WordDict& dict = layout.dict;
     for (std::size_t n = 0; n < dict.lines() && n < static_cast<std::size_t>(bucketRankLimit); ++n) {
         std::string_view word = dict.line(n);
         if (dict.find(word) != static_cast<std::int64_t>(n)) continue;
         std::u32string cps = toCodePoints(word);
         if (cps.size() < 3) continue;
-        std::uint64_t mask = 0;
-        for (char32_t cp : cps) mask |= std::uint64_t(1) << BucketIndex::letterBit(cp);
-        candidates.push_back({cps[0], static_cast<std::uint32_t>(cps.size()), static_cast<std::uint32_t>(n), mask});
+        candidates.push_back({static_cast<std::uint32_t>(n), keys->of(cps[0], static_cast<std::uint32_t>(cps.size()))});
     }
-    fillBuckets(layout.buckets, candidates);
+    fillBuckets(layout.buckets, candidates, keys->keys, dict, numbers);
 }
 
 std::int64_t rank(const Layout& layout, std::string_view word) {
@@ -269,4 +504,4 @@ double score(const Layout& layout, std::string_view word) {
     return sum / static_cast<double>(cps.size() - 2);
 }
 
-} // namespace klv
+}  // namespace klv

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <string>
 #include <sstream>
 
 #include "bridge/keystrokes.h"
@@ -27,8 +29,28 @@ void PipelineTest::TearDown() {
     EXPECT_EQ(fake::lockedBlocks(), 0);
 }
 
+namespace {
+
+// ctest runs the tests of this binary as parallel processes: each process
+// keeps its files in a directory of its own and removes it at exit.
+struct ProcessDirectory {
+    std::filesystem::path path;
+    ProcessDirectory() {
+        std::random_device random;
+        path = std::filesystem::temp_directory_path() /
+               ("klv_pipeline_tests_" + std::to_string(random()) + "_" + std::to_string(random()));
+    }
+    ~ProcessDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+}  // namespace
+
 std::filesystem::path testDirectory() {
-    return std::filesystem::temp_directory_path() / "klv_pipeline_tests";
+    static const ProcessDirectory directory;
+    return directory.path;
 }
 
 std::string exceptionsFileText() {

@@ -1,0 +1,132 @@
+// klavorant-bench-report: the figures of the performance targets in one
+// table. Each spread figure (p50, p99, max) is over words, a word's time being
+// the median of several runs, so that one preempted run on a busy machine does
+// not stand for the word.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench_words.h"
+#include "lang/typo_correction.h"
+#include "lang/word_boundary.h"
+#include "lang/word_statistics.h"
+
+namespace {
+
+using namespace klv;
+using Clock = std::chrono::steady_clock;
+
+constexpr int loadRuns = 11;
+constexpr int wordRuns = 5;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Wall time; the processor time of the process (every thread) goes to cpu.
+double loadMillis(const std::function<void()>& load, std::vector<double>& cpu) {
+    const std::clock_t cpuStart = std::clock();
+    auto start = Clock::now();
+    load();
+    const double wall = bench::microsSince(start) / 1000.0;
+    cpu.push_back(1000.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+    return wall;
+}
+
+// Per-word median of wordRuns runs of call(i), i over count words.
+std::vector<double> perWordMicros(std::size_t count, const std::function<void(std::size_t)>& call) {
+    std::vector<std::vector<double>> runs(count);
+    for (int r = 0; r < wordRuns; ++r)
+        for (std::size_t i = 0; i < count; ++i) {
+            auto start = Clock::now();
+            call(i);
+            runs[i].push_back(bench::microsSince(start));
+        }
+    std::vector<double> out;
+    out.reserve(count);
+    for (auto& r : runs) out.push_back(median(r));
+    return out;
+}
+
+void printSpread(const char* what, const std::vector<double>& micros, const char* target) {
+    bench::Percentiles p = bench::percentiles(micros);
+    std::printf("%-44s p50 %8.1f us  p99 %8.1f us  max %8.1f us   target %s\n", what, p.p50, p.p99, p.max, target);
+}
+
+volatile std::size_t sink;
+
+}  // namespace
+
+int main() {
+    std::vector<double> both, en, ru, bothCpu, enCpu, ruCpu;
+    for (int r = 0; r < loadRuns; ++r) {
+        both.push_back(loadMillis(
+            [] {
+                Layout a = MakeEN(), b = MakeRU();
+                loadBoth(a, "en.txt.gz", b, "ru.txt.gz");
+                sink = a.dict.size() + b.dict.size();
+            },
+            bothCpu));
+        en.push_back(loadMillis(
+            [] {
+                Layout a = MakeEN();
+                load(a, "en.txt.gz");
+                sink = a.dict.size();
+            },
+            enCpu));
+        ru.push_back(loadMillis(
+            [] {
+                Layout a = MakeRU();
+                load(a, "ru.txt.gz");
+                sink = a.dict.size();
+            },
+            ruCpu));
+    }
+    std::printf("median of %d runs (construct, load, free), wall and processor time of all threads:\n", loadRuns);
+    std::printf("%-44s %8.1f ms  (cpu %6.1f ms)   target <= 80 ms\n", "load en + ru (loadBoth, two threads)",
+                median(both), median(bothCpu));
+    std::printf("%-44s %8.1f ms  (cpu %6.1f ms)\n", "load en alone", median(en), median(enCpu));
+    std::printf("%-44s %8.1f ms  (cpu %6.1f ms)\n", "load ru alone", median(ru), median(ruCpu));
+
+    const auto& words = bench::boundaryWords();
+    const WordSet exceptions;
+    std::vector<double> passes;
+    for (int r = 0; r < wordRuns; ++r) {
+        auto start = Clock::now();
+        std::size_t yes = 0;
+        for (const bench::TypedWord& w : words) yes += ShouldSwitch(w.keys, *w.current, *w.other, exceptions);
+        sink = yes;
+        passes.push_back(bench::microsSince(start) / static_cast<double>(words.size()));
+    }
+    std::printf("%-44s %8.3f us   target <= 2 us (mean per call, median of %d passes over %zu words)\n", "ShouldSwitch",
+                median(passes), wordRuns, words.size());
+
+    const Layout& ruLayout = bench::loadedRU();
+    const Layout& enLayout = bench::loadedEN();
+    const auto& ruWords = bench::russianHardWords();
+    const auto& enWords = bench::englishHardWords();
+    std::printf("per word the median of %d runs:\n", wordRuns);
+    auto ruMicros = perWordMicros(ruWords.size(),
+                                  [&](std::size_t i) { sink = Correct(ruLayout, ruWords[i], exceptions).word.size(); });
+    auto enMicros = perWordMicros(enWords.size(),
+                                  [&](std::size_t i) { sink = Correct(enLayout, enWords[i], exceptions).word.size(); });
+    std::vector<double> all = ruMicros;
+    all.insert(all.end(), enMicros.begin(), enMicros.end());
+    printSpread("Correct, 2,000 hard Russian words", ruMicros, "");
+    printSpread("Correct, 1,000 hard English words", enMicros, "");
+    printSpread("Correct, all 3,000 hard words", all, "p50 <= 50 us, p99 <= 1 ms, max <= 3 ms");
+
+    auto boundary = perWordMicros(words.size(), [&](std::size_t i) {
+        const bench::TypedWord& w = words[i];
+        WordContext context{w.current, w.other, &enLayout, true, true, &exceptions};
+        auto fix = decideWordFix(w.keys, context);
+        sink = fix ? fix->fixed.size() : 0;
+    });
+    printSpread("decideWordFix, boundary words", boundary, "max <= 3 ms");
+    return 0;
+}

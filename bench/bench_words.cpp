@@ -1,0 +1,94 @@
+#include "bench_words.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "hard_words.h"
+#include "lang/unicode.h"
+#include "lang/word_statistics.h"
+
+namespace klv::bench {
+namespace {
+
+struct LoadedPair {
+    Layout en = MakeEN();
+    Layout ru = MakeRU();
+    LoadedPair() { loadBoth(en, "en.txt.gz", ru, "ru.txt.gz"); }
+};
+
+const LoadedPair& loadedPair() {
+    static const LoadedPair pair;
+    return pair;
+}
+
+// Common words of ranks [begin, end) with at least two code points, every step-th.
+std::vector<std::string> commonWords(const Layout& layout, std::size_t begin, std::size_t end, std::size_t step) {
+    std::vector<std::string> out;
+    for (std::size_t n = begin; n < end && n < layout.dict.lines(); n += step) {
+        std::string_view w = layout.dict.line(n);
+        if (codePointCount(w) >= 2) out.emplace_back(w);
+    }
+    return out;
+}
+
+}  // namespace
+
+const Layout& loadedEN() {
+    return loadedPair().en;
+}
+const Layout& loadedRU() {
+    return loadedPair().ru;
+}
+
+const std::vector<std::string>& russianHardWords() {
+    static const std::vector<std::string> words = hardRussianWords(loadedRU());
+    return words;
+}
+const std::vector<std::string>& englishHardWords() {
+    static const std::vector<std::string> words = hardEnglishWords(loadedEN());
+    return words;
+}
+
+std::vector<Key> keysFor(const Layout& layout, std::string_view word) {
+    std::unordered_map<char32_t, Key> keyOf;
+    for (const auto& [vk, cp] : layout.upper.entries()) keyOf.emplace(cp, Key{vk, true});
+    for (const auto& [vk, cp] : layout.lower.entries()) keyOf.insert_or_assign(cp, Key{vk, false});
+    std::vector<Key> keys;
+    for (char32_t cp : toCodePoints(word))
+        if (auto it = keyOf.find(cp); it != keyOf.end()) keys.push_back(it->second);
+    return keys;
+}
+
+const std::vector<TypedWord>& boundaryWords() {
+    static const std::vector<TypedWord> words = [] {
+        const Layout& en = loadedEN();
+        const Layout& ru = loadedRU();
+        std::vector<TypedWord> out;
+        for (const std::string& w : russianHardWords()) out.push_back({keysFor(ru, w), &ru, &en});
+        for (const std::string& w : englishHardWords()) out.push_back({keysFor(en, w), &en, &ru});
+        // Words meant for the other layout: typed with the wrong one active.
+        for (const std::string& w : commonWords(ru, 0, 200000, 100)) out.push_back({keysFor(ru, w), &en, &ru});
+        for (const std::string& w : commonWords(en, 0, 200000, 200)) out.push_back({keysFor(en, w), &ru, &en});
+        return out;
+    }();
+    return words;
+}
+
+Percentiles percentiles(std::vector<double> micros) {
+    Percentiles p;
+    if (micros.empty()) return p;
+    std::sort(micros.begin(), micros.end());
+    auto at = [&](double q) {
+        auto i = static_cast<std::size_t>(q * static_cast<double>(micros.size() - 1) + 0.5);
+        return micros[std::min(i, micros.size() - 1)];
+    };
+    p.p50 = at(0.50);
+    p.p99 = at(0.99);
+    p.max = micros.back();
+    double sum = 0;
+    for (double m : micros) sum += m;
+    p.mean = sum / static_cast<double>(micros.size());
+    return p;
+}
+
+}  // namespace klv::bench

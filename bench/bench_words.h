@@ -1,0 +1,45 @@
+// What the benchmarks share: the loaded layouts, the word sets and the keys
+// that type a word.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lang/keyboard_layout.h"
+
+namespace klv::bench {
+
+const Layout& loadedEN();
+const Layout& loadedRU();
+
+// The hard sets of the typo search, built once.
+const std::vector<std::string>& russianHardWords();
+const std::vector<std::string>& englishHardWords();
+
+// The keys that type the word in the layout (letters the layout cannot type
+// are dropped).
+std::vector<Key> keysFor(const Layout& layout, std::string_view word);
+
+// A word typed at the word boundary: the keys, the layout active while they
+// were typed and the other layout.
+struct TypedWord {
+    std::vector<Key> keys;
+    const Layout* current;
+    const Layout* other;
+};
+// Hard words typed in their own layout, plus the same count of common words of
+// each language typed with the other layout active: the mix a boundary sees.
+const std::vector<TypedWord>& boundaryWords();
+
+struct Percentiles {
+    double p50 = 0, p99 = 0, max = 0, mean = 0;  // microseconds
+};
+Percentiles percentiles(std::vector<double> micros);
+
+inline double microsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace klv::bench

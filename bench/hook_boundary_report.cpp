@@ -1,0 +1,72 @@
+// klavorant-bench-hook: one whole word boundary inside the keyboard hook
+// (handleKey on the Space key-down: switch decision, correction, queuing the
+// fix) on the words of klavorant-bench-report, against the scripted system of
+// the native tests. A word's time is the median of several runs.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "bench_words.h"
+#include "fake_bridge/fake_system.h"
+#include "lang/word_statistics.h"
+#include "pipeline/fix_jobs.h"
+#include "pipeline/key_capture.h"
+#include "pipeline/typing_state.h"
+
+namespace {
+
+using namespace klv;
+
+constexpr int runs = 5;
+constexpr std::uint16_t vkSpace = 32;
+
+void drain() {
+    while (jobQueue.tryTake()) {
+    }
+    lastJob.reset();
+    fake::sys().threadMessages.clear();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    enLayout = MakeEN();
+    altLayout = MakeRU();
+    loadBoth(enLayout, "en.txt.gz", altLayout, "ru.txt.gz");
+    fake::reset();
+    lastWindow = fake::sys().foreground;
+
+    const auto& words = bench::boundaryWords();
+    const Layout& en = bench::loadedEN();
+    std::vector<std::vector<double>> times(words.size());
+    std::size_t withheld = 0;
+    for (int r = 0; r < runs; ++r) {
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const bench::TypedWord& w = words[i];
+            fake::setForegroundLayout(w.current == &en ? fake::hklEnglish : fake::hklRussian);
+            lastWindow = fake::sys().foreground;
+            for (const Key& key : w.keys) {
+                handleKey(key.VK, true);
+                handleKey(key.VK, false);
+            }
+            auto start = std::chrono::steady_clock::now();
+            withheld += handleKey(vkSpace, true);
+            times[i].push_back(bench::microsSince(start));
+            handleKey(vkSpace, false);
+            drain();
+        }
+    }
+    std::vector<double> perWord;
+    for (auto& t : times) perWord.push_back(median(t));
+    bench::Percentiles p = bench::percentiles(perWord);
+    std::printf("handleKey at the boundary, %zu words (%zu fixes), per word the median of %d runs:\n", words.size(),
+                withheld / runs, runs);
+    std::printf("  p50 %8.1f us  p99 %8.1f us  max %8.1f us   target max <= 3 ms\n", p.p50, p.p99, p.max);
+    return 0;
+}
