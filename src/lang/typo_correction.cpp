@@ -94,11 +94,11 @@ constexpr std::size_t maxFastLength = 64;
 // The distance in half steps when it is at most limit; some value above limit
 // otherwise. Same recurrence as wdist; it also stops once the remaining length
 // difference alone would take every cell of a row over the limit, which never
-// changes an answer within the limit.
-int distanceHalf(std::u32string_view a, const int* gapA, std::u32string_view b, int limit) {
-    const int la = static_cast<int>(a.size()), lb = static_cast<int>(b.size());
-    int gapB[maxFastLength];
-    for (int k = 0; k < lb; ++k) gapB[k] = gapHalf(b, static_cast<std::size_t>(k));
+// changes an answer within the limit. Letters are code points or the letter
+// numbers of a bucket index; subst(x, y) gives the substitution cost.
+template <typename Letter, typename Subst>
+int distanceRows(const Letter* a, const int* gapA, int la, const Letter* b, const int* gapB, int lb, int limit,
+                 Subst subst) {
     int rows[3][maxFastLength + 1];
     int* older = rows[0];
     int* prev = rows[1];
@@ -107,13 +107,14 @@ int distanceHalf(std::u32string_view a, const int* gapA, std::u32string_view b, 
     for (int k = 1; k <= lb; ++k) prev[k] = prev[k - 1] + gapB[k - 1];
     for (int k = 0; k <= lb; ++k) older[k] = 0;
     for (int j = 1; j <= la; ++j) {
-        cur[0] = prev[0] + gapA[j - 1];
-        const char32_t aj = a[j - 1];
+        const int gap = gapA[j - 1];
+        cur[0] = prev[0] + gap;
+        const Letter aj = a[j - 1];
         int rowBound = cur[0] + std::abs((la - j) - lb);
         for (int k = 1; k <= lb; ++k) {
-            const char32_t bk = b[k - 1];
-            int v = prev[k - 1] + substHalf(aj, bk);
-            v = std::min(v, prev[k] + gapA[j - 1]);
+            const Letter bk = b[k - 1];
+            int v = prev[k - 1] + subst(aj, bk);
+            v = std::min(v, prev[k] + gap);
             v = std::min(v, cur[k - 1] + gapB[k - 1]);
             if (j > 1 && k > 1 && aj == b[k - 2] && a[j - 2] == bk) v = std::min(v, older[k - 2] + 2);
             cur[k] = v;
@@ -126,6 +127,13 @@ int distanceHalf(std::u32string_view a, const int* gapA, std::u32string_view b, 
         cur = t;
     }
     return prev[lb];
+}
+
+int distanceHalf(std::u32string_view a, const int* gapA, std::u32string_view b, int limit) {
+    const int lb = static_cast<int>(b.size());
+    int gapB[maxFastLength];
+    for (int k = 0; k < lb; ++k) gapB[k] = gapHalf(b, static_cast<std::size_t>(k));
+    return distanceRows(a.data(), gapA, static_cast<int>(a.size()), b.data(), gapB, lb, limit, substHalf);
 }
 
 // The code points of a list's letters as the numbers of its bucket index:
@@ -156,36 +164,9 @@ int distanceNumbered(const std::uint8_t* a, const int* gapA, int la, const std::
             (k > 0 && b[k - 1] == b[k]) || (k + 1 < lb && b[k + 1] == b[k]) || ((pairs.halfGap >> b[k]) & 1);
         gapB[k] = half ? 1 : 2;
     }
-    int rows[3][maxFastLength + 1];
-    int* older = rows[0];
-    int* prev = rows[1];
-    int* cur = rows[2];
-    prev[0] = 0;
-    for (int k = 1; k <= lb; ++k) prev[k] = prev[k - 1] + gapB[k - 1];
-    for (int k = 0; k <= lb; ++k) older[k] = 0;
-    for (int j = 1; j <= la; ++j) {
-        const int gap = gapA[j - 1];
-        cur[0] = prev[0] + gap;
-        const std::uint8_t aj = a[j - 1];
-        const std::uint64_t near = pairs.similar[aj];
-        int rowBound = cur[0] + std::abs((la - j) - lb);
-        for (int k = 1; k <= lb; ++k) {
-            const std::uint8_t bk = b[k - 1];
-            const int subst = aj == bk ? 0 : 2 - static_cast<int>((near >> bk) & 1);
-            int v = prev[k - 1] + subst;
-            v = std::min(v, prev[k] + gap);
-            v = std::min(v, cur[k - 1] + gapB[k - 1]);
-            if (j > 1 && k > 1 && aj == b[k - 2] && a[j - 2] == bk) v = std::min(v, older[k - 2] + 2);
-            cur[k] = v;
-            rowBound = std::min(rowBound, v + std::abs((la - j) - (lb - k)));
-        }
-        if (rowBound > limit) return limit + 1;
-        int* t = older;
-        older = prev;
-        prev = cur;
-        cur = t;
-    }
-    return prev[lb];
+    return distanceRows(a, gapA, la, b, gapB, lb, limit, [&pairs](std::uint8_t x, std::uint8_t y) {
+        return x == y ? 0 : 2 - static_cast<int>((pairs.similar[x] >> y) & 1);
+    });
 }
 
 std::uint64_t letterMask(std::u32string_view w) {
