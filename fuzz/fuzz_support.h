@@ -8,12 +8,14 @@
 #include <string_view>
 
 #include "lang/keyboard_layout.h"
+#include "lang/word_lists_fixture.h"
 
 namespace klv::fuzz {
 
-const Layout& loadedEN();
-const Layout& loadedRU();
-const Layout& loadedUK();
+// The same once-per-process lists as the unit tests.
+using testing::loadedEN;
+using testing::loadedRU;
+using testing::loadedUK;
 // Loads the three lists; called from LLVMFuzzerInitialize so that the first
 // input is not charged with it.
 void loadAllLists();
