@@ -5,23 +5,17 @@
 #include <string_view>
 
 #include "fake_bridge/fake_system.h"
-#include "lang/word_statistics.h"
 #include "pipeline/fix_jobs.h"
 #include "pipeline/key_capture.h"
 #include "pipeline/typing_state.h"
+#include "pipeline/pipeline_state.h"
 
 namespace {
 
 using namespace klv;
 
 void prepare() {
-    static const bool loaded = [] {
-        enLayout = MakeEN();
-        altLayout = MakeRU();
-        loadBoth(enLayout, "en.txt.gz", altLayout, "ru.txt.gz");
-        return true;
-    }();
-    (void)loaded;
+    testing::loadLayoutsOnce();
     fake::reset();
     lastWindow = fake::sys().foreground;
 }

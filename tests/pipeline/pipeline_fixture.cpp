@@ -61,31 +61,7 @@ std::string exceptionsFileText() {
 }
 
 void resetPipeline() {
-    fake::System& s = fake::sys();
-    s.keyboardHook = &keyboardProc;
-    s.mouseHook = &mouseProc;
-    s.watchedLock = &stateMu;
-    fake::reset();
-
-    keyBuf.clear();
-    shiftHeld = false;
-    otherKeyInShift = false;
-    shiftTimes.clear();
-    lastWindow = s.foreground;
-    lastJob.reset();
-    keysSinceFix = 0;
-    while (jobQueue.tryTake()) {
-    }
-    mainThreadId = s.mainThread;
-
-    autoEnabled = true;
-    spellEnabled = true;
-    layoutLang = "ru";
-    exceptions.clear();
-    const std::filesystem::path dir = testDirectory();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    exePath = (dir / "Klavorant.exe").string();
+    resetPipelineState(testDirectory());
 }
 
 std::vector<Key> keysOfWord(std::string_view letters) {

@@ -12,6 +12,7 @@
 #include "bridge/bridge.h"
 #include "fake_bridge/fake_system.h"
 #include "lang/keyboard_layout.h"
+#include "pipeline/pipeline_state.h"
 
 namespace klv {
 // Readable failure messages for keys: "G" or "G+shift".
@@ -26,10 +27,6 @@ namespace klv::testing {
 inline constexpr std::uint16_t vkBack = 8, vkTab = 9, vkReturn = 13, vkShift = 16, vkControl = 17, vkMenu = 18,
                                vkPause = 19, vkCapital = 20, vkSpace = 32, vkLWin = 91, vkLShift = 160, vkRShift = 161,
                                vkLControl = 162, vkLMenu = 164, vkRMenu = 165;
-
-// enLayout (English) and altLayout (Russian) built from the shipped word lists,
-// once per test binary.
-void loadLayoutsOnce();
 
 // Every piece of process-wide state of the pipeline and the settings back to
 // its start value; the fake desktop reset with the hooks installed.

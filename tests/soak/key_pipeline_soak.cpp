@@ -23,6 +23,7 @@
 #include "pipeline/fix_jobs.h"
 #include "pipeline/key_capture.h"
 #include "pipeline/typing_state.h"
+#include "pipeline/pipeline_state.h"
 
 namespace klv {
 namespace {
@@ -269,29 +270,8 @@ std::vector<std::string> plausibleWords() {
 }
 
 void resetEverything(const std::filesystem::path& directory) {
-    fake::System& s = fake::sys();
-    s.keyboardHook = &keyboardProc;
-    s.mouseHook = &mouseProc;
-    s.watchedLock = &stateMu;
-    fake::reset();
-    s.installedLayouts = {fake::hklEnglish, fake::hklRussian, fake::hklUkrainian};
-    keyBuf.clear();
-    shiftHeld = false;
-    otherKeyInShift = false;
-    shiftTimes.clear();
-    lastWindow = s.foreground;
-    lastJob.reset();
-    keysSinceFix = 0;
-    while (jobQueue.tryTake()) {
-    }
-    mainThreadId = s.mainThread;
-    autoEnabled = true;
-    spellEnabled = true;
-    layoutLang = "ru";
-    exceptions.clear();
-    std::filesystem::remove_all(directory);
-    std::filesystem::create_directories(directory);
-    exePath = (directory / "Klavorant.exe").string();
+    testing::resetPipelineState(directory);
+    fake::sys().installedLayouts = {fake::hklEnglish, fake::hklRussian, fake::hklUkrainian};
 }
 
 bool runSeed(std::uint64_t seed, std::uint64_t events, const std::vector<std::string>& words) {
@@ -342,9 +322,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    klv::enLayout = klv::MakeEN();
-    klv::altLayout = klv::MakeRU();
-    klv::loadBoth(klv::enLayout, "en.txt.gz", klv::altLayout, "ru.txt.gz");
+    klv::testing::loadLayoutsOnce();
     const std::vector<std::string> words = klv::plausibleWords();
     bool ok = true;
     for (std::uint64_t s = seed; s < seed + seeds; ++s) ok = klv::runSeed(s, events, words) && ok;
