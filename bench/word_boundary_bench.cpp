@@ -7,8 +7,8 @@
 #include "fake_bridge/fake_system.h"
 #include "pipeline/fix_jobs.h"
 #include "pipeline/key_capture.h"
-#include "pipeline/typing_state.h"
 #include "pipeline/pipeline_state.h"
+#include "pipeline/typing_state.h"
 
 namespace {
 

@@ -53,18 +53,18 @@ inline constexpr std::uint32_t wmLButtonDown = 0x201, wmRButtonDown = 0x204, wmM
 inline constexpr std::uint32_t wmInputLangChangeRequest = 0x50;
 
 // ---- Windows and keyboard layouts ----
-Handle foregroundWindow();                     // GetForegroundWindow
-ThreadId windowThread(Handle window);          // GetWindowThreadProcessId, no process id
-Handle keyboardLayout(ThreadId thread);        // GetKeyboardLayout
-std::vector<Handle> keyboardLayoutList();      // GetKeyboardLayoutList, both calls
+Handle foregroundWindow();                 // GetForegroundWindow
+ThreadId windowThread(Handle window);      // GetWindowThreadProcessId, no process id
+Handle keyboardLayout(ThreadId thread);    // GetKeyboardLayout
+std::vector<Handle> keyboardLayoutList();  // GetKeyboardLayoutList, both calls
 // GetGUIThreadInfo: true and the focus window when the call succeeds.
 bool guiThreadFocus(ThreadId thread, Handle& focus);
 void postMessage(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 
 // ---- Keyboard ----
-void sendInput(std::span<const input> records);  // SendInput, one call
-bool asyncKeyDown(std::uint16_t vk);              // GetAsyncKeyState high bit
-bool keyToggled(std::uint16_t vk);                // GetKeyState low bit (Caps Lock)
+void sendInput(std::span<const input> records);                                     // SendInput, one call
+bool asyncKeyDown(std::uint16_t vk);                                                // GetAsyncKeyState high bit
+bool keyToggled(std::uint16_t vk);                                                  // GetKeyState low bit (Caps Lock)
 std::intptr_t callNextHook(int code, std::uintptr_t wParam, std::intptr_t lParam);  // CallNextHookEx(0, ...)
 
 // ---- Threads, time ----
@@ -97,7 +97,7 @@ long regDeleteValue(Handle key, const std::u16string& name);
 void regCloseKey(Handle key);
 
 // ---- Process ----
-std::string executablePath();        // UTF-8; empty on failure
+std::string executablePath();           // UTF-8; empty on failure
 std::uint16_t userDefaultUILanguage();  // GetUserDefaultUILanguage
 
-} // namespace klv::os
+}  // namespace klv::os

@@ -13,4 +13,4 @@ struct ClipboardText {
 ClipboardText clipText();
 void setClip(std::string_view text);
 
-} // namespace klv
+}  // namespace klv

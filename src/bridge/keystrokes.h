@@ -15,8 +15,12 @@ namespace klv {
 inline constexpr std::uintptr_t injectMarker = 0x4B4C5632;  // "KLV2"
 
 inline constexpr std::uint32_t langEnglish = 9, langRussian = 25, langUkrainian = 34;
-inline std::uint32_t primaryLanguage(std::uintptr_t id) { return static_cast<std::uint32_t>(id & 0x3FF); }
-inline bool isNative(std::uint32_t lang) { return lang == langRussian || lang == langUkrainian; }
+inline std::uint32_t primaryLanguage(std::uintptr_t id) {
+    return static_cast<std::uint32_t>(id & 0x3FF);
+}
+inline bool isNative(std::uint32_t lang) {
+    return lang == langRussian || lang == langUkrainian;
+}
 
 struct ForegroundLayout {
     os::Handle window = 0;
@@ -31,4 +35,4 @@ void send(std::span<const os::input> records);
 void keyTap(std::uint16_t vk, long n);
 void typeText(std::string_view text);
 
-} // namespace klv
+}  // namespace klv

@@ -58,13 +58,12 @@ KeyExtras oemTable(const char32_t (&chars)[9]) {
     return table;
 }
 
-} // namespace
+}  // namespace
 
 Layout MakeEN() {
     return newLayout("en", "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyz",
                      oemTable({U';', U',', U'.', U'/', U'`', U'[', U'\\', U']', U'\''}),
-                     oemTable({U':', U'<', U'>', U'?', U'~', U'{', U'|', U'}', U'"'}),
-                     ",.;:'\"?!<>/[]{}`~\\|");
+                     oemTable({U':', U'<', U'>', U'?', U'~', U'{', U'|', U'}', U'"'}), ",.;:'\"?!<>/[]{}`~\\|");
 }
 
 Layout MakeRU() {
@@ -115,4 +114,4 @@ SplitResult SplitCore(const Layout& layout, std::string_view word) {
     return {whole, ""};
 }
 
-} // namespace klv
+}  // namespace klv

@@ -80,4 +80,4 @@ struct SplitResult {
 };
 SplitResult SplitCore(const Layout& layout, std::string_view word);
 
-} // namespace klv
+}  // namespace klv

@@ -9,4 +9,4 @@ namespace klv {
 // Longest line, in bytes without its line feed; reading stops at a longer one.
 inline constexpr std::size_t maxLineBytes = 65535;
 
-} // namespace klv
+}  // namespace klv

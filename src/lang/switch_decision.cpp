@@ -15,7 +15,7 @@ constexpr std::int64_t bothRankedAltLimit = 1000;
 constexpr double trigramMargin = 1.6;
 constexpr double trigramFloor = -9.5;
 
-} // namespace
+}  // namespace
 
 bool ShouldSwitch(std::span<const Key> keys, const Layout& cur, const Layout& alt, const WordSet& exceptions) {
     if (keys.size() < minKeys) return false;
@@ -51,4 +51,4 @@ bool ShouldSwitch(std::span<const Key> keys, const Layout& cur, const Layout& al
     return altScore - curScore > trigramMargin && altScore > trigramFloor;
 }
 
-} // namespace klv
+}  // namespace klv

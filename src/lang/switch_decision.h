@@ -14,4 +14,4 @@ using WordSet = std::unordered_set<std::string>;
 
 bool ShouldSwitch(std::span<const Key> keys, const Layout& cur, const Layout& alt, const WordSet& exceptions);
 
-} // namespace klv
+}  // namespace klv

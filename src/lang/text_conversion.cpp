@@ -45,7 +45,7 @@ bool isSpaceToken(std::string_view token) {
     return !token.empty() && isWhiteSpace(decodeUtf8(token, pos));
 }
 
-} // namespace
+}  // namespace
 
 KeySequence keysOf(const Layout& layout, std::string_view token) {
     KeySequence seq;
@@ -97,4 +97,4 @@ std::string convertText(const Layout& en, const Layout& alt, const WordSet& exce
     return out;
 }
 
-} // namespace klv
+}  // namespace klv

@@ -22,4 +22,4 @@ KeySequence keysOf(const Layout& layout, std::string_view token);
 
 std::string convertText(const Layout& en, const Layout& alt, const WordSet& exceptions, std::string_view text);
 
-} // namespace klv
+}  // namespace klv

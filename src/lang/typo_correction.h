@@ -29,4 +29,4 @@ struct Correction {
 // The corrected word, or ok false when the word needs or allows no correction.
 Correction Correct(const Layout& layout, std::string_view word, const WordSet& exceptions);
 
-} // namespace klv
+}  // namespace klv

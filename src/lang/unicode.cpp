@@ -57,7 +57,7 @@ const DirectTable& direct() {
     return table;
 }
 
-} // namespace
+}  // namespace
 
 char32_t toLower(char32_t cp) {
     if (cp < directLimit) {
@@ -106,13 +106,13 @@ char32_t decodeUtf8(std::string_view text, std::size_t& pos) {
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
         need = 2;
         cp = b0 & 0x0F;
-        if (b0 == 0xE0) lo = 0xA0;   // overlong
-        if (b0 == 0xED) hi = 0x9F;   // surrogates
+        if (b0 == 0xE0) lo = 0xA0;  // overlong
+        if (b0 == 0xED) hi = 0x9F;  // surrogates
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
         need = 3;
         cp = b0 & 0x07;
-        if (b0 == 0xF0) lo = 0x90;   // overlong
-        if (b0 == 0xF4) hi = 0x8F;   // above U+10FFFF
+        if (b0 == 0xF0) lo = 0x90;  // overlong
+        if (b0 == 0xF4) hi = 0x8F;  // above U+10FFFF
     } else {
         ++pos;
         return replacementChar;
@@ -249,4 +249,4 @@ std::string fromUtf16(std::u16string_view units) {
     return out;
 }
 
-} // namespace klv
+}  // namespace klv

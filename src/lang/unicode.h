@@ -43,4 +43,4 @@ std::string trimWhiteSpace(std::string_view text);
 std::u16string toUtf16(std::string_view text);
 std::string fromUtf16(std::u16string_view units);
 
-} // namespace klv
+}  // namespace klv

@@ -26,4 +26,4 @@ extern const std::size_t toLowerPairsCount;
 extern const CasePair toUpperPairs[];
 extern const std::size_t toUpperPairsCount;
 
-} // namespace klv::ucd
+}  // namespace klv::ucd

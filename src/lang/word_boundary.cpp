@@ -26,4 +26,4 @@ std::optional<WordFix> decideWordFix(std::span<const Key> keys, const WordContex
     return fix;
 }
 
-} // namespace klv
+}  // namespace klv

@@ -27,7 +27,7 @@ struct WordFix {
 struct WordContext {
     const Layout* current = nullptr;  // none when the foreground language is unknown
     const Layout* other = nullptr;
-    const Layout* en = nullptr;       // tells which way a switch goes
+    const Layout* en = nullptr;  // tells which way a switch goes
     bool autoEnabled = true;
     bool spellEnabled = true;
     const WordSet* exceptions = nullptr;
@@ -36,4 +36,4 @@ struct WordContext {
 // nullopt when the word stays as typed.
 std::optional<WordFix> decideWordFix(std::span<const Key> keys, const WordContext& context);
 
-} // namespace klv
+}  // namespace klv

@@ -61,4 +61,4 @@ const BucketIndex::Bucket* BucketIndex::find(char32_t first, std::uint32_t n) co
     return &*it;
 }
 
-} // namespace klv
+}  // namespace klv

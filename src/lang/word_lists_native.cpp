@@ -15,4 +15,4 @@ std::optional<std::span<const unsigned char>> embeddedWordList(std::string_view 
     return std::nullopt;
 }
 
-} // namespace klv
+}  // namespace klv

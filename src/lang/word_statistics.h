@@ -33,4 +33,4 @@ void buildBuckets(Layout& layout);
 std::int64_t rank(const Layout& layout, std::string_view word);
 double score(const Layout& layout, std::string_view word);
 
-} // namespace klv
+}  // namespace klv

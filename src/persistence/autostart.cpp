@@ -20,7 +20,7 @@ struct KeyGuard {
     ~KeyGuard() { os::regCloseKey(key); }
 };
 
-} // namespace
+}  // namespace
 
 std::optional<std::u16string> u16(std::string_view text) {
     if (text.find('\0') != std::string_view::npos) return std::nullopt;
@@ -64,4 +64,4 @@ bool setAutostart(bool on) {
     return result == os::errorSuccess || result == os::errorFileNotFound;
 }
 
-} // namespace klv
+}  // namespace klv

@@ -23,4 +23,4 @@ OpenedKey openRunKey(bool write);
 bool autostartOn();
 bool setAutostart(bool on);
 
-} // namespace klv
+}  // namespace klv

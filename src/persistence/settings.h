@@ -38,4 +38,4 @@ void loadSettings();
 void saveSettings();
 void saveException(std::string_view word);
 
-} // namespace klv
+}  // namespace klv

@@ -145,7 +145,7 @@ void writeFile(const std::string& path, const char* mode, std::string_view text)
     std::fwrite(text.data(), 1, text.size(), file.get());
 }
 
-} // namespace
+}  // namespace
 
 bool readLines(const std::string& path, const std::function<void(std::string_view)>& onLine) {
     FileHandle file(openFile(path, "rb"));
@@ -239,7 +239,7 @@ std::string settingsText() {
     return text;
 }
 
-} // namespace
+}  // namespace
 
 void saveSettings() {
     writeFile(iniPath(), "wb", settingsText());
@@ -255,7 +255,7 @@ bool endsWithLineFeed(const std::string& path) {
     return std::fgetc(file.get()) == '\n';
 }
 
-} // namespace
+}  // namespace
 
 void saveException(std::string_view word) {
     const std::string path = excPath();
@@ -268,4 +268,4 @@ void saveException(std::string_view word) {
     writeFile(path, "ab", text);
 }
 
-} // namespace klv
+}  // namespace klv

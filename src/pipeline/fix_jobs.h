@@ -63,4 +63,4 @@ void doJob(job j);
 // Runs every queued job, first queued first (main loop, on msgRunJobs).
 void runJobs();
 
-} // namespace klv
+}  // namespace klv

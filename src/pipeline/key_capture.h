@@ -26,4 +26,4 @@ bool handleKey(std::uint16_t vk, bool pressed);
 std::intptr_t keyboardProc(int code, std::uintptr_t wParam, std::intptr_t lParam) noexcept;
 std::intptr_t mouseProc(int code, std::uintptr_t wParam, std::intptr_t lParam) noexcept;
 
-} // namespace klv
+}  // namespace klv

@@ -14,4 +14,4 @@ inline constexpr std::size_t selectionLimit = 4000;  // code points
 // layout to match and puts the user's clipboard text back. Blocks until done.
 void convertSelection(os::Handle window, const Layout* from, const Layout* to);
 
-} // namespace klv
+}  // namespace klv

@@ -30,4 +30,4 @@ struct LayoutPair {
 };
 LayoutPair layoutFor(os::Handle hkl);
 
-} // namespace klv
+}  // namespace klv

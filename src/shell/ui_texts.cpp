@@ -180,7 +180,7 @@ bool hasText(std::string_view lang, std::string_view key) {
     return table != uiTexts.end() && table->second.contains(std::string(key));
 }
 
-} // namespace
+}  // namespace
 
 std::string T(std::string_view key) {
     if (hasText(uiLang, key)) return lookup(uiLang, key);
@@ -235,4 +235,4 @@ std::string fillLangLabel(std::string_view format, std::string_view name) {
     return std::string(format.substr(0, at)) + std::string(name) + std::string(format.substr(at + 2));
 }
 
-} // namespace klv
+}  // namespace klv

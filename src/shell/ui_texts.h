@@ -25,4 +25,4 @@ std::string langLabel();
 // and a space when it has none.
 std::string fillLangLabel(std::string_view format, std::string_view name);
 
-} // namespace klv
+}  // namespace klv

@@ -9,4 +9,4 @@ namespace klv::fake {
 void setExecutablePath(std::string path);
 void setUserDefaultUILanguage(std::uint16_t languageId);
 
-} // namespace klv::fake
+}  // namespace klv::fake

@@ -52,4 +52,4 @@ void resetRegistry();
 // The bytes of a text as Windows stores REG_SZ data: UTF-16LE and a NUL.
 std::vector<std::uint8_t> regSzBytes(const std::u16string& text);
 
-} // namespace klv::fake
+}  // namespace klv::fake

@@ -11,7 +11,7 @@ namespace {
 std::string fakeExecutablePath;
 std::uint16_t fakeUILanguage = 0x0409;  // English (United States), as a fresh system
 
-} // namespace
+}  // namespace
 
 void fake::setExecutablePath(std::string path) {
     fakeExecutablePath = std::move(path);
@@ -27,4 +27,4 @@ std::uint16_t os::userDefaultUILanguage() {
     return fakeUILanguage;
 }
 
-} // namespace klv
+}  // namespace klv

@@ -37,7 +37,7 @@ bool mayRead(const OpenKey& key) {
     return (key.access & os::keyRead) == os::keyRead;
 }
 
-} // namespace
+}  // namespace
 
 fake::FakeRegistry& fake::registry() {
     return theRegistry;
@@ -119,4 +119,4 @@ void os::regCloseKey(Handle key) {
     ++theRegistry.closed;
 }
 
-} // namespace klv
+}  // namespace klv

@@ -146,5 +146,5 @@ TEST_F(Autostart, ReportsEveryFailureAsFalseAndClosesWhatItOpened) {
     }
 }
 
-} // namespace
-} // namespace klv
+}  // namespace
+}  // namespace klv

@@ -382,5 +382,5 @@ TEST_F(SettingsFiles, AppendingToAnUnopenableExceptionsFileIsSilent) {
     EXPECT_TRUE(exceptions.empty());
 }
 
-} // namespace
-} // namespace klv
+}  // namespace
+}  // namespace klv

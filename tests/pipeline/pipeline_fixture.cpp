@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <string>
 #include <sstream>
+#include <string>
 
 #include "bridge/keystrokes.h"
 #include "persistence/settings.h"

@@ -46,4 +46,4 @@ void resetPipelineState(const std::filesystem::path& directory) {
     exePath = (directory / "Klavorant.exe").string();
 }
 
-} // namespace klv::testing
+}  // namespace klv::testing

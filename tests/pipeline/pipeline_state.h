@@ -16,4 +16,4 @@ void loadLayoutsOnce();
 // program's files in a fresh, empty directory.
 void resetPipelineState(const std::filesystem::path& directory);
 
-} // namespace klv::testing
+}  // namespace klv::testing

@@ -176,5 +176,5 @@ TEST(LanguageLabelFormat, ReplacesOnlyTheFirstPercentSOrAppendsTheName) {
     for (const Case& c : cases) EXPECT_EQ(fillLangLabel(c.format, c.name), c.label) << c.format;
 }
 
-} // namespace
-} // namespace klv
+}  // namespace
+}  // namespace klv

@@ -22,8 +22,8 @@
 #include "persistence/settings.h"
 #include "pipeline/fix_jobs.h"
 #include "pipeline/key_capture.h"
-#include "pipeline/typing_state.h"
 #include "pipeline/pipeline_state.h"
+#include "pipeline/typing_state.h"
 
 namespace klv {
 namespace {

@@ -30,4 +30,4 @@ std::uint16_t userDefaultUILanguage() {
     return GetUserDefaultUILanguage();
 }
 
-} // namespace klv::os
+}  // namespace klv::os

@@ -16,7 +16,7 @@ HKEY hkey(Handle key) {
     return reinterpret_cast<HKEY>(key);
 }
 
-} // namespace
+}  // namespace
 
 long regOpenCurrentUserKey(const std::u16string& subKey, std::uint32_t access, Handle& key) {
     HKEY opened = nullptr;
@@ -44,4 +44,4 @@ void regCloseKey(Handle key) {
     RegCloseKey(hkey(key));
 }
 
-} // namespace klv::os
+}  // namespace klv::os
