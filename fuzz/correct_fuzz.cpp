@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "lang/plain_typo_search.h"
 #include "lang/typo_correction.h"
 #include "lang/unicode.h"
 #include "lang/word_statistics.h"
@@ -15,63 +16,6 @@
 using namespace klv;
 
 namespace {
-
-Correction referenceCorrect(const Layout& layout, std::string_view word, const WordSet& exceptions) {
-    const std::u32string typed = toCodePoints(word);
-    const std::size_t count = typed.size();
-    if (count < 4 || count > 30) return {};
-    std::u32string lower = typed;
-    for (char32_t& cp : lower) cp = toLower(cp);
-    const std::string lowerText = toUtf8(lower);
-    if (exceptions.count(lowerText)) return {};
-    int capitals = 0;
-    for (char32_t cp : typed) {
-        if (!isLetter(cp) && cp != U'\'') return {};
-        capitals += isUpperLetter(cp) ? 1 : 0;
-    }
-    if (capitals > 1) return {};
-    const std::int64_t listedRank = layout.dict.find(lowerText);
-    const bool listed = listedRank >= 0;
-    if (listed && listedRank < 80000) return {};
-    double c = listed ? 1 : count >= 9 ? 2 : count >= 6 ? 1.5 : 1;
-    const bool capitalised = isUpperLetter(typed[0]);
-    if (capitalised && c > 1) c = 1;
-    const auto span = static_cast<long>(2 * c);
-    std::int64_t bestRank = noRank;
-    double bestDistance = c + 1;
-    std::string best;
-    for (const BucketIndex::Bucket& bucket : layout.buckets.buckets) {
-        const long n = bucket.n;
-        if (n < static_cast<long>(count) - span || n > static_cast<long>(count) + span) continue;
-        if (bucket.first != lower[0] && !isSimilarPair(lower[0], bucket.first)) continue;
-        for (std::uint32_t e = bucket.begin; e < bucket.end; ++e) {
-            const std::string_view w = layout.dict.line(layout.buckets.entries[e].rank);
-            if (w == lowerText) continue;
-            const double d = wdist(lower, toCodePoints(w), c);
-            if (d > c) continue;
-            const std::int64_t r = layout.dict.find(w);
-            if (d < bestDistance || (d == bestDistance && r < bestRank)) {
-                bestDistance = d;
-                bestRank = r;
-                best = w;
-            }
-        }
-    }
-    if (best.empty()) return {};
-    std::u32string result = toCodePoints(best);
-    if (listed) {
-        if (!(bestRank < 20000 && bestRank * 30 < listedRank && result.size() >= 2 &&
-              result.substr(result.size() - 2) == lower.substr(count - 2)))
-            return {};
-    } else if (bestDistance > 1 && bestRank > 80000) {
-        return {};
-    }
-    if (capitalised) {
-        if (!(bestRank <= 30000 && bestDistance <= 0.5)) return {};
-        result[0] = toUpper(result[0]);
-    }
-    return {toUtf8(result), true};
-}
 
 std::u32string lettersOf(const Layout& layout) {
     std::u32string letters = U"'";
@@ -160,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(lowerResult != lowerCase(word), what);
     }
     if (!compare) return 0;
-    const Correction want = referenceCorrect(layout, word, exceptions);
+    const Correction want = testing::plainCorrect(layout, word, exceptions);
     FUZZ_CHECK(got.ok == want.ok && got.word == want.word,
                what + " -> " + fuzz::quoted(got.word) + ", the rules give " + fuzz::quoted(want.word));
     return 0;

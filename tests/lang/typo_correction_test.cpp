@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gzip_fixture.h"
+#include "lang/plain_typo_search.h"
 #include "lang/unicode.h"
 #include "lang/word_statistics.h"
 #include "word_lists_fixture.h"
@@ -166,62 +167,6 @@ TEST(Correct, FindsNothingWithEmptyStatistics) {
     EXPECT_FALSE(Correct(MakeRU(), "превет", WordSet{}).ok);
 }
 
-// The search of Correct prunes buckets and candidates; the plain search below
-// visits every candidate the rules name, and both must agree.
-Correction plainCorrect(const Layout& layout, std::string_view word) {
-    const std::u32string typed = toCodePoints(word);
-    const std::size_t count = typed.size();
-    if (count < 4 || count > 30) return {};
-    std::u32string lower = typed;
-    for (char32_t& cp : lower) cp = toLower(cp);
-    int capitals = 0;
-    for (char32_t cp : typed) {
-        if (!isLetter(cp) && cp != U'\'') return {};
-        capitals += isUpperLetter(cp) ? 1 : 0;
-    }
-    if (capitals > 1) return {};
-    const std::int64_t listedRank = layout.dict.find(toUtf8(lower));
-    const bool listed = listedRank >= 0;
-    if (listed && listedRank < 80000) return {};
-    double c = listed ? 1 : count >= 9 ? 2 : count >= 6 ? 1.5 : 1;
-    const bool capitalised = isUpperLetter(typed[0]);
-    if (capitalised && c > 1) c = 1;
-    const auto span = static_cast<long>(2 * c);
-    std::u32string best;
-    double bestDistance = c + 1;
-    std::int64_t bestRank = noRank;
-    for (const BucketIndex::Bucket& bucket : layout.buckets.buckets) {
-        const long n = static_cast<long>(bucket.n);
-        if (n < static_cast<long>(count) - span || n > static_cast<long>(count) + span) continue;
-        if (bucket.first != lower[0] && !isSimilarPair(lower[0], bucket.first)) continue;
-        for (std::uint32_t e = bucket.begin; e < bucket.end; ++e) {
-            const std::uint32_t r = layout.buckets.entries[e].rank;
-            const std::u32string w = toCodePoints(layout.dict.line(r));
-            if (w == lower) continue;
-            const double d = wdist(lower, w, c);
-            if (d > c) continue;
-            if (d < bestDistance || (d == bestDistance && r < bestRank)) {
-                best = w;
-                bestDistance = d;
-                bestRank = r;
-            }
-        }
-    }
-    if (best.empty()) return {};
-    if (listed) {
-        if (bestRank >= 20000 || !(bestRank * 30 < listedRank) || best.size() < 2 ||
-            best.substr(best.size() - 2) != lower.substr(count - 2))
-            return {};
-    } else if (bestDistance > 1 && bestRank > 80000) {
-        return {};
-    }
-    if (capitalised) {
-        if (bestRank > 30000 || bestDistance > 0.5) return {};
-        best[0] = toUpper(best[0]);
-    }
-    return {toUtf8(best), true};
-}
-
 // Misspellings made from list words by one deterministic edit each.
 std::vector<std::string> misspellings(const Layout& layout, std::size_t howMany) {
     std::vector<std::string> out;
@@ -260,7 +205,7 @@ TEST(Correct, AgreesWithAPlainSearchOverEveryCandidate) {
         int corrected = 0;
         for (const std::string& word : misspellings(*layout, 100)) {
             SCOPED_TRACE(layout->Name + " " + word);
-            const Correction expected = plainCorrect(*layout, word);
+            const Correction expected = testing::plainCorrect(*layout, word);
             const Correction actual = Correct(*layout, word, none);
             ASSERT_EQ(actual.ok, expected.ok);
             ASSERT_EQ(actual.word, expected.word);
