@@ -118,11 +118,11 @@ def measure_config(cli, corpus, name, lang, second):
         "wrong_layout_right": figure(right_all, n),
         "wrong_layout_right_2plus": figure(right_long, long_n),
         "examples": {
-            "false switch (typed right, switched)": top(false_switch),
-            "false correction (typed right, corrected)": top(false_correction),
-            "wrong layout, left as typed": top(left),
-            "wrong layout, switched but then changed by typo correction": top(switched_then_changed),
-            "wrong layout, corrected without a switch": top(changed_unswitched),
+            "false switch: typed right, switched (word → result)": top(false_switch),
+            "false correction: typed right, corrected (word → result)": top(false_correction),
+            "wrong layout, left as typed (meant → as typed)": top(left),
+            "wrong layout, switched but then changed by typo correction (meant → result)": top(switched_then_changed),
+            "wrong layout, corrected without a switch (meant → result)": top(changed_unswitched),
         },
     }
 
@@ -205,7 +205,10 @@ def tables(results, manifest):
 
 def examples_markdown(results, manifest):
     out = ["# Accuracy: the most frequent examples of each kind of miss", "",
-           "Written by `bench/accuracy/run.sh`; see the README section \"How often it is right\".", ""]
+           "Written by `bench/accuracy/run.sh`; see the README section \"How often it is right\".",
+           "The number after a word is how often it occurs among the sampled words of its language;",
+           "a misspelling list gives each misspelling once, shown here in the order of how common the",
+           "intended word is in the sample.", ""]
     for x in results["configs"]:
         out.append(f"## {x['name']}")
         for kind, rows in x["examples"].items():
