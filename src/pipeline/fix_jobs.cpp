@@ -5,6 +5,7 @@
 #include "bridge/keystrokes.h"
 #include "lang/unicode.h"
 #include "persistence/settings.h"
+#include "pipeline/left_alone.h"
 #include "pipeline/selection_conversion.h"
 #include "pipeline/typing_state.h"
 
@@ -36,8 +37,9 @@ std::string boundaryText(std::uint16_t boundary) {
 }
 
 void manualFix() {
-    const LayoutPair pair = layoutFor(fgLayout().hkl);
-    if (!pair.current) return;
+    const ForegroundLayout fg = fgLayout();
+    const LayoutPair pair = layoutFor(fg.hkl);
+    if (!pair.current || leaveAlone(fg.window)) return;
 
     if (lastJob && keysSinceFix == 0 && keyBuf.empty()) {
         job undo;

@@ -6,6 +6,7 @@
 #include "lang/word_boundary.h"
 #include "persistence/settings.h"
 #include "pipeline/fix_jobs.h"
+#include "pipeline/left_alone.h"
 #include "pipeline/typing_state.h"
 
 namespace klv {
@@ -203,6 +204,7 @@ bool handleKey(std::uint16_t vk, bool pressed) {
         forgetWordAndUndo();
         lastWindow = fg.window;
     }
+    if (leaveKeyAlone(fg.window, vk)) return false;
 
     if (vk == vkBack) {
         if (!keyBuf.empty()) keyBuf.pop_back();

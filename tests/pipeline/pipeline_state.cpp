@@ -5,6 +5,7 @@
 #include "persistence/settings.h"
 #include "pipeline/fix_jobs.h"
 #include "pipeline/key_capture.h"
+#include "pipeline/left_alone.h"
 #include "pipeline/typing_state.h"
 
 namespace klv::testing {
@@ -25,8 +26,12 @@ void resetPipelineState(const std::filesystem::path& directory) {
     s.mouseHook = &mouseProc;
     s.watchedLock = &stateMu;
     fake::reset();
+    // As at start-up: the program's window owns what it puts on the clipboard.
+    os::setClipboardOwner(fake::programWindow);
 
     keyBuf.clear();
+    wordLeftAlone = false;
+    forgetIntegrityAnswers();
     shiftHeld = false;
     otherKeyInShift = false;
     shiftTimes.clear();

@@ -1,7 +1,7 @@
 // A small editor the end-to-end tests type into: one window with a multiline
-// edit control. It logs what the user (and the program under test) leaves in
-// it: the edit's text and every keyboard-layout change request that reaches
-// the window or the edit control. Windows under Wine delivers such requests
+// edit control and, above it, a password field. It logs what the user (and
+// the program under test) leaves in them: the edit's text and every
+// keyboard-layout change request that reaches the window or the edit control. Windows under Wine delivers such requests
 // but does not act on them, so the log is the only place a test can see them.
 //
 //   target_app.exe LOG_FILE [INITIAL_TEXT]
@@ -11,6 +11,7 @@
 //   line 1: "requests:" and, for each request in arrival order, " edit:HKL" or
 //           " main:HKL" (HKL as lower-case hexadecimal without leading zeros)
 //   line 2 onwards: the text of the edit control, line breaks as CR LF
+// The password field's text goes, whole, to LOG_FILE.password.
 #ifndef UNICODE
 #define UNICODE
 #endif
@@ -22,11 +23,13 @@
 
 namespace {
 
-constexpr int idEdit = 1;
+constexpr int idEdit = 1, idPassword = 2;
+constexpr int passwordHeight = 24;
 
 std::wstring logPath;
 std::string requests;  // " edit:419 main:409"
 HWND editWnd = nullptr;
+HWND passwordWnd = nullptr;
 WNDPROC editBaseProc = nullptr;
 
 std::string utf8(const std::wstring& text) {
@@ -37,25 +40,32 @@ std::string utf8(const std::wstring& text) {
     return out;
 }
 
-std::wstring editText() {
-    int n = GetWindowTextLengthW(editWnd);
+std::wstring textOf(HWND control) {
+    int n = GetWindowTextLengthW(control);
     std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
-    n = GetWindowTextW(editWnd, text.data(), n + 1);
+    n = GetWindowTextW(control, text.data(), n + 1);
     text.resize(static_cast<std::size_t>(n));
     return text;
 }
 
 // Written to a side file and renamed over the log, so a reader never sees
 // half a log.
-void writeLog() {
-    std::string content = "requests:" + requests + "\n" + utf8(editText());
-    std::wstring temp = logPath + L".tmp";
+void writeFile(const std::wstring& path, const std::string& content) {
+    std::wstring temp = path + L".tmp";
     HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;
     WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
     CloseHandle(file);
-    MoveFileExW(temp.c_str(), logPath.c_str(), MOVEFILE_REPLACE_EXISTING);
+    MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+void writeLog() {
+    writeFile(logPath, "requests:" + requests + "\n" + utf8(textOf(editWnd)));
+}
+
+void writePasswordLog() {
+    writeFile(logPath + L".password", utf8(textOf(passwordWnd)));
 }
 
 void noteRequest(const char* who, LPARAM hkl) {
@@ -80,15 +90,21 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             editBaseProc = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrW(editWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editProc)));
             SendMessageW(editWnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 1);
+            passwordWnd = CreateWindowExW(
+                WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, 0, 0,
+                100, passwordHeight, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(idPassword)),
+                GetModuleHandleW(nullptr), nullptr);
             return 0;
         case WM_SIZE:
-            MoveWindow(editWnd, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+            MoveWindow(passwordWnd, 0, 0, LOWORD(lParam), passwordHeight, TRUE);
+            MoveWindow(editWnd, 0, passwordHeight, LOWORD(lParam), HIWORD(lParam) - passwordHeight, TRUE);
             return 0;
         case WM_SETFOCUS:
             SetFocus(editWnd);
             return 0;
         case WM_COMMAND:
             if (LOWORD(wParam) == idEdit && HIWORD(wParam) == EN_CHANGE) writeLog();
+            if (LOWORD(wParam) == idPassword && HIWORD(wParam) == EN_CHANGE) writePasswordLog();
             return 0;
         case WM_INPUTLANGCHANGEREQUEST:
             noteRequest("main", lParam);
@@ -131,6 +147,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     ShowWindow(main, SW_SHOW);
     SetForegroundWindow(main);
     SetFocus(editWnd);
+    writePasswordLog();
     writeLog();
 
     MSG msg;
