@@ -25,7 +25,7 @@ void drain() {
     while (jobQueue.tryTake()) {
     }
     lastJob.reset();
-    fake::sys().threadMessages.clear();
+    fake::sys().programMessages.clear();
 }
 
 double median(std::vector<double> v) {

@@ -32,7 +32,7 @@ void drain() {
     while (jobQueue.tryTake()) {
     }
     lastJob.reset();
-    fake::sys().threadMessages.clear();
+    fake::sys().programMessages.clear();
 }
 
 // The Space key-down alone, after the word's keys were recorded.

@@ -23,7 +23,7 @@ constexpr std::uint16_t vkBack = 8;
 // would have consumed (the word, the undo) stays for the next attempt.
 bool queue(job j) {
     if (!jobQueue.tryPut(std::move(j))) return false;
-    os::postThreadMessage(mainThreadId, msgRunJobs);
+    os::postMessage(mainWindow, msgRunJobs, 0, 0);
     return true;
 }
 

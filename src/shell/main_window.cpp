@@ -7,6 +7,7 @@
 #include "persistence/autostart.h"
 #include "persistence/settings.h"
 #include "pipeline/typing_state.h"
+#include "shell/program_messages.h"
 #include "shell/ui_texts.h"
 
 namespace klv {
@@ -112,7 +113,7 @@ std::string startLabel() {
     return T(autostartOn() ? "start_on" : "start_off");
 }
 
-void createWindow() {
+HWND createWindow() {
     HINSTANCE module = GetModuleHandleW(nullptr);
     HCURSOR arrow = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
     HICON icon = LoadIconW(module, MAKEINTRESOURCEW(1));
@@ -151,10 +152,12 @@ void createWindow() {
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont), 1);
     }
     ShowWindow(window, SW_SHOW);
+    return window;
 }
 
 LRESULT CALLBACK wndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
     try {
+        if (LRESULT result = 0; handleProgramMessage(message, wParam, result)) return result;
         switch (message) {
             case WM_DESTROY:
                 PostQuitMessage(0);
