@@ -174,6 +174,33 @@ TEST_F(SelectionConversion, ADoubleShiftWithNothingTypedConvertsTheSelection) {
     EXPECT_EQ(jobQueue.size(), 0u);
 }
 
+// Nothing selected: the copy never comes, and the program polls for it. The
+// user's clicks and keys meanwhile reach the application at once, and what the
+// hook makes of them (a word, a fix queued) is carried out after the conversion.
+TEST_F(SelectionConversion, TheUserIsNotKeptWaitingWhileTheProgramWaitsForTheCopy) {
+    fake::sys().copyReaction.copies = false;
+    doubleShift();
+    fake::scheduleClick(50);
+    std::int64_t at = 100;
+    for (char c : std::string_view("GHBDTN ")) {
+        const std::uint16_t vk = c == ' ' ? vkSpace : static_cast<std::uint16_t>(c);
+        fake::scheduleKey(at, vk, true);
+        fake::scheduleKey(at + 10, vk, false);
+        at += 30;
+    }
+    runJobs();
+    fake::loopWaits();
+
+    const std::vector<std::int64_t>& delays = fake::sys().userInputDelaysMillis;
+    EXPECT_EQ(delays.size(), 4u + 1u + 14u);
+    EXPECT_EQ(delays, std::vector<std::int64_t>(delays.size(), 0)) << "milliseconds each event waited";
+    EXPECT_EQ(fake::sys().waits, pollsThen(25, {}));
+    EXPECT_EQ(fake::appTextUtf8(), "привет ");
+    ASSERT_TRUE(lastJob.has_value());
+    EXPECT_EQ(lastJob->orig, "ghbdtn");
+    EXPECT_EQ(jobQueue.size(), 0u);
+}
+
 TEST_F(SelectionConversion, TheRequestGoesToTheFocusedControlThenTheWindow) {
     fake::sys().threadFocus[7] = 0x555;
     fake::sys().selection = u"ghbdtn";
