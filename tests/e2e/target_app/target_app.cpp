@@ -11,6 +11,8 @@
 //   line 1: "requests:" and, for each request in arrival order, " edit:HKL" or
 //           " main:HKL" (HKL as lower-case hexadecimal without leading zeros)
 //   line 2 onwards: the text of the edit control, line breaks as CR LF
+// Beside it, LOG_FILE.clicks holds the number of left-button presses the edit
+// control has received, so that a test can time a click.
 #ifndef UNICODE
 #define UNICODE
 #endif
@@ -26,6 +28,7 @@ constexpr int idEdit = 1;
 
 std::wstring logPath;
 std::string requests;  // " edit:419 main:409"
+int clicks = 0;
 HWND editWnd = nullptr;
 WNDPROC editBaseProc = nullptr;
 
@@ -45,17 +48,20 @@ std::wstring editText() {
     return text;
 }
 
-// Written to a side file and renamed over the log, so a reader never sees
-// half a log.
-void writeLog() {
-    std::string content = "requests:" + requests + "\n" + utf8(editText());
-    std::wstring temp = logPath + L".tmp";
+// Written to a side file and renamed over the target, so a reader never sees
+// half a file.
+void writeWhole(const std::wstring& path, const std::string& content) {
+    std::wstring temp = path + L".tmp";
     HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;
     WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
     CloseHandle(file);
-    MoveFileExW(temp.c_str(), logPath.c_str(), MOVEFILE_REPLACE_EXISTING);
+    MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+void writeLog() {
+    writeWhole(logPath, "requests:" + requests + "\n" + utf8(editText()));
 }
 
 void noteRequest(const char* who, LPARAM hkl) {
@@ -67,6 +73,7 @@ void noteRequest(const char* who, LPARAM hkl) {
 
 LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INPUTLANGCHANGEREQUEST) noteRequest("edit", lParam);
+    if (message == WM_LBUTTONDOWN) writeWhole(logPath + L".clicks", std::to_string(++clicks));
     return CallWindowProcW(editBaseProc, hwnd, message, wParam, lParam);
 }
 
