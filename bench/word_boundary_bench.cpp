@@ -18,6 +18,7 @@ void prepare() {
     testing::loadLayoutsOnce();
     fake::reset();
     lastWindow = fake::sys().foreground;
+    mainWindow = fake::sys().programWindow;
 }
 
 void typeKeys(std::string_view letters) {
