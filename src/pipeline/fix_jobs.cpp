@@ -99,6 +99,8 @@ void doJob(job j) {
 }
 
 void runJobs() {
+    // A job that waits lets the hooks run, and they may queue more jobs
+    // meanwhile: those run here too, after it, in their order.
     while (std::optional<job> next = jobQueue.tryTake()) doJob(std::move(*next));
 }
 
