@@ -24,7 +24,7 @@ constexpr std::uint16_t vkBack = 8;
 // would have consumed (the word, the undo) stays for the next attempt.
 bool queue(job j) {
     if (!jobQueue.tryPut(std::move(j))) return false;
-    os::postThreadMessage(mainThreadId, msgRunJobs);
+    os::postMessage(mainWindow, msgRunJobs, 0, 0);
     return true;
 }
 
@@ -101,6 +101,8 @@ void doJob(job j) {
 }
 
 void runJobs() {
+    // A job that waits lets the hooks run, and they may queue more jobs
+    // meanwhile: those run here too, after it, in their order.
     while (std::optional<job> next = jobQueue.tryTake()) doJob(std::move(*next));
 }
 

@@ -6,6 +6,7 @@
 #include "lang/word_boundary.h"
 #include "persistence/settings.h"
 #include "pipeline/fix_jobs.h"
+#include "pipeline/hook_health.h"
 #include "pipeline/left_alone.h"
 #include "pipeline/typing_state.h"
 
@@ -57,7 +58,7 @@ bool capsLockKey(std::uint16_t vk) {
 std::vector<Key> wordKeys;
 
 void postToMain(std::uint32_t message) {
-    os::postThreadMessage(mainThreadId, message);
+    os::postMessage(mainWindow, message, 0, 0);
 }
 
 void forgetWordAndUndo() {
@@ -221,6 +222,7 @@ bool handleKey(std::uint16_t vk, bool pressed) {
 }
 
 std::intptr_t keyboardProc(int code, std::uintptr_t wParam, std::intptr_t lParam) noexcept {
+    noteHookCall();
     if (code == 0) {
         const auto* event = reinterpret_cast<const os::kbdHookEvent*>(lParam);
         // Events synthesized by any program, this one included, are not typing.
@@ -237,6 +239,7 @@ std::intptr_t keyboardProc(int code, std::uintptr_t wParam, std::intptr_t lParam
 }
 
 std::intptr_t mouseProc(int code, std::uintptr_t wParam, std::intptr_t lParam) noexcept {
+    noteHookCall();
     if (code == 0 && (wParam == os::wmLButtonDown || wParam == os::wmRButtonDown || wParam == os::wmMButtonDown)) {
         try {
             std::lock_guard<std::mutex> lock(stateMu);
@@ -246,6 +249,14 @@ std::intptr_t mouseProc(int code, std::uintptr_t wParam, std::intptr_t lParam) n
         }
     }
     return os::callNextHook(code, wParam, lParam);
+}
+
+void forgetTyping() {
+    std::lock_guard<std::mutex> lock(stateMu);
+    forgetWordAndUndo();
+    shiftHeld = false;
+    otherKeyInShift = false;
+    shiftTimes.clear();
 }
 
 }  // namespace klv

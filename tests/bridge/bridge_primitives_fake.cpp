@@ -79,6 +79,10 @@ void sendInput(std::span<const input> records) {
     state.sendCalls.emplace_back(records.begin(), records.end());
 }
 
+void waitAnsweringHooks(std::uint32_t ms) {
+    state.waits.push_back(ms);
+}
+
 void sleepMillis(std::uint32_t ms) {
     state.sleeps.push_back(ms);
 }

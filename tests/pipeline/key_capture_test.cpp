@@ -147,7 +147,7 @@ TEST_F(KeyCapture, HotkeysActOnKeyDownAndAreWithheld) {
         for (std::uint16_t vk : c.held) EXPECT_FALSE(fake::userKey(vk, true)) << c.name;
         EXPECT_EQ(fake::userKey(c.vk, true), c.withheld) << c.name;
         EXPECT_FALSE(fake::userKey(c.vk, false)) << c.name << ": a key-up always passes";
-        EXPECT_EQ(postedThreadMessages(), c.messages) << c.name;
+        EXPECT_EQ(postedProgramMessages(), c.messages) << c.name;
         EXPECT_EQ(autoEnabled, c.autoAfter) << c.name;
         EXPECT_EQ(manualFixCalls(), c.fixes) << c.name;
     }
@@ -246,7 +246,7 @@ TEST_F(KeyCapture, AWrongLayoutWordQueuesAFixAndWithholdsTheBoundary) {
         EXPECT_TRUE(fake::userKey(boundary, true)) << boundary;
         EXPECT_FALSE(fake::userKey(boundary, false)) << boundary;
         EXPECT_TRUE(keyBuf.empty());
-        EXPECT_EQ(postedThreadMessages(), std::vector<std::uint32_t>{msgRunJobs});
+        EXPECT_EQ(postedProgramMessages(), std::vector<std::uint32_t>{msgRunJobs});
         EXPECT_EQ(fake::appTextUtf8(), "ghbdtn") << "the boundary waits for the job";
         const job fix = lastQueued();
         EXPECT_EQ(fix.kind, jobAuto);
@@ -285,7 +285,7 @@ TEST_F(KeyCapture, BoundariesThatQueueNothingPassAndEmptyTheWord) {
         EXPECT_FALSE(fake::tap(vkSpace)) << c.name;
         EXPECT_TRUE(keyBuf.empty()) << c.name;
         EXPECT_EQ(jobQueue.size(), 0u) << c.name;
-        EXPECT_TRUE(postedThreadMessages().empty()) << c.name;
+        EXPECT_TRUE(postedProgramMessages().empty()) << c.name;
     }
 }
 
@@ -305,7 +305,7 @@ TEST_F(KeyCapture, AFullQueueLetsTheBoundaryPassAndTheWordStay) {
     EXPECT_FALSE(fake::tap(vkSpace));
     EXPECT_TRUE(keyBuf.empty());
     EXPECT_EQ(jobQueue.size(), jobQueueCapacity);
-    EXPECT_TRUE(postedThreadMessages().empty());
+    EXPECT_TRUE(postedProgramMessages().empty());
     EXPECT_EQ(fake::appTextUtf8(), "ghbdtn ");
 }
 
@@ -408,7 +408,7 @@ TEST_F(KeyCapture, InjectedEventsPassUnrecordedAndAreNeverWithheld) {
         EXPECT_EQ(keyBuf, before) << c.name;
         EXPECT_TRUE(shiftTimes.empty()) << c.name;
         EXPECT_EQ(jobQueue.size(), 0u) << c.name;
-        EXPECT_TRUE(postedThreadMessages().empty()) << c.name;
+        EXPECT_TRUE(postedProgramMessages().empty()) << c.name;
     }
 }
 
@@ -422,6 +422,7 @@ TEST_F(KeyCapture, TheFixingTypingOfAJobPassesThroughTheHookUnrecorded) {
     fake::typeWord("ghbdtn");
     fake::tap(vkSpace);
     runJobs();
+    fake::loopWaits();  // the job's typing meets the hook once the loop waits again
     EXPECT_EQ(fake::appTextUtf8(), "привет ");
     EXPECT_TRUE(keyBuf.empty());
     EXPECT_EQ(keysSinceFix, 0);

@@ -19,8 +19,13 @@ void PipelineTest::SetUpTestSuite() {
 }
 
 void PipelineTest::TearDown() {
-    // What every run must leave behind: input sent only with the lock free and
-    // never withheld by the program's own hook, the clipboard closed and unlocked.
+    // What every run must leave behind, once the program is back in its loop:
+    // input sent only with the lock free and never withheld by the program's
+    // own hook, every hook call answered in time, no wait with the lock held,
+    // the clipboard closed and unlocked.
+    fake::loopWaits();
+    EXPECT_EQ(fake::sys().hookTimeouts, 0);
+    EXPECT_FALSE(fake::sys().waitedWithLockHeld);
     for (const fake::SendCall& call : fake::sys().sendCalls) {
         EXPECT_FALSE(call.lockHeld) << describe(call.records);
         for (bool withheld : call.withheld) EXPECT_FALSE(withheld) << describe(call.records);
@@ -87,13 +92,8 @@ void doubleShift(std::int64_t gapMillis) {
     fake::tap(vkLShift);
 }
 
-std::vector<std::uint32_t> postedThreadMessages() {
-    std::vector<std::uint32_t> messages;
-    for (const fake::ThreadMessage& m : fake::sys().threadMessages) {
-        EXPECT_EQ(m.thread, mainThreadId);
-        messages.push_back(m.message);
-    }
-    return messages;
+std::vector<std::uint32_t> postedProgramMessages() {
+    return fake::sys().programMessages;
 }
 
 std::string describe(const std::vector<os::input>& records) {

@@ -41,8 +41,8 @@ std::vector<Key> keysOfWord(std::string_view letters);  // lower-case ASCII lett
 void fillQueue();
 // Two lone Shift taps, the second released gapMillis after the first.
 void doubleShift(std::int64_t gapMillis = 100);
-// The thread messages posted so far, in order.
-std::vector<std::uint32_t> postedThreadMessages();
+// The messages the program posted to its own window so far, in order.
+std::vector<std::uint32_t> postedProgramMessages();
 
 // Records as compact text: "8v 8^" for a key tap, "U+043F U+043F^" for a Unicode unit.
 std::string describe(const std::vector<os::input>& records);

@@ -40,7 +40,7 @@ void resetPipelineState(const std::filesystem::path& directory) {
     keysSinceFix = 0;
     while (jobQueue.tryTake()) {
     }
-    mainThreadId = s.mainThread;
+    mainWindow = s.programWindow;
 
     autoEnabled = true;
     spellEnabled = true;

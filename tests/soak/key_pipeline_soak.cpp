@@ -79,7 +79,7 @@ struct Soak {
     bool key(std::uint16_t vk, bool pressed) {
         fake::System& s = fake::sys();
         const std::size_t sendsBefore = s.sendCalls.size();
-        const std::size_t sleepsBefore = s.sleeps.size();
+        const std::size_t sleepsBefore = s.sleeps.size() + s.waits.size();
         const std::size_t queuedBefore = jobQueue.size();
         const bool boundary = vk == vkSpace || vk == vkTab || vk == vkReturn;
         const bool ctrl = fake::sys().keysDown.count(vkLControl) != 0;
@@ -89,7 +89,7 @@ struct Soak {
         const bool withheld = fake::userKey(vk, pressed);
         const std::string what = "key " + std::to_string(vk) + (pressed ? " down" : " up");
         require(s.sendCalls.size() == sendsBefore, what + ": the hook sent input");
-        require(s.sleeps.size() == sleepsBefore, what + ": the hook waited");
+        require(s.sleeps.size() + s.waits.size() == sleepsBefore, what + ": the hook waited");
         require(!(withheld && !pressed), what + ": a key-up was withheld");
         if (withheld && boundary) {
             require(jobQueue.size() == queuedBefore + 1, what + ": a boundary was withheld without a job");
@@ -148,7 +148,9 @@ struct Soak {
         jobsRun += jobQueue.size();
         const std::size_t from = s.sendCalls.size();
         runJobs();
+        fake::loopWaits();
         require(jobQueue.size() == 0, "jobs left in the queue after runJobs");
+        require(s.hookTimeouts == 0, "a hook call was not answered in time");
         const std::uint64_t retyped = boundaryRetypes(from);
         require(retyped == expected, "runJobs typed " + std::to_string(retyped) + " boundaries for " +
                                          std::to_string(expected) + " jobs that withheld or erased one");
@@ -162,8 +164,10 @@ struct Soak {
         // What was checked is not needed any more: keep the fake's records small.
         s.sendCalls.clear();
         s.postedMessages.clear();
-        s.threadMessages.clear();
+        s.programMessages.clear();
         s.sleeps.clear();
+        s.waits.clear();
+        s.userInputDelaysMillis.clear();
         if (s.appText.size() > 4096) s.appText.erase(0, s.appText.size() - 256);
     }
 

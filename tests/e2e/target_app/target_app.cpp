@@ -12,6 +12,8 @@
 //           " main:HKL" (HKL as lower-case hexadecimal without leading zeros)
 //   line 2 onwards: the text of the edit control, line breaks as CR LF
 // The password field's text goes, whole, to LOG_FILE.password.
+// Beside it, LOG_FILE.clicks holds the number of left-button presses the edit
+// control has received, so that a test can time a click.
 #ifndef UNICODE
 #define UNICODE
 #endif
@@ -28,6 +30,7 @@ constexpr int passwordHeight = 24;
 
 std::wstring logPath;
 std::string requests;  // " edit:419 main:409"
+int clicks = 0;
 HWND editWnd = nullptr;
 HWND passwordWnd = nullptr;
 WNDPROC editBaseProc = nullptr;
@@ -48,9 +51,9 @@ std::wstring textOf(HWND control) {
     return text;
 }
 
-// Written to a side file and renamed over the log, so a reader never sees
-// half a log.
-void writeFile(const std::wstring& path, const std::string& content) {
+// Written to a side file and renamed over the target, so a reader never sees
+// half a file.
+void writeWhole(const std::wstring& path, const std::string& content) {
     std::wstring temp = path + L".tmp";
     HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
@@ -61,11 +64,11 @@ void writeFile(const std::wstring& path, const std::string& content) {
 }
 
 void writeLog() {
-    writeFile(logPath, "requests:" + requests + "\n" + utf8(textOf(editWnd)));
+    writeWhole(logPath, "requests:" + requests + "\n" + utf8(textOf(editWnd)));
 }
 
 void writePasswordLog() {
-    writeFile(logPath + L".password", utf8(textOf(passwordWnd)));
+    writeWhole(logPath + L".password", utf8(textOf(passwordWnd)));
 }
 
 void noteRequest(const char* who, LPARAM hkl) {
@@ -77,6 +80,7 @@ void noteRequest(const char* who, LPARAM hkl) {
 
 LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INPUTLANGCHANGEREQUEST) noteRequest("edit", lParam);
+    if (message == WM_LBUTTONDOWN) writeWhole(logPath + L".clicks", std::to_string(++clicks));
     return CallWindowProcW(editBaseProc, hwnd, message, wParam, lParam);
 }
 
