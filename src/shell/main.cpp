@@ -9,6 +9,7 @@
 #include "pipeline/fix_jobs.h"
 #include "pipeline/key_capture.h"
 #include "pipeline/typing_state.h"
+#include "shell/tray_icon.h"
 #include "shell/ui_texts.h"
 
 namespace {
@@ -56,6 +57,7 @@ void messageLoop() {
                     saveSettings();
                     SetWindowTextW(autoBtn, wide(autoLabel()).c_str());
                     repaintButtons();
+                    trayShowState();
                     continue;
                 case msgQuit:
                     PostQuitMessage(0);
@@ -95,6 +97,9 @@ int startAndRun() {
     SetWindowsHookExW(WH_MOUSE_LL, mouseHook, module, 0);
 
     messageLoop();
+    // A quit hotkey ends the loop with the window still up, and the process
+    // ends without destroying it: the icon would linger until hovered.
+    trayRemove();
     return 0;
 }
 
