@@ -71,8 +71,7 @@ void applyDpi(HWND window, unsigned dpi, const RECT& suggested) {
     const HWND controls[] = {helpWnd, autoBtn, spellBtn, startBtn, langBtn};
     for (std::size_t i = 0; i < layout.controls.size(); ++i) {
         const ControlPlace& place = layout.controls[i];
-        SetWindowPos(controls[i], nullptr, place.x, place.y, place.width, place.height,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(controls[i], nullptr, place.x, place.y, place.width, place.height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     HFONT font = createUiFont(layout.fontHeight);
     if (font == nullptr) return;  // the old font stays: too small beats none

@@ -35,9 +35,8 @@ WindowLayout windowLayoutFor(unsigned dpi) {
     const int x = scaleForDpi(controlX, dpi), width = scaleForDpi(controlWidth, dpi);
     layout.controls[0] = {idHelp, x, scaleForDpi(helpY, dpi), width, scaleForDpi(helpHeight, dpi)};
     for (int i = 0; i < 4; ++i) {
-        layout.controls[static_cast<std::size_t>(i) + 1] = {idAuto + i, x,
-                                                             scaleForDpi(firstButtonY + i * buttonStep, dpi), width,
-                                                             scaleForDpi(buttonHeight, dpi)};
+        layout.controls[static_cast<std::size_t>(i) + 1] = {
+            idAuto + i, x, scaleForDpi(firstButtonY + i * buttonStep, dpi), width, scaleForDpi(buttonHeight, dpi)};
     }
     return layout;
 }

@@ -16,8 +16,8 @@ struct ControlPlace {
 
 struct WindowLayout {
     unsigned dpi = designDpi;
-    int width = 0, height = 0;  // outer size of the top-level window
-    int fontHeight = 0;         // negative: a character height, as CreateFontW takes it
+    int width = 0, height = 0;             // outer size of the top-level window
+    int fontHeight = 0;                    // negative: a character height, as CreateFontW takes it
     std::array<ControlPlace, 5> controls;  // help text, then the four buttons, top to bottom
 };
 

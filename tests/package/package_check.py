@@ -48,6 +48,8 @@ def pe_resources(image: bytes) -> dict[tuple[int, int], bytes]:
     if struct.unpack_from("<H", image, optional)[0] != 0x20B:
         raise ValueError("not a 64-bit image")
     resource_rva = struct.unpack_from("<I", image, optional + 112 + 2 * 8)[0]
+    if resource_rva == 0:
+        return {}
     table = optional + optional_size
     spans = []
     for i in range(sections):

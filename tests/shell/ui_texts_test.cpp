@@ -34,9 +34,9 @@ TEST_F(InterfaceTexts, HoldSixLanguagesWithTheSameKeys) {
         ASSERT_TRUE(uiTexts.contains(std::string(lang))) << lang;
         const TextTable& table = uiTexts.at(std::string(lang));
         EXPECT_EQ(table.size(), 17u) << lang;
-        for (const char* key : {"help", "auto_on", "auto_off", "spell_on", "spell_off", "start_on", "start_off",
-                                "lang_btn", "err_auto", "already", "tray_on", "tray_off", "menu_auto", "menu_spell",
-                                "menu_start", "menu_window", "menu_quit"})
+        for (const char* key :
+             {"help", "auto_on", "auto_off", "spell_on", "spell_off", "start_on", "start_off", "lang_btn", "err_auto",
+              "already", "tray_on", "tray_off", "menu_auto", "menu_spell", "menu_start", "menu_window", "menu_quit"})
             EXPECT_TRUE(table.contains(key)) << lang << " " << key;
     }
 }

@@ -12,10 +12,10 @@ TEST(ScaleForDpi, RoundsHalvesAwayFromZeroAsMulDivDoes) {
         int scaled;
     };
     const Case cases[] = {
-        {560, 96, 560}, {560, 144, 840},  {515, 144, 773},  {295, 144, 443}, {345, 120, 431},
-        {1, 144, 2},    {-16, 144, -24},  {-16, 120, -20},  {-15, 120, -19}, {-1, 144, -2},
-        {40, 192, 80},  {40, 0, 40},  // a failed DPI query counts as 96
-        {0, 144, 0},    {515, 480, 2575},
+        {560, 96, 560},  {560, 144, 840},  {515, 144, 773}, {295, 144, 443},
+        {345, 120, 431}, {1, 144, 2},      {-16, 144, -24}, {-16, 120, -20},
+        {-15, 120, -19}, {-1, 144, -2},    {40, 192, 80},   {40, 0, 40},  // a failed DPI query counts as 96
+        {0, 144, 0},     {515, 480, 2575},
     };
     for (const Case& c : cases) EXPECT_EQ(scaleForDpi(c.pixels, c.dpi), c.scaled) << c.pixels << " at " << c.dpi;
 }
