@@ -221,7 +221,7 @@ LRESULT CALLBACK wndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
                 PostQuitMessage(0);
                 return 0;
             case wmDpiChanged:
-                applyDpi(hwnd, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+                if (lParam != 0) applyDpi(hwnd, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
                 return 0;
             case WM_DRAWITEM: {
                 const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);

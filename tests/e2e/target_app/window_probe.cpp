@@ -23,8 +23,9 @@
 #ifndef UNICODE
 #define UNICODE
 #endif
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
