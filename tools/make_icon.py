@@ -2,11 +2,12 @@
 """Draws the program's icon and writes it as a Windows .ico file.
 
 A slate-blue rounded square with a white "K" and a green bar under it: the
-colours of the window's buttons. Drawn as geometry (rounded rectangle and
+colours of the window's buttons. The grey twin, for the notification area
+while automatic switching is off, is the same drawing in lighter greys. Drawn as geometry (rounded rectangle and
 thick line segments), sampled 4 x 4 times per pixel (2 x 2 at 256), so every size is crisp.
 Sizes 16 to 64 are stored as 32-bit bitmaps, 256 as PNG.
 
-    make_icon.py OUT.ico
+    make_icon.py OUT.ico [GREY.ico]
 """
 
 import math
@@ -17,6 +18,10 @@ import zlib
 SLATE = (46, 58, 80)
 GREEN = (46, 158, 79)
 WHITE = (255, 255, 255)
+COLOUR = (SLATE, GREEN, WHITE)
+# Lighter than the colour icon's luminance and with less contrast: reads as
+# "off" beside coloured icons, and the K stays legible.
+GREY = ((128, 128, 128), (182, 182, 182), (236, 236, 236))
 SIZES = (16, 24, 32, 48, 64, 256)
 SAMPLES = 4
 
@@ -46,18 +51,19 @@ def segment_distance(x, y, a, b):
     return math.hypot(x - (ax + t * dx), y - (ay + t * dy))
 
 
-def colour_at(x, y):
+def colour_at(x, y, palette):
     """RGBA of the design at a point of the unit square (y down)."""
+    back, bar, letter = palette
     if not in_rounded_rect(x, y, BACK):
         return (0, 0, 0, 0)
     if any(segment_distance(x, y, a, b) <= K_STROKE / 2 for a, b in K_SEGMENTS):
-        return WHITE + (255,)
+        return letter + (255,)
     if in_rounded_rect(x, y, BAR):
-        return GREEN + (255,)
-    return SLATE + (255,)
+        return bar + (255,)
+    return back + (255,)
 
 
-def render(size):
+def render(size, palette):
     """Rows of (r, g, b, a), top row first; colours not premultiplied."""
     samples = SAMPLES if size <= 64 else 2  # a large size needs fewer samples to look smooth
     rows = []
@@ -67,7 +73,8 @@ def render(size):
             acc = [0, 0, 0, 0]
             for sy in range(samples):
                 for sx in range(samples):
-                    r, g, b, a = colour_at((px + (sx + 0.5) / samples) / size, (py + (sy + 0.5) / samples) / size)
+                    r, g, b, a = colour_at((px + (sx + 0.5) / samples) / size, (py + (sy + 0.5) / samples) / size,
+                                           palette)
                     acc[0] += r * a
                     acc[1] += g * a
                     acc[2] += b * a
@@ -101,10 +108,9 @@ def png_entry(rows):
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: make_icon.py OUT.ico")
-    images = [(size, png_entry(render(size)) if size >= 256 else bitmap_entry(render(size))) for size in SIZES]
+def write_icon(path, palette):
+    images = [(size, png_entry(render(size, palette)) if size >= 256 else bitmap_entry(render(size, palette)))
+              for size in SIZES]
     out = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for size, data in images:
@@ -112,8 +118,16 @@ def main():
         out += struct.pack("<BBBBHHII", dim, dim, 0, 0, 1, 32, len(data), offset)
         offset += len(data)
     out += b"".join(data for _, data in images)
-    with open(sys.argv[1], "wb") as f:
+    with open(path, "wb") as f:
         f.write(out)
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        sys.exit("usage: make_icon.py OUT.ico [GREY.ico]")
+    write_icon(sys.argv[1], COLOUR)
+    if len(sys.argv) == 3:
+        write_icon(sys.argv[2], GREY)
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 #include "persistence/settings.h"
 #include "pipeline/typing_state.h"
 #include "shell/program_messages.h"
+#include "shell/tray_icon.h"
 #include "shell/ui_texts.h"
 
 namespace {
@@ -73,6 +74,9 @@ int startAndRun() {
     }
 
     messageLoop();
+    // A quit hotkey ends the loop with the window still up, and the process
+    // ends without destroying it: the icon would linger until hovered.
+    trayRemove();
     return 0;
 }
 

@@ -8,7 +8,9 @@
 #include "persistence/settings.h"
 #include "pipeline/typing_state.h"
 #include "shell/program_messages.h"
+#include "shell/tray_icon.h"
 #include "shell/ui_texts.h"
+#include "shell/window_layout.h"
 
 namespace klv {
 
@@ -20,17 +22,65 @@ namespace {
 constexpr DWORD helpStyle = WS_CHILD | WS_VISIBLE | SS_LEFT;                      // 0x50000000
 constexpr DWORD buttonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW;  // 0x5001000B
 constexpr DWORD windowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;           // 0x00CA0000
-constexpr int controlX = 16, controlWidth = 515, buttonHeight = 40, firstButtonY = 295, buttonStep = 50;
-constexpr int windowWidth = 560, windowHeight = 562;
+constexpr UINT wmDpiChanged = 0x02E0;  // WM_DPICHANGED, Windows 8.1 and later
 
 void setText(HWND control, const std::string& text) {
     SetWindowTextW(control, wide(text).c_str());
 }
 
-HWND createControl(HWND parent, HINSTANCE module, const wchar_t* cls, const std::string& text, DWORD style, int id,
-                   int y, int height) {
-    return CreateWindowExW(0, cls, wide(text).c_str(), style, controlX, y, controlWidth, height, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), module, nullptr);
+HWND createControl(HWND parent, HINSTANCE module, const wchar_t* cls, const std::string& text, DWORD style,
+                   const ControlPlace& place) {
+    return CreateWindowExW(0, cls, wide(text).c_str(), style, place.x, place.y, place.width, place.height, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(place.id)), module, nullptr);
+}
+
+// GetDpiForWindow exists from Windows 10 1607 on; imported by name the
+// executable would not even start on Windows 7, so it is looked up.
+using DpiForWindowFn = UINT(WINAPI*)(HWND);
+DpiForWindowFn dpiForWindowFunction() {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    FARPROC found = user32 != nullptr ? GetProcAddress(user32, "GetDpiForWindow") : nullptr;
+    return reinterpret_cast<DpiForWindowFn>(reinterpret_cast<void*>(found));
+}
+
+unsigned windowDpi(HWND window) {
+    static const DpiForWindowFn dpiForWindow = dpiForWindowFunction();
+    if (dpiForWindow != nullptr) {
+        if (const UINT dpi = dpiForWindow(window); dpi != 0) return dpi;
+    }
+    // Before Windows 10 a window's DC tells the DPI the program sees: the
+    // system's, or the monitor's for a per-monitor aware program on 8.1.
+    int dpi = 0;
+    if (HDC dc = GetDC(window)) {
+        dpi = GetDeviceCaps(dc, LOGPIXELSX);
+        ReleaseDC(window, dc);
+    }
+    return dpi > 0 ? static_cast<unsigned>(dpi) : designDpi;
+}
+
+HFONT createUiFont(int height) {
+    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0,
+                       L"Segoe UI");
+}
+
+// After a move to a monitor of another DPI: the suggested rectangle keeps the
+// window where the user put it; the controls and the font follow.
+void applyDpi(HWND window, unsigned dpi, const RECT& suggested) {
+    const WindowLayout layout = windowLayoutFor(dpi);
+    SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    const HWND controls[] = {helpWnd, autoBtn, spellBtn, startBtn, langBtn};
+    for (std::size_t i = 0; i < layout.controls.size(); ++i) {
+        const ControlPlace& place = layout.controls[i];
+        SetWindowPos(controls[i], nullptr, place.x, place.y, place.width, place.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    HFONT font = createUiFont(layout.fontHeight);
+    if (font == nullptr) return;  // the old font stays: too small beats none
+    HFONT old = uiFont;
+    uiFont = font;
+    for (HWND control : controls) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont), 1);
+    // No control and no button paint holds the old font any more.
+    if (old != nullptr) DeleteObject(old);
 }
 
 // The brush is made and deleted around every paint: a handful of paints a
@@ -42,9 +92,11 @@ void fillAndLabel(const DRAWITEMSTRUCT& item, COLORREF colour, const std::string
     }
     SetBkMode(item.hDC, TRANSPARENT);
     SetTextColor(item.hDC, RGB(255, 255, 255));
-    if (uiFont != nullptr) SelectObject(item.hDC, uiFont);
+    // The DC belongs to the button: it gets its own font back.
+    HGDIOBJ previousFont = uiFont != nullptr ? SelectObject(item.hDC, uiFont) : nullptr;
     RECT area = item.rcItem;
     DrawTextW(item.hDC, wide(label).c_str(), -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (previousFont != nullptr) SelectObject(item.hDC, previousFont);
 }
 
 bool pressed(const DRAWITEMSTRUCT& item) {
@@ -89,8 +141,10 @@ void onCommand(int id) {
             repaintButtons();
             break;
         default:
-            break;
+            return;
     }
+    // The icon's tooltip follows the switch and the language.
+    trayShowState();
 }
 
 }  // namespace
@@ -132,35 +186,45 @@ HWND createWindow() {
     wc.hIconSm = icon;
     RegisterClassExW(&wc);
 
+    // Created at the design size; only the window itself knows the DPI of the
+    // monitor it lands on, and it is resized before it is shown.
+    const WindowLayout design = windowLayoutFor(designDpi);
     HWND window = CreateWindowExW(0, windowClassName, windowTitle, windowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  windowWidth, windowHeight, nullptr, nullptr, module, nullptr);
+                                  design.width, design.height, nullptr, nullptr, module, nullptr);
+    const WindowLayout layout = windowLayoutFor(windowDpi(window));
+    if (layout.dpi != designDpi) {
+        SetWindowPos(window, nullptr, 0, 0, layout.width, layout.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 
-    HFONT font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0,
-                             L"Segoe UI");
+    HFONT font = createUiFont(layout.fontHeight);
 
-    helpWnd = createControl(window, module, L"STATIC", helpText(), helpStyle, idHelp, 12, 270);
-    autoBtn = createControl(window, module, L"BUTTON", autoLabel(), buttonStyle, idAuto, firstButtonY, buttonHeight);
-    spellBtn = createControl(window, module, L"BUTTON", spellLabel(), buttonStyle, idSpell, firstButtonY + buttonStep,
-                             buttonHeight);
-    startBtn = createControl(window, module, L"BUTTON", startLabel(), buttonStyle, idStart,
-                             firstButtonY + 2 * buttonStep, buttonHeight);
-    langBtn = createControl(window, module, L"BUTTON", langLabel(), buttonStyle, idLang, firstButtonY + 3 * buttonStep,
-                            buttonHeight);
+    const auto& place = layout.controls;
+    helpWnd = createControl(window, module, L"STATIC", helpText(), helpStyle, place[0]);
+    autoBtn = createControl(window, module, L"BUTTON", autoLabel(), buttonStyle, place[1]);
+    spellBtn = createControl(window, module, L"BUTTON", spellLabel(), buttonStyle, place[2]);
+    startBtn = createControl(window, module, L"BUTTON", startLabel(), buttonStyle, place[3]);
+    langBtn = createControl(window, module, L"BUTTON", langLabel(), buttonStyle, place[4]);
     uiFont = font;
 
     for (HWND control : {helpWnd, autoBtn, spellBtn, startBtn, langBtn}) {
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont), 1);
     }
     ShowWindow(window, SW_SHOW);
+    trayAdd(window);
     return window;
 }
 
 LRESULT CALLBACK wndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
     try {
         if (LRESULT result = 0; handleProgramMessage(message, wParam, result)) return result;
+        if (LRESULT result = 0; trayHandleMessage(hwnd, message, wParam, lParam, result)) return result;
         switch (message) {
             case WM_DESTROY:
+                trayRemove();
                 PostQuitMessage(0);
+                return 0;
+            case wmDpiChanged:
+                if (lParam != 0) applyDpi(hwnd, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
                 return 0;
             case WM_DRAWITEM: {
                 const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);

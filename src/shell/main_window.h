@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-namespace klv {
+#include "shell/window_layout.h"
 
-inline constexpr int idHelp = 100, idAuto = 101, idSpell = 102, idStart = 103, idLang = 104;
+namespace klv {
 
 inline constexpr wchar_t windowClassName[] = L"Klavorant2Wnd";
 inline constexpr wchar_t windowTitle[] = L"Klavorant 2 \u2014 Brennwick";

@@ -6,6 +6,7 @@
 #include "pipeline/fix_jobs.h"
 #include "pipeline/hook_health.h"
 #include "pipeline/key_capture.h"
+#include "shell/tray_icon.h"
 
 namespace klv {
 
@@ -51,6 +52,7 @@ bool handleProgramMessage(UINT message, WPARAM wParam, LRESULT& result) {
             saveSettings();
             SetWindowTextW(autoBtn, wide(autoLabel()).c_str());
             repaintButtons();
+            trayShowState();
             return true;
         case msgQuit:
             PostQuitMessage(0);

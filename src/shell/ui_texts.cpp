@@ -36,6 +36,13 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"err_auto", "Не получилось изменить автозапуск.\r\nМожно сделать вручную: Win+R → shell:startup → положить туда ярлык Klavorant.exe."},
          {"already", "Klavorant 2 уже запущен."},
          {"err_hook", "Не получилось начать следить за клавиатурой и мышью.\r\nПрограмма закроется; запусти Klavorant.exe ещё раз."},
+         {"tray_on", "Klavorant 2 — автопереключение: ВКЛ"},
+         {"tray_off", "Klavorant 2 — автопереключение: ВЫКЛ"},
+         {"menu_auto", "Автопереключение"},
+         {"menu_spell", "Исправление ошибок"},
+         {"menu_start", "Запуск вместе с компьютером"},
+         {"menu_window", "Открыть окно"},
+         {"menu_quit", "Закрыть программу"},
      }},
     {"en",  // English
      {
@@ -60,6 +67,13 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"err_auto", "Could not change the autostart setting.\r\nYou can do it by hand: Win+R → shell:startup → put a shortcut to Klavorant.exe there."},
          {"already", "Klavorant 2 is already running."},
          {"err_hook", "Could not start watching the keyboard and mouse.\r\nThe program will close; start Klavorant.exe again."},
+         {"tray_on", "Klavorant 2 — auto switching: ON"},
+         {"tray_off", "Klavorant 2 — auto switching: OFF"},
+         {"menu_auto", "Auto switching"},
+         {"menu_spell", "Typo correction"},
+         {"menu_start", "Start with the computer"},
+         {"menu_window", "Open the window"},
+         {"menu_quit", "Close the program"},
      }},
     {"lt",  // Lithuanian
      {
@@ -84,6 +98,13 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"err_auto", "Nepavyko pakeisti automatinio paleidimo.\r\nGalima padaryti rankomis: Win+R → shell:startup → įdėkite ten Klavorant.exe nuorodą."},
          {"already", "Klavorant 2 jau paleistas."},
          {"err_hook", "Nepavyko pradėti stebėti klaviatūros ir pelės.\r\nPrograma užsidarys; paleiskite Klavorant.exe dar kartą."},
+         {"tray_on", "Klavorant 2 — automatinis perjungimas: ĮJUNGTA"},
+         {"tray_off", "Klavorant 2 — automatinis perjungimas: IŠJUNGTA"},
+         {"menu_auto", "Automatinis perjungimas"},
+         {"menu_spell", "Klaidų taisymas"},
+         {"menu_start", "Paleisti kartu su kompiuteriu"},
+         {"menu_window", "Atidaryti langą"},
+         {"menu_quit", "Uždaryti programą"},
      }},
     {"uk",  // Ukrainian
      {
@@ -108,6 +129,13 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"err_auto", "Не вдалося змінити автозапуск.\r\nМожна зробити вручну: Win+R → shell:startup → покласти туди ярлик Klavorant.exe."},
          {"already", "Klavorant 2 вже запущено."},
          {"err_hook", "Не вдалося почати стежити за клавіатурою і мишею.\r\nПрограма закриється; запусти Klavorant.exe ще раз."},
+         {"tray_on", "Klavorant 2 — автоперемикання: УВІМК"},
+         {"tray_off", "Klavorant 2 — автоперемикання: ВИМК"},
+         {"menu_auto", "Автоперемикання"},
+         {"menu_spell", "Виправлення помилок"},
+         {"menu_start", "Запуск разом з комп'ютером"},
+         {"menu_window", "Відкрити вікно"},
+         {"menu_quit", "Закрити програму"},
      }},
     {"pl",  // Polish
      {
@@ -132,6 +160,13 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"err_auto", "Nie udało się zmienić autostartu.\r\nMożna to zrobić ręcznie: Win+R → shell:startup → umieść tam skrót do Klavorant.exe."},
          {"already", "Klavorant 2 jest już uruchomiony."},
          {"err_hook", "Nie udało się zacząć śledzić klawiatury i myszy.\r\nProgram się zamknie; uruchom Klavorant.exe jeszcze raz."},
+         {"tray_on", "Klavorant 2 — automatyczne przełączanie: WŁ."},
+         {"tray_off", "Klavorant 2 — automatyczne przełączanie: WYŁ."},
+         {"menu_auto", "Automatyczne przełączanie"},
+         {"menu_spell", "Poprawianie błędów"},
+         {"menu_start", "Uruchamiaj razem z komputerem"},
+         {"menu_window", "Otwórz okno"},
+         {"menu_quit", "Zamknij program"},
      }},
     {"de",  // German
      {
@@ -156,6 +191,13 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"err_auto", "Der Autostart konnte nicht geändert werden.\r\nVon Hand geht es so: Win+R → shell:startup → dort eine Verknüpfung zu Klavorant.exe ablegen."},
          {"already", "Klavorant 2 läuft bereits."},
          {"err_hook", "Tastatur und Maus konnten nicht überwacht werden.\r\nDas Programm wird beendet; Klavorant.exe bitte erneut starten."},
+         {"tray_on", "Klavorant 2 — automatisches Umschalten: EIN"},
+         {"tray_off", "Klavorant 2 — automatisches Umschalten: AUS"},
+         {"menu_auto", "Automatisches Umschalten"},
+         {"menu_spell", "Fehlerkorrektur"},
+         {"menu_start", "Mit dem Computer starten"},
+         {"menu_window", "Fenster öffnen"},
+         {"menu_quit", "Programm schließen"},
      }},
 };
 

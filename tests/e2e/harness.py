@@ -256,7 +256,8 @@ def parse_probe(text: str) -> list[TopWindow]:
 class Session:
     """One scenario: its own display, prefix clone, program directory and editor."""
 
-    def __init__(self, name: str, exe: Path, target: Path, probe: Path, base_prefix: Path, locale="en_US.UTF-8"):
+    def __init__(self, name: str, exe: Path, target: Path, probe: Path, base_prefix: Path, locale="en_US.UTF-8",
+                 screen: tuple = (1280, 800), out_dir: Path | None = None):
         self.name = name
         self.locale = locale
         self.root = Path(tempfile.mkdtemp(prefix=f"klv-e2e-{name}-"))
@@ -275,8 +276,10 @@ class Session:
         self.display: Display | None = None
         self.clipboard_owner: subprocess.Popen | None = None
         self.immutable: list[Path] = []
+        # Pictures a scenario keeps for people to look at, whatever its outcome.
+        self.out_dir = out_dir or self.root / "kept"
         clone_prefix(base_prefix, self.prefix)
-        self.display = Display()
+        self.display = Display(*screen)
 
     # -- environment and processes
 
@@ -446,9 +449,10 @@ class Session:
 
     # -- windows seen from inside Wine
 
-    def probe_text(self) -> str:
+    def probe_text(self, *actions: str) -> str:
+        """What window_probe.exe reports, after its actions (see window_probe.cpp), if any."""
         out = self.root / f"probe-{time.monotonic_ns()}.txt"
-        p = self.spawn(["wine", str(self.probe_exe), windows_path(out)], cwd=self.root)
+        p = self.spawn(["wine", str(self.probe_exe), windows_path(out), *actions], cwd=self.root)
         code = self.wait_exit(p, 30)
         if code != 0 or not out.exists():
             raise Failure(f"window_probe.exe failed with code {code}")
@@ -456,8 +460,9 @@ class Session:
         out.unlink()
         return text
 
-    def probe(self) -> list[TopWindow]:
-        return parse_probe(self.probe_text())
+    def probe(self, *actions: str) -> list[TopWindow]:
+        """The windows on the desktop, after the probe's actions, if any."""
+        return parse_probe(self.probe_text(*actions))
 
     def clipboard_owner_class(self) -> str:
         """The window class of the clipboard's owner as Wine sees it; empty for none."""
@@ -481,6 +486,24 @@ class Session:
         path = self.root / f"{self.shots:02d}-{label}.png"
         run(["import", "-window", "root", str(path)], self.xenv(), timeout=30)
         return path
+
+    def keep_picture(self, shot: Path, area: tuple, name: str) -> Path:
+        """Copies the area (left, top, right, bottom) of a screenshot to the output directory."""
+        self.out_dir.mkdir(parents=True, exist_ok=True)
+        l, t, r, b = area
+        path = self.out_dir / name
+        run(["convert", str(shot), "-crop", f"{r - l}x{b - t}+{l}+{t}", "+repage", str(path)], self.xenv(), timeout=30)
+        return path
+
+    def colours(self, shot: Path, area: tuple) -> list[int]:
+        """The pixels of an area (left, top, right, bottom), row by row, as 0xRRGGBB."""
+        l, t, r, b = area
+        done = subprocess.run(["convert", str(shot), "-crop", f"{r - l}x{b - t}+{l}+{t}", "+repage", "-depth", "8",
+                               "rgb:-"], env=self.xenv(), timeout=30, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if done.returncode != 0:
+            raise Failure(f"convert could not read {shot}: {done.stderr.decode(errors='replace')}")
+        data = done.stdout
+        return [(data[i] << 16) | (data[i + 1] << 8) | data[i + 2] for i in range(0, len(data) - 2, 3)]
 
     def pixel(self, shot: Path, x: int, y: int) -> int:
         """The colour at (x, y) as 0xRRGGBB."""

@@ -5,6 +5,7 @@
     scenarios.py cleanup BASE_DIR          remove it
     scenarios.py list                      names of the scenarios
     scenarios.py run NAME --exe KLAVORANT.EXE --target TARGET_APP.EXE --probe WINDOW_PROBE.EXE --base BASE_DIR
+                 [--out DIR]
 
 Keys are typed with xdotool on the scenario's own Xvfb display, so they reach
 the program's hook as real key events. The X keymap is US whatever the Wine
@@ -26,8 +27,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from harness import (PROGRAM_TITLE, TARGET_TITLE, Failure, Session, create_base_prefix, run, stays,  # noqa: E402
-                     wait_until, windows_path)
+from harness import (PROGRAM_TITLE, TARGET_TITLE, Failure, Session, create_base_prefix, end_prefix, run,  # noqa: E402
+                     stays, wait_until, windows_path)
 
 EN, RU, UK = 0x09, 0x19, 0x22
 RU_LOCALE, DE_LOCALE = "ru_RU.UTF-8", "de_DE.UTF-8"
@@ -72,9 +73,9 @@ RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 SCENARIOS = {}
 
 
-def scenario(name: str, locale: str = "en_US.UTF-8"):
+def scenario(name: str, locale: str = "en_US.UTF-8", screen: tuple = (1280, 800)):
     def register(fn):
-        SCENARIOS[name] = (fn, locale)
+        SCENARIOS[name] = (fn, locale, screen)
         return fn
 
     return register
@@ -487,6 +488,173 @@ def window_autostart_button(s: Session):
     check(s.program_file("klavorant.ini") is None, "the autostart button wrote klavorant.ini")
 
 
+# ---------------------------------------------------------------- high DPI
+
+
+def scaled(pixels: int, dpi: int) -> int:
+    """A length of the 96-DPI design at this DPI, halves rounded away from zero."""
+    sign = -1 if pixels < 0 else 1
+    return sign * ((abs(pixels) * dpi + 48) // 96)
+
+
+def design_at(dpi: int) -> dict:
+    """Outer window size and each control's client rectangle at this DPI."""
+    x, width = scaled(16, dpi), scaled(515, dpi)
+    places = {100: (scaled(12, dpi), scaled(270, dpi))}
+    for i, ctrl_id in enumerate((101, 102, 103, 104)):
+        places[ctrl_id] = (scaled(295 + 50 * i, dpi), scaled(40, dpi))
+    return {
+        "window": (scaled(560, dpi), scaled(562, dpi)),
+        "controls": {i: (x, y, x + width, y + h) for i, (y, h) in places.items()},
+    }
+
+
+def ink_box(s: Session, shot: Path, area: tuple, is_ink, hidden: list) -> tuple[int, int]:
+    """Width and height of the smallest box around the pixels of the area that is_ink accepts.
+
+    Pixels inside the hidden rectangles (other windows on top) do not count.
+    """
+    l, t, r, b = area
+    width = r - l
+    xs, ys = [], []
+    for i, colour in enumerate(s.colours(shot, area)):
+        x, y = l + i % width, t + i // width
+        if is_ink(colour) and not any(hl <= x < hr and ht <= y < hb for hl, ht, hr, hb in hidden):
+            xs.append(x)
+            ys.append(y)
+    check(bool(xs), f"no text drawn in {area}")
+    return max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+
+def white_text(colour: int) -> bool:
+    # White labels on the coloured fill: every channel high.
+    return min((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF) >= 0xB0
+
+
+def dark_text(colour: int) -> bool:
+    # Black help text on the grey button face.
+    return max((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF) < 0x60
+
+
+def set_dpi(s: Session, dpi: int):
+    run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi),
+         "/f"], s.env(), timeout=60)
+
+
+@scenario("window_scales_with_dpi", screen=(1600, 1200))
+def window_scales_with_dpi(s: Session):
+    # The same program at 96 and at 144 DPI (150 %), the prefix restarted in
+    # between so that every process reads the new setting.
+    measured = {}
+    for dpi in (96, 144):
+        if dpi != 96:
+            end_prefix(s.prefix)
+            set_dpi(s, dpi)
+        s.start_program()
+        w = main_window(s)
+        want = design_at(dpi)
+        l, t, r, b = w.rect
+        check((r - l, b - t) == want["window"], f"{dpi} DPI: window size {(r - l, b - t)}, expected {want['window']}")
+        for ctrl_id, client in want["controls"].items():
+            got = w.child(ctrl_id).client
+            check(got == client, f"{dpi} DPI: control {ctrl_id} at {got}, expected {client}")
+        shot = s.screenshot(f"dpi-{dpi}")
+        kept = s.keep_picture(shot, w.rect, f"window-{dpi}dpi.png")
+        print(f"{dpi} DPI: window {r - l} x {b - t}, screenshot {kept}")
+        button = w.child(101)
+        check(s.pixel(shot, button.screen[0] + scaled(6, dpi), button.centre[1]) == GREEN,
+              f"{dpi} DPI: the first button is not green")
+        # Wine shows its own notification area in the top left corner, over
+        # the help text's first words.
+        hidden = [t.rect for t in s.probe() if t.cls == TRAY_CLASS]
+        measured[dpi] = {
+            "button label": ink_box(s, shot, button.screen, white_text, hidden),
+            "help text": ink_box(s, shot, w.child(100).screen, dark_text, hidden),
+        }
+    for what in measured[96]:
+        (w96, h96), (w144, h144) = measured[96][what], measured[144][what]
+        print(f"{what}: {w96} x {h96} at 96 DPI, {w144} x {h144} at 144 DPI")
+        for name, small, large in (("width", w96, w144), ("height", h96, h144)):
+            check(1.35 <= large / small <= 1.65, f"{what}: {name} grew {large / small:.2f} times, not about 1.5")
+
+
+# ---------------------------------------------------------------- notification-area icon
+
+SLATE_ICON, GREY_ICON = 0x2E3A50, 0x808080  # the backgrounds of the colour and the grey icon
+TRAY_CLASS, TRAY_ICON_CLASS = "__winex11_standalone_tray", "__winex11_tray_icon"
+
+
+def tray_icons(windows) -> list:
+    """The icons of Wine's own notification area (shown when X has no tray of its own)."""
+    return [c for w in windows if w.cls == TRAY_CLASS for c in w.children if c.cls == TRAY_ICON_CLASS]
+
+
+def tray_icon(s: Session):
+    return wait_until(lambda: (tray_icons(s.probe()) or [None])[0], 10, "the icon in the notification area",
+                      interval=0.2)
+
+
+def icon_look(s: Session) -> str:
+    pixels = s.colours(s.screenshot("icon"), tray_icon(s).screen)
+    colour, grey = pixels.count(SLATE_ICON), pixels.count(GREY_ICON)
+    return "colour" if colour > 20 and grey == 0 else "grey" if grey > 20 and colour == 0 else f"{colour}/{grey}"
+
+
+def wait_icon(s: Session, look: str):
+    wait_until(lambda: icon_look(s) == look, 10, f"the icon to be in {look} (it is {icon_look(s)})", interval=0.2)
+
+
+def tray_menu_click(s: Session, which: str):
+    """Opens the icon's menu with a right click and clicks its first or last item."""
+    x, y = tray_icon(s).centre
+    s.xdotool("mousemove", str(x), str(y), "click", "3")
+    menu = wait_until(lambda: next((w for w in s.probe() if w.cls == "#32768"), None), 10, "the icon's menu",
+                      interval=0.2)
+    l, t, r, b = menu.rect
+    # A few pixels inside the frame is inside the first or the last item
+    # whatever the font.
+    s.xdotool("mousemove", str((l + r) // 2), str(t + 8 if which == "first" else b - 8), "click", "1")
+
+
+@scenario("tray_icon")
+def tray_icon_scenario(s: Session):
+    s.start_program()
+    wait_icon(s, "colour")
+    s.start_target()
+
+    # The hotkey, the button and the menu all turn it grey or back.
+    s.key("ctrl+alt+a")
+    wait_ini_line(s, "auto=0")
+    wait_icon(s, "grey")
+    click_button(s, 101)
+    wait_ini_line(s, "auto=1")
+    wait_icon(s, "colour")
+    tray_menu_click(s, "first")  # automatic switching, as its button
+    wait_ini_line(s, "auto=0")
+    wait_label(s, 101, EN_LABELS[101][1])
+    wait_icon(s, "grey")
+    s.focus_target()
+    s.type("ghbdtn ")
+    s.text_stays("ghbdtn ")
+
+    # A left click brings the minimised window back.
+    s.probe("--minimise", "Klavorant2Wnd")
+    wait_until(lambda: main_window(s).rect[0] < -10000, 10, "the window to be minimised", interval=0.2)
+    x, y = tray_icon(s).centre
+    s.click(x, y)
+    wait_until(lambda: main_window(s).rect[:2] == (0, 0), 10, "the window to be restored", interval=0.2)
+
+    # Explorer gone and back: the icon comes back, still grey.
+    check(tray_icons(s.probe("--drop-icons", "Klavorant2Wnd")) == [], "the icon survived being dropped")
+    check(tray_icons(s.probe("--taskbar-created")) != [], "the icon did not come back on TaskbarCreated")
+    wait_icon(s, "grey")
+
+    tray_menu_click(s, "last")  # close the program
+    code = s.wait_exit(s.program, 15)
+    check(code == 0, f"Klavorant.exe ended with code {code} after the menu's quit")
+    wait_until(lambda: tray_icons(s.probe()) == [], 10, "the icon to go with the program", interval=0.2)
+
+
 # ---------------------------------------------------------------- bad files
 
 
@@ -540,9 +708,10 @@ def unwritable_directory(s: Session):
 
 
 def run_scenario(args) -> int:
-    fn, locale = SCENARIOS[args.name]
+    fn, locale, screen = SCENARIOS[args.name]
     started = time.monotonic()
-    s = Session(args.name, Path(args.exe), Path(args.target), Path(args.probe), Path(args.base) / "prefix", locale)
+    s = Session(args.name, Path(args.exe), Path(args.target), Path(args.probe), Path(args.base) / "prefix", locale,
+                screen, Path(args.out) if args.out else None)
     ok = False
     try:
         fn(s)
@@ -566,6 +735,7 @@ def main() -> int:
     r.add_argument("name", choices=sorted(SCENARIOS))
     for option in ("--exe", "--target", "--probe", "--base"):
         r.add_argument(option, required=True)
+    r.add_argument("--out", help="where scenarios keep screenshots for people to look at")
     args = parser.parse_args()
 
     if args.command == "list":

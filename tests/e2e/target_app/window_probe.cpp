@@ -1,8 +1,17 @@
 // Describes the windows on the desktop for the end-to-end tests, which cannot
 // read Win32 controls from X: every visible top-level window and its child
 // controls, one line each, to a file given on the command line (UTF-8).
+// Asked to, it first does to the windows of a class what a user or the
+// system would:
 //
-//   window_probe.exe OUT_FILE
+//   window_probe.exe OUT_FILE [--minimise CLASS] [--drop-icons CLASS] [--taskbar-created]
+//
+//   --minimise: what a click on the minimise box sends (WM_SYSCOMMAND,
+//   SC_MINIMIZE).
+//   --drop-icons: what a crash of Explorer does to those windows'
+//   notification icons: they are gone (icon 1 of each, the one the program
+//   puts up).
+//   --taskbar-created: what a new Explorer broadcasts when its taskbar is up.
 //
 //   top <TAB> hwnd <TAB> class <TAB> title <TAB> left,top,right,bottom
 //   child <TAB> parent hwnd <TAB> id <TAB> class <TAB> text <TAB> screen rect <TAB> client rect in the parent
@@ -16,6 +25,8 @@
 #define UNICODE
 #endif
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
@@ -104,6 +115,23 @@ BOOL CALLBACK onTop(HWND hwnd, LPARAM) {
     return TRUE;
 }
 
+std::wstring actOnClass;
+
+BOOL CALLBACK minimise(HWND hwnd, LPARAM) {
+    if (IsWindowVisible(hwnd) && classOf(hwnd) == actOnClass) PostMessageW(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    return TRUE;
+}
+
+BOOL CALLBACK dropIcon(HWND hwnd, LPARAM) {
+    if (classOf(hwnd) != actOnClass) return TRUE;
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = hwnd;
+    data.uID = 1;
+    Shell_NotifyIconW(NIM_DELETE, &data);
+    return TRUE;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -111,6 +139,21 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (argv == nullptr || argc < 2) return 2;
     std::wstring path = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        const std::wstring option = argv[i];
+        if (option == L"--taskbar-created") {
+            DWORD_PTR ignored = 0;
+            SendMessageTimeoutW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0, SMTO_ABORTIFHUNG, 5000,
+                                &ignored);
+            continue;
+        }
+        if (i + 1 >= argc || (option != L"--minimise" && option != L"--drop-icons")) {
+            LocalFree(argv);
+            return 2;
+        }
+        actOnClass = argv[++i];
+        EnumWindows(option == L"--minimise" ? minimise : dropIcon, 0);
+    }
     LocalFree(argv);
     EnumWindows(onTop, 0);
     HWND owner = GetClipboardOwner();

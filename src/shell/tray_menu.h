@@ -1,0 +1,53 @@
+// What the notification-area icon shows and what its menu does, apart from
+// the shell calls that put it on screen (tray_icon.cpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace klv {
+
+// Icon resources: the program's icon, and its grey twin for "switching off".
+inline constexpr int colourIconId = 1, greyIconId = 2;
+// Menu commands beside the three switches, which carry their buttons' ids.
+inline constexpr unsigned idTrayWindow = 110, idTrayQuit = 111;
+// Room for a tooltip: NOTIFYICONDATAW's szTip holds 128 units with the NUL.
+inline constexpr std::size_t tooltipLimit = 127;
+
+struct TrayLook {
+    int iconId = colourIconId;
+    std::string tooltip;
+};
+// The icon and tooltip for the current state of automatic switching, in the
+// interface language.
+TrayLook trayLook();
+
+struct TrayMenuItem {
+    unsigned id = 0;  // 0: a separator
+    std::string text;
+    bool checked = false;
+    bool isDefault = false;  // shown in bold: what a left click on the icon does
+};
+// The right-click menu as it must look now (reads the settings and the
+// autostart entry).
+std::vector<TrayMenuItem> trayMenu();
+
+enum class TrayAction { none, pressButton, showWindow, quit };
+struct TrayCommand {
+    TrayAction action = TrayAction::none;
+    int buttonId = 0;  // for pressButton: the button whose press the command is
+};
+TrayCommand trayCommand(unsigned menuId);
+
+enum class TrayEvent { none, showWindow, openMenu };
+// What a notification from the icon (the mouse or keyboard message the shell
+// passes in the callback's lParam) asks for.
+TrayEvent trayEventFor(std::uint32_t notification);
+
+// UTF-16 text cut to at most limit units, never inside a surrogate pair.
+std::u16string cutUtf16(std::string_view text, std::size_t limit);
+
+}  // namespace klv

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_bridge/fake_registry.h"
+#include "lang/unicode.h"
+#include "persistence/autostart.h"
+#include "persistence/settings.h"
+#include "shell/tray_menu.h"
+#include "shell/ui_texts.h"
+#include "shell/window_layout.h"
+
+namespace klv {
+namespace {
+
+class TrayIcon : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake::resetRegistry();
+        fake::registry().keys[std::u16string(runKeyPath)] = {};
+        exePath = "D:\\Tools\\Klavorant.exe";
+        uiLang = "en";
+        autoEnabled = true;
+        spellEnabled = true;
+    }
+    void TearDown() override {
+        EXPECT_EQ(fake::registry().stillOpen(), 0);
+        uiLang.clear();
+        exePath.clear();
+        autoEnabled = true;
+        spellEnabled = true;
+    }
+    static void setRunValue() {
+        fake::registry().keys[std::u16string(runKeyPath)][std::u16string(autostartValueName)] = {
+            fake::regSz, fake::regSzBytes(u"\"D:\\Tools\\Klavorant.exe\"")};
+    }
+};
+
+TEST_F(TrayIcon, IsInColourWhileSwitchingIsOnAndGreyWhileOffWithATooltipSayingWhich) {
+    struct Case {
+        bool autoOn;
+        const char* lang;
+        int iconId;
+        const char* tooltip;
+    };
+    const Case cases[] = {
+        {true, "en", colourIconId, "Klavorant 2 — auto switching: ON"},
+        {false, "en", greyIconId, "Klavorant 2 — auto switching: OFF"},
+        {true, "ru", colourIconId, "Klavorant 2 — автопереключение: ВКЛ"},
+        {false, "uk", greyIconId, "Klavorant 2 — автоперемикання: ВИМК"},
+        {false, "de", greyIconId, "Klavorant 2 — automatisches Umschalten: AUS"},
+        {true, "xx", colourIconId, "Klavorant 2 — auto switching: ON"},  // unknown language: English
+    };
+    for (const Case& c : cases) {
+        autoEnabled = c.autoOn;
+        uiLang = c.lang;
+        const TrayLook look = trayLook();
+        EXPECT_EQ(look.iconId, c.iconId) << c.lang << " " << c.autoOn;
+        EXPECT_EQ(look.tooltip, c.tooltip) << c.lang << " " << c.autoOn;
+    }
+}
+
+TEST_F(TrayIcon, TooltipsFitTheShellsRoomInEveryLanguage) {
+    for (std::string_view lang : uiLangOrder) {
+        uiLang = lang;
+        for (bool on : {true, false}) {
+            autoEnabled = on;
+            EXPECT_LE(toUtf16(trayLook().tooltip).size(), tooltipLimit) << lang << " " << on;
+        }
+    }
+}
+
+TEST_F(TrayIcon, MenuOffersTheSwitchesTheWindowAndQuitWithTheirStates) {
+    struct Item {
+        unsigned id;
+        const char* text;
+        bool checked;
+        bool isDefault;
+    };
+    struct Case {
+        const char* lang;
+        bool autoOn, spellOn, runValue;
+        std::vector<Item> items;
+    };
+    const Case cases[] = {
+        {"en",
+         true,
+         true,
+         false,
+         {{101, "Auto switching\tCtrl+Alt+A", true, false},
+          {102, "Typo correction", true, false},
+          {103, "Start with the computer", false, false},
+          {0, "", false, false},
+          {110, "Open the window", false, true},
+          {0, "", false, false},
+          {111, "Close the program\tCtrl+Alt+Q", false, false}}},
+        {"de",
+         false,
+         false,
+         true,
+         {{101, "Automatisches Umschalten\tCtrl+Alt+A", false, false},
+          {102, "Fehlerkorrektur", false, false},
+          {103, "Mit dem Computer starten", true, false},
+          {0, "", false, false},
+          {110, "Fenster öffnen", false, true},
+          {0, "", false, false},
+          {111, "Programm schließen\tCtrl+Alt+Q", false, false}}},
+        {"ru",
+         false,
+         true,
+         false,
+         {{101, "Автопереключение\tCtrl+Alt+A", false, false},
+          {102, "Исправление ошибок", true, false},
+          {103, "Запуск вместе с компьютером", false, false},
+          {0, "", false, false},
+          {110, "Открыть окно", false, true},
+          {0, "", false, false},
+          {111, "Закрыть программу\tCtrl+Alt+Q", false, false}}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        uiLang = c.lang;
+        autoEnabled = c.autoOn;
+        spellEnabled = c.spellOn;
+        if (c.runValue) setRunValue();
+        const std::vector<TrayMenuItem> menu = trayMenu();
+        ASSERT_EQ(menu.size(), c.items.size()) << c.lang;
+        for (std::size_t i = 0; i < menu.size(); ++i) {
+            EXPECT_EQ(menu[i].id, c.items[i].id) << c.lang << " item " << i;
+            EXPECT_EQ(menu[i].text, c.items[i].text) << c.lang << " item " << i;
+            EXPECT_EQ(menu[i].checked, c.items[i].checked) << c.lang << " item " << i;
+            EXPECT_EQ(menu[i].isDefault, c.items[i].isDefault) << c.lang << " item " << i;
+        }
+    }
+}
+
+TEST_F(TrayIcon, MenuReadsTheAutostartEntryEveryTimeItOpens) {
+    EXPECT_FALSE(trayMenu()[2].checked);
+    // Written by another tool, or by the window's button, meanwhile.
+    setRunValue();
+    EXPECT_TRUE(trayMenu()[2].checked);
+    ASSERT_TRUE(setAutostart(false));
+    EXPECT_FALSE(trayMenu()[2].checked);
+}
+
+TEST_F(TrayIcon, CommandsOfTheSwitchesPressTheirButtonsTheOthersShowTheWindowOrQuit) {
+    struct Case {
+        unsigned id;
+        TrayAction action;
+        int buttonId;
+    };
+    const Case cases[] = {
+        {idAuto, TrayAction::pressButton, idAuto},
+        {idSpell, TrayAction::pressButton, idSpell},
+        {idStart, TrayAction::pressButton, idStart},
+        {idTrayWindow, TrayAction::showWindow, 0},
+        {idTrayQuit, TrayAction::quit, 0},
+        {0, TrayAction::none, 0},  // the menu closed without a choice
+        {idLang, TrayAction::none, 0},
+        {idHelp, TrayAction::none, 0},
+        {112, TrayAction::none, 0},
+    };
+    for (const Case& c : cases) {
+        const TrayCommand command = trayCommand(c.id);
+        EXPECT_EQ(command.action, c.action) << c.id;
+        EXPECT_EQ(command.buttonId, c.buttonId) << c.id;
+    }
+    // Every item of the menu does something.
+    for (const TrayMenuItem& item : trayMenu())
+        if (item.id != 0) {
+            EXPECT_NE(trayCommand(item.id).action, TrayAction::none) << item.text;
+        }
+}
+
+TEST(TrayEvents, LeftClickShowsTheWindowRightClickOpensTheMenu) {
+    struct Case {
+        std::uint32_t notification;
+        TrayEvent event;
+    };
+    const Case cases[] = {
+        {0x0202, TrayEvent::showWindow},  // WM_LBUTTONUP
+        {0x0400, TrayEvent::showWindow},  // NIN_SELECT
+        {0x0401, TrayEvent::showWindow},  // NIN_KEYSELECT
+        {0x0205, TrayEvent::openMenu},    // WM_RBUTTONUP
+        {0x007B, TrayEvent::openMenu},    // WM_CONTEXTMENU
+        {0x0201, TrayEvent::none},        // WM_LBUTTONDOWN: the click is whole only at the release
+        {0x0204, TrayEvent::none},        // WM_RBUTTONDOWN
+        {0x0203, TrayEvent::none},        // WM_LBUTTONDBLCLK
+        {0x0200, TrayEvent::none},        // WM_MOUSEMOVE
+        {0x0406, TrayEvent::none},        // NIN_POPUPOPEN
+    };
+    for (const Case& c : cases) EXPECT_EQ(trayEventFor(c.notification), c.event) << std::hex << c.notification;
+}
+
+TEST(CutUtf16, CutsAtTheLimitButNeverInsideASurrogatePair) {
+    struct Case {
+        std::string text;
+        std::size_t limit;
+        std::u16string cut;
+    };
+    const Case cases[] = {
+        {"abc", 3, u"abc"},
+        {"abcd", 3, u"abc"},
+        {"ёжик", 2, u"ёж"},
+        {"a\xF0\x9F\x98\x80", 3, u"a\xD83D\xDE00"},
+        {"ab\xF0\x9F\x98\x80", 3, u"ab"},  // the pair would be split: it goes whole
+        {"", 0, u""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cutUtf16(c.text, c.limit), c.cut) << c.text << " " << c.limit;
+}
+
+}  // namespace
+}  // namespace klv

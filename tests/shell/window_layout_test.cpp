@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "shell/window_layout.h"
+
+namespace klv {
+namespace {
+
+TEST(ScaleForDpi, RoundsHalvesAwayFromZeroAsMulDivDoes) {
+    struct Case {
+        int pixels;
+        unsigned dpi;
+        int scaled;
+    };
+    const Case cases[] = {
+        {560, 96, 560},  {560, 144, 840},  {515, 144, 773}, {295, 144, 443},
+        {345, 120, 431}, {1, 144, 2},      {-16, 144, -24}, {-16, 120, -20},
+        {-15, 120, -19}, {-1, 144, -2},    {40, 192, 80},   {40, 0, 40},  // a failed DPI query counts as 96
+        {0, 144, 0},     {515, 480, 2575},
+    };
+    for (const Case& c : cases) EXPECT_EQ(scaleForDpi(c.pixels, c.dpi), c.scaled) << c.pixels << " at " << c.dpi;
+}
+
+TEST(WindowLayout, IsTheDesignAt96DpiAndItsScaledCopyAbove) {
+    struct Case {
+        unsigned dpi;
+        int width, height, fontHeight;
+        std::array<ControlPlace, 5> controls;
+    };
+    const Case cases[] = {
+        {96,
+         560,
+         562,
+         -16,
+         {{{100, 16, 12, 515, 270},
+           {101, 16, 295, 515, 40},
+           {102, 16, 345, 515, 40},
+           {103, 16, 395, 515, 40},
+           {104, 16, 445, 515, 40}}}},
+        {0,  // an unknown DPI gives the design itself
+         560,
+         562,
+         -16,
+         {{{100, 16, 12, 515, 270},
+           {101, 16, 295, 515, 40},
+           {102, 16, 345, 515, 40},
+           {103, 16, 395, 515, 40},
+           {104, 16, 445, 515, 40}}}},
+        {120,
+         700,
+         703,
+         -20,
+         {{{100, 20, 15, 644, 338},
+           {101, 20, 369, 644, 50},
+           {102, 20, 431, 644, 50},
+           {103, 20, 494, 644, 50},
+           {104, 20, 556, 644, 50}}}},
+        {144,
+         840,
+         843,
+         -24,
+         {{{100, 24, 18, 773, 405},
+           {101, 24, 443, 773, 60},
+           {102, 24, 518, 773, 60},
+           {103, 24, 593, 773, 60},
+           {104, 24, 668, 773, 60}}}},
+        {192,
+         1120,
+         1124,
+         -32,
+         {{{100, 32, 24, 1030, 540},
+           {101, 32, 590, 1030, 80},
+           {102, 32, 690, 1030, 80},
+           {103, 32, 790, 1030, 80},
+           {104, 32, 890, 1030, 80}}}},
+    };
+    for (const Case& c : cases) {
+        const WindowLayout layout = windowLayoutFor(c.dpi);
+        EXPECT_EQ(layout.width, c.width) << c.dpi;
+        EXPECT_EQ(layout.height, c.height) << c.dpi;
+        EXPECT_EQ(layout.fontHeight, c.fontHeight) << c.dpi;
+        for (std::size_t i = 0; i < c.controls.size(); ++i) {
+            const ControlPlace& got = layout.controls[i];
+            const ControlPlace& want = c.controls[i];
+            EXPECT_EQ(std::tie(got.id, got.x, got.y, got.width, got.height),
+                      std::tie(want.id, want.x, want.y, want.width, want.height))
+                << "control " << want.id << " at " << c.dpi << " DPI";
+        }
+    }
+}
+
+TEST(WindowLayout, KeepsTheControlsApartAndEvenAtEveryCommonScale) {
+    // 100 % to 500 % in the steps Windows offers.
+    for (unsigned dpi = 96; dpi <= 480; dpi += 24) {
+        const WindowLayout layout = windowLayoutFor(dpi);
+        const int gap = scaleForDpi(10, dpi);
+        for (std::size_t i = 1; i < layout.controls.size(); ++i) {
+            const ControlPlace& above = layout.controls[i - 1];
+            const ControlPlace& below = layout.controls[i];
+            EXPECT_EQ(below.height, layout.controls[1].height) << dpi;
+            EXPECT_EQ(below.x, above.x) << dpi;
+            EXPECT_EQ(below.width, above.width) << dpi;
+            const int space = below.y - (above.y + above.height);
+            if (i >= 2) {
+                EXPECT_GE(space, gap - 1) << "buttons " << above.id << " and " << below.id << " at " << dpi;
+                EXPECT_LE(space, gap + 1) << "buttons " << above.id << " and " << below.id << " at " << dpi;
+            } else {
+                EXPECT_GT(space, 0) << "help text reaches the first button at " << dpi;
+            }
+        }
+        const ControlPlace& last = layout.controls.back();
+        EXPECT_LT(last.y + last.height, layout.height) << dpi;
+        EXPECT_LT(last.x + last.width, layout.width) << dpi;
+    }
+}
+
+}  // namespace
+}  // namespace klv
