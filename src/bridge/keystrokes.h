@@ -35,4 +35,14 @@ void send(std::span<const os::input> records);
 void keyTap(std::uint16_t vk, long n);
 void typeText(std::string_view text);
 
+// The records behind keyTap and typeText, for callers that put several pieces
+// of typing into one SendInput call: one call is atomic on Windows, so nothing
+// the user types can land between its events.
+void appendKeyTaps(std::vector<os::input>& records, std::uint16_t vk, long n);
+void appendText(std::vector<os::input>& records, std::string_view text);
+// Like appendText, but every line break (CR LF, a lone CR or a lone LF) is one
+// Enter key press: typed as characters, CR LF would make two line breaks in an
+// edit control, and a lone LF none in some applications.
+void appendLines(std::vector<os::input>& records, std::string_view text);
+
 }  // namespace klv

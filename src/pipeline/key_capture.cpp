@@ -108,8 +108,11 @@ bool onWordBoundary(std::uint16_t vk, os::Handle hkl) {
         }
         // A full queue drops the fix: the word stays as typed.
     }
-    // Space right after a fix keeps the chance to undo it; anything else ends it.
-    if (!(lastJob && vk == vkSpace && keysSinceFix == 0)) lastJob.reset();
+    // Spaces right after a fix keep the chance to undo it; anything else ends it.
+    if (lastJob && vk == vkSpace && keysSinceFix == 0)
+        ++lastJob->spaces;  // the undo erases them and types them again
+    else
+        lastJob.reset();
     return false;
 }
 

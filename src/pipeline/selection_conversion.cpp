@@ -3,6 +3,7 @@
 #include <array>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "bridge/clipboard.h"
 #include "bridge/keystrokes.h"
@@ -75,7 +76,9 @@ void convertSelection(os::Handle window, const Layout* /*from*/, const Layout* /
         converted = convertText(enLayout, altLayout, exceptions, copied.text);
     }
     if (converted != copied.text) {
-        typeText(converted);
+        std::vector<os::input> records;
+        appendLines(records, converted);
+        send(records);
         switchLayout(window, endsInSecondLanguage(converted), layoutLang);
     }
     if (saved.ok) {

@@ -263,6 +263,57 @@ def selection_converted_clipboard_kept(s: Session):
     s.text_stays("привет мир")
 
 
+@scenario("undo_after_more_spaces")
+def undo_after_more_spaces(s: Session):
+    s.start_program()
+    s.start_target()
+    s.type("ghbdtn ")
+    s.wait_text("привет ")
+    s.type(" ")
+    s.wait_text("привет  ")
+    s.double_shift()
+    s.text_stays("ghbdtn  ")
+    wait_request(s, EN)
+
+
+@scenario("enter_commits_the_fix")
+def enter_commits_the_fix(s: Session):
+    s.start_program()
+    s.start_target()
+    s.type("abc ghbdtn")
+    s.key("Return")
+    s.wait_text("abc привет\r\n")
+    # Nothing to undo and nothing selected: the double Shift changes nothing.
+    s.double_shift()
+    s.text_stays("abc привет\r\n", 1.5)
+
+
+@scenario("tab_moves_the_focus_in_a_form")
+def tab_moves_the_focus_in_a_form(s: Session):
+    s.start_program()
+    s.start_target(form=True)
+    s.type("ghbdtn")
+    s.key("Tab")
+    s.wait_text("привет\n")
+    s.type("cat")
+    s.text_stays("привет\ncat")
+
+
+@scenario("converted_selection_keeps_its_lines")
+def converted_selection_keeps_its_lines(s: Session):
+    s.start_program()
+    s.start_target()
+    s.key("ctrl+alt+a")
+    wait_ini_line(s, "auto=0")
+    s.type("ghbdtn")
+    s.key("Return")
+    s.type("vbh")
+    s.wait_text("ghbdtn\r\nvbh")
+    s.key("ctrl+a")
+    s.double_shift()
+    s.text_stays("привет\r\nмир")
+
+
 # ---------------------------------------------------------------- hotkeys
 
 

@@ -48,84 +48,79 @@ TEST(BoundaryText, RetypesTabAndSpaceAsTextAndNothingElse) {
     EXPECT_EQ(boundaryText(65), "");
 }
 
-TEST_F(FixJobs, EachKindSendsItsExactEventsInOrder) {
+job withSpaces(job j, std::int64_t spaces) {
+    j.spaces = spaces;
+    return j;
+}
+
+TEST_F(FixJobs, EachKindSendsItsExactEventsInOneCallAfterTheLayoutRequest) {
     struct Case {
         const char* name;
         job j;
-        std::string events;
-        std::size_t sendCalls;  // Backspaces in one call, then each text in one call
+        std::string events;  // all in one SendInput call; empty: no call
         std::vector<os::Handle> requests;
     };
     const Case cases[] = {
         {"fix at Space",
          makeJob(jobAuto, "ghbdtn", "привет", 1, 32),
          join({tapsText(8, 6), unicodeText(u"привет"), unicodeText(u" ")}),
-         3,
          {fake::hklRussian}},
-        {"fix at Enter retypes Enter as a key",
+        {"fix at Enter presses Enter again",
          makeJob(jobAuto, "ghbdtn", "привет", 1, 13),
          join({tapsText(8, 6), unicodeText(u"привет"), tapsText(13, 1)}),
-         3,
          {fake::hklRussian}},
-        {"fix at Tab retypes Tab as text",
+        {"fix at Tab presses Tab again",
          makeJob(jobAuto, "ghbdtn", "привет", 1, 9),
-         join({tapsText(8, 6), unicodeText(u"привет"), unicodeText(u"\t")}),
-         3,
+         join({tapsText(8, 6), unicodeText(u"привет"), tapsText(9, 1)}),
          {fake::hklRussian}},
         {"typo fix asks for no layout",
          makeJob(jobAuto, "wrold", "world", 0, 32),
          join({tapsText(8, 5), unicodeText(u"world"), unicodeText(u" ")}),
-         3,
          {}},
         {"fix to English from Russian",
          makeJob(jobAuto, "руддщ", "hello", 2, 32),
          join({tapsText(8, 5), unicodeText(u"hello"), unicodeText(u" ")}),
-         3,
          {fake::hklEnglish}},
         {"manual fix types no boundary",
          makeJob(jobManual, "Ghbdtn", "Привет", 1, 0),
          join({tapsText(8, 6), unicodeText(u"Привет")}),
-         2,
          {fake::hklRussian}},
         {"undo at Space erases the space too",
          makeJob(jobUndo, "привет", "ghbdtn", 2, 32),
          join({tapsText(8, 7), unicodeText(u"ghbdtn"), unicodeText(u" ")}),
-         3,
+         {fake::hklEnglish}},
+        {"undo after two more Spaces erases and retypes them all",
+         withSpaces(makeJob(jobUndo, "привет", "ghbdtn", 2, 32), 2),
+         join({tapsText(8, 9), unicodeText(u"ghbdtn"), unicodeText(u" "), unicodeText(u"  ")}),
+         {fake::hklEnglish}},
+        {"undo at Tab presses Tab again, then the Spaces",
+         withSpaces(makeJob(jobUndo, "привет", "ghbdtn", 2, 9), 1),
+         join({tapsText(8, 8), unicodeText(u"ghbdtn"), tapsText(9, 1), unicodeText(u" ")}),
          {fake::hklEnglish}},
         {"undo at Enter neither erases nor retypes it",
          makeJob(jobUndo, "привет", "ghbdtn", 2, 13),
          join({tapsText(8, 6), unicodeText(u"ghbdtn")}),
-         2,
-         {fake::hklEnglish}},
-        {"undo at Tab",
-         makeJob(jobUndo, "привет", "ghbdtn", 2, 9),
-         join({tapsText(8, 7), unicodeText(u"ghbdtn"), unicodeText(u"\t")}),
-         3,
          {fake::hklEnglish}},
         {"undo of a typo fix asks for no layout",
          makeJob(jobUndo, "world", "wrold", 0, 32),
          join({tapsText(8, 6), unicodeText(u"wrold"), unicodeText(u" ")}),
-         3,
          {}},
         {"code points are erased, UTF-16 units typed",
          makeJob(jobManual, "a\U0001F600", "\U0001F600b", 1, 0),
          join({tapsText(8, 2), unicodeText(u"\xD83D\xDE00"
                                            u"b")}),
-         2,
          {fake::hklRussian}},
-        {"an unknown kind does nothing", makeJob(7, "ghbdtn", "привет", 1, 32), "", 0, {}},
+        {"an unknown kind does nothing", makeJob(7, "ghbdtn", "привет", 1, 32), "", {}},
     };
     for (const Case& c : cases) {
         resetPipeline();
         doJob(c.j);
         EXPECT_EQ(describe(fake::allSentRecords()), c.events) << c.name;
-        EXPECT_EQ(fake::sys().sendCalls.size(), c.sendCalls) << c.name;
+        EXPECT_EQ(fake::sys().sendCalls.size(), c.events.empty() ? 0u : 1u) << c.name;
         EXPECT_EQ(layoutRequests(), c.requests) << c.name;
-        // The layout request comes after the Backspaces and before the text.
         if (!c.requests.empty()) {
-            ASSERT_GE(fake::sys().sendCalls.size(), 2u) << c.name;
-            EXPECT_LT(fake::sys().sendCalls[0].order, fake::sys().postedMessages[0].order) << c.name;
-            EXPECT_LT(fake::sys().postedMessages[0].order, fake::sys().sendCalls[1].order) << c.name;
+            ASSERT_EQ(fake::sys().sendCalls.size(), 1u) << c.name;
+            EXPECT_LT(fake::sys().postedMessages[0].order, fake::sys().sendCalls[0].order) << c.name;
         }
     }
 }
@@ -141,6 +136,13 @@ TEST_F(FixJobs, AnAutomaticFixBecomesTheUndoMemory) {
     EXPECT_EQ(lastJob->switchTo, 1);
     EXPECT_EQ(lastJob->undoTo, 2);
     EXPECT_EQ(lastJob->boundary, 9);
+    EXPECT_EQ(keysSinceFix, 0);
+}
+
+TEST_F(FixJobs, AFixThatEndedWithEnterIsFinal) {
+    lastJob = makeJob(jobAuto, "ghbdtn", "привет", 1, 32);
+    doJob(makeJob(jobAuto, "vbh", "мир", 1, 13));
+    EXPECT_FALSE(lastJob.has_value());
     EXPECT_EQ(keysSinceFix, 0);
 }
 
@@ -260,9 +262,36 @@ TEST_F(FixJobs, RunJobsRunsEveryQueuedJobInOrder) {
     EXPECT_EQ(jobQueue.size(), 0u);
     EXPECT_EQ(describe(fake::allSentRecords()),
               join({tapsText(8, 6), unicodeText(u"привет"), unicodeText(u" "), tapsText(8, 3), unicodeText(u"мир"),
-                    tapsText(13, 1), tapsText(8, 5), unicodeText(u"world"), unicodeText(u"\t")}));
+                    tapsText(13, 1), tapsText(8, 5), unicodeText(u"world"), tapsText(9, 1)}));
     ASSERT_TRUE(lastJob.has_value());
     EXPECT_EQ(lastJob->orig, "wrold") << "the last job run is the one to undo";
+}
+
+TEST_F(FixJobs, UndoRestoresTheTextExactlyAndEnterLeavesNothingToUndo) {
+    struct Case {
+        const char* name;
+        std::uint16_t boundary;
+        int spaces;  // typed after the fix, before the double Shift
+        const char* text;
+    };
+    const Case cases[] = {
+        {"undo right after the fix", vkSpace, 0, "abc ghbdtn "},
+        {"undo after two more Spaces", vkSpace, 2, "abc ghbdtn   "},
+        {"undo after a Tab and a Space", vkTab, 1, "abc ghbdtn\t "},
+        {"a fix at Enter is final: the double Shift finds nothing selected", vkReturn, 0, "abc привет\n"},
+    };
+    for (const Case& c : cases) {
+        resetPipeline();
+        fake::typeWord("abc");
+        fake::tap(vkSpace);
+        fake::typeWord("ghbdtn");
+        fake::tap(c.boundary);
+        runJobs();
+        for (int i = 0; i < c.spaces; ++i) fake::tap(vkSpace);
+        doubleShift();
+        runJobs();
+        EXPECT_EQ(fake::appTextUtf8(), c.text) << c.name;
+    }
 }
 
 TEST_F(FixJobs, TheRoadOfOneWord) {

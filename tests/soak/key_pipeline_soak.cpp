@@ -123,7 +123,7 @@ struct Soak {
         fake::advanceMillis(random.chance(900) ? random.below(250) : random.below(3000));
     }
 
-    // Retyped boundaries in sends: a Space or Tab typed as text, Enter as a key.
+    // Retyped boundaries in sends: a Space typed as text, Tab and Enter as keys.
     static std::uint64_t boundaryRetypes(std::size_t fromCall) {
         std::uint64_t n = 0;
         const auto& calls = fake::sys().sendCalls;
@@ -131,7 +131,7 @@ struct Soak {
             for (const os::input& r : calls[c].records) {
                 if (r.Ki.Flags & os::keyeventfKeyUp) continue;
                 const bool unicode = (r.Ki.Flags & os::keyeventfUnicode) != 0;
-                if (unicode ? (r.Ki.Scan == u' ' || r.Ki.Scan == u'\t') : r.Ki.Vk == vkReturn) ++n;
+                if (unicode ? r.Ki.Scan == u' ' : (r.Ki.Vk == vkTab || r.Ki.Vk == vkReturn)) ++n;
             }
         return n;
     }
@@ -142,7 +142,9 @@ struct Soak {
         for (std::size_t i = 0; i < jobQueue.size(); ++i) {
             const job& j = jobQueue.items[(jobQueue.head + i) % jobQueueCapacity];
             if (j.kind == jobAuto && j.boundary != 0) ++expected, ++autoJobsWithBoundary;
-            if (j.kind == jobUndo && (j.boundary == vkSpace || j.boundary == vkTab)) ++expected;
+            // An undo types its boundary again and every Space typed after the fix.
+            if (j.kind == jobUndo && (j.boundary == vkSpace || j.boundary == vkTab))
+                expected += 1 + static_cast<std::uint64_t>(j.spaces);
             if (j.kind == jobUndo) ++undos;
         }
         jobsRun += jobQueue.size();
@@ -151,7 +153,7 @@ struct Soak {
         require(jobQueue.size() == 0, "jobs left in the queue after runJobs");
         const std::uint64_t retyped = boundaryRetypes(from);
         require(retyped == expected, "runJobs typed " + std::to_string(retyped) + " boundaries for " +
-                                         std::to_string(expected) + " jobs that withheld or erased one");
+                                         std::to_string(expected) + " expected by the jobs");
         retypedBoundaries += retyped;
         for (std::size_t c = from; c < s.sendCalls.size(); ++c) {
             require(!s.sendCalls[c].lockHeld, "input sent while stateMu was held");

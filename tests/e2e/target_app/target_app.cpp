@@ -5,12 +5,17 @@
 // but does not act on them, so the log is the only place a test can see them.
 //
 //   target_app.exe LOG_FILE [INITIAL_TEXT]
+//   target_app.exe LOG_FILE --form
+//
+// With --form the window is a form instead: two single-line fields, the first
+// focused, where Tab moves the focus as in a dialog.
 //
 // The log (UTF-8) is rewritten whole at every change, so a test waits for a
 // content it expects instead of sleeping:
 //   line 1: "requests:" and, for each request in arrival order, " edit:HKL" or
 //           " main:HKL" (HKL as lower-case hexadecimal without leading zeros)
-//   line 2 onwards: the text of the edit control, line breaks as CR LF
+//   line 2 onwards: the text of the edit control, line breaks as CR LF; in a
+//           form, the first field's text, LF, the second field's text
 #ifndef UNICODE
 #define UNICODE
 #endif
@@ -22,11 +27,13 @@
 
 namespace {
 
-constexpr int idEdit = 1;
+constexpr int idEdit = 1, idSecondField = 2;
 
 std::wstring logPath;
-std::string requests;  // " edit:419 main:409"
-HWND editWnd = nullptr;
+std::string requests;        // " edit:419 main:409"
+HWND editWnd = nullptr;      // the edit control, or the form's first field
+HWND secondField = nullptr;  // only in a form
+bool form = false;
 WNDPROC editBaseProc = nullptr;
 
 std::string utf8(const std::wstring& text) {
@@ -37,12 +44,17 @@ std::string utf8(const std::wstring& text) {
     return out;
 }
 
-std::wstring editText() {
-    int n = GetWindowTextLengthW(editWnd);
+std::wstring windowText(HWND window) {
+    int n = GetWindowTextLengthW(window);
     std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
-    n = GetWindowTextW(editWnd, text.data(), n + 1);
+    n = GetWindowTextW(window, text.data(), n + 1);
     text.resize(static_cast<std::size_t>(n));
     return text;
+}
+
+std::wstring editText() {
+    if (form) return windowText(editWnd) + L"\n" + windowText(secondField);
+    return windowText(editWnd);
 }
 
 // Written to a side file and renamed over the log, so a reader never sees
@@ -73,6 +85,19 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT CALLBACK mainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
+            if (form) {
+                for (int id : {idEdit, idSecondField}) {
+                    HWND field = CreateWindowExW(
+                        WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 10,
+                        10 + 40 * (id - 1), 300, 28, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                        GetModuleHandleW(nullptr), nullptr);
+                    SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 1);
+                    (id == idEdit ? editWnd : secondField) = field;
+                }
+                editBaseProc = reinterpret_cast<WNDPROC>(
+                    SetWindowLongPtrW(editWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editProc)));
+                return 0;
+            }
             editWnd = CreateWindowExW(
                 WS_EX_CLIENTEDGE, L"EDIT", L"",
                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 0, 0, 100, 100,
@@ -82,13 +107,15 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             SendMessageW(editWnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 1);
             return 0;
         case WM_SIZE:
+            if (form) return 0;
             MoveWindow(editWnd, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
             return 0;
         case WM_SETFOCUS:
             SetFocus(editWnd);
             return 0;
         case WM_COMMAND:
-            if (LOWORD(wParam) == idEdit && HIWORD(wParam) == EN_CHANGE) writeLog();
+            if ((LOWORD(wParam) == idEdit || LOWORD(wParam) == idSecondField) && HIWORD(wParam) == EN_CHANGE)
+                writeLog();
             return 0;
         case WM_INPUTLANGCHANGEREQUEST:
             noteRequest("main", lParam);
@@ -110,6 +137,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     if (argv == nullptr || argc < 2) return 2;
     logPath = argv[1];
     std::wstring initial = argc > 2 ? argv[2] : L"";
+    if (initial == L"--form") {
+        form = true;
+        initial.clear();
+    }
     LocalFree(argv);
 
     WNDCLASSEXW wc{};
@@ -135,6 +166,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        // Tab and Enter act as in a dialog: Tab moves the focus.
+        if (form && IsDialogMessageW(main, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
