@@ -39,9 +39,9 @@ void switchLayout(os::Handle window, bool toSecond, std::string_view secondLang)
     if (target != window) os::postMessage(window, os::wmInputLangChangeRequest, 0, static_cast<std::intptr_t>(hkl));
 }
 
-void send(std::span<const os::input> records) {
-    if (records.empty()) return;
-    os::sendInput(records);
+std::size_t send(std::span<const os::input> records) {
+    if (records.empty()) return 0;
+    return os::sendInput(records);
 }
 
 namespace {

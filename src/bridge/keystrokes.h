@@ -31,7 +31,8 @@ std::vector<os::Handle> layoutsList();
 // secondLang is the layout-language setting ("ru" or "uk"); 0 when none fits.
 os::Handle findHKL(bool toSecond, std::string_view secondLang);
 void switchLayout(os::Handle window, bool toSecond, std::string_view secondLang);
-void send(std::span<const os::input> records);
+// The number of events the system took: fewer than given when it refused some.
+std::size_t send(std::span<const os::input> records);
 void keyTap(std::uint16_t vk, long n);
 void typeText(std::string_view text);
 

@@ -7,6 +7,7 @@
 #include "bridge/keystrokes.h"
 #include "lang/unicode.h"
 #include "persistence/settings.h"
+#include "pipeline/held_keys.h"
 #include "pipeline/selection_conversion.h"
 #include "pipeline/typing_state.h"
 
@@ -28,6 +29,17 @@ bool queue(job j) {
     os::postThreadMessage(mainThreadId, msgRunJobs);
     return true;
 }
+
+// Ends the running job on every way out of doJob.
+struct RunningJob {
+    RunningJob() = default;
+    RunningJob(const RunningJob&) = delete;
+    RunningJob& operator=(const RunningJob&) = delete;
+    ~RunningJob() {
+        std::lock_guard<std::mutex> lock(stateMu);
+        jobRunning = false;
+    }
+};
 
 }  // namespace
 
@@ -100,7 +112,7 @@ void doJob(job j) {
             appendText(records, spaces);
         }
         if (j.switchTo != 0) switchLayout(window, j.switchTo == 1, layoutLang);
-        send(records);
+        sendOwn(records);
         if (j.kind == jobAuto) {
             std::lock_guard<std::mutex> lock(stateMu);
             // Enter has acted by now (a line broken, a form submitted): no
@@ -124,7 +136,20 @@ void doJob(job j) {
 }
 
 void runJobs() {
-    while (std::optional<job> next = jobQueue.tryTake()) doJob(std::move(*next));
+    for (;;) {
+        std::optional<job> next;
+        {
+            // The job stays in flight while it runs: keys the user types
+            // meanwhile (a conversion waits for the copy) are held back.
+            std::lock_guard<std::mutex> lock(stateMu);
+            next = jobQueue.tryTake();
+            if (!next) break;
+            jobRunning = true;
+        }
+        const RunningJob running;
+        doJob(std::move(*next));
+    }
+    replayHeldKeys();
 }
 
 }  // namespace klv

@@ -10,6 +10,7 @@
 #include "lang/text_conversion.h"
 #include "lang/unicode.h"
 #include "persistence/settings.h"
+#include "pipeline/held_keys.h"
 #include "pipeline/typing_state.h"
 
 namespace klv {
@@ -33,7 +34,7 @@ os::input keyEvent(std::uint16_t vk, std::uint32_t flags) {
 void sendCopy() {
     const std::array<os::input, 4> events{keyEvent(vkControl, 0), keyEvent(vkC, 0), keyEvent(vkC, os::keyeventfKeyUp),
                                           keyEvent(vkControl, os::keyeventfKeyUp)};
-    send(events);
+    sendOwn(events);
 }
 
 bool waitForCopy(std::uint32_t before) {
@@ -78,7 +79,7 @@ void convertSelection(os::Handle window, const Layout* /*from*/, const Layout* /
     if (converted != copied.text) {
         std::vector<os::input> records;
         appendLines(records, converted);
-        send(records);
+        sendOwn(records);
         switchLayout(window, endsInSecondLanguage(converted), layoutLang);
     }
     if (saved.ok) {

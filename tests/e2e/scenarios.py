@@ -309,7 +309,7 @@ def converted_selection_keeps_its_lines(s: Session):
     s.key("Return")
     s.type("vbh")
     s.wait_text("ghbdtn\r\nvbh")
-    s.key("ctrl+a")
+    s.key("ctrl+shift+Home")
     s.double_shift()
     s.text_stays("привет\r\nмир")
 

@@ -253,7 +253,7 @@ void postMessage(Handle window, std::uint32_t message, std::uintptr_t wParam, st
         }
 }
 
-void sendInput(std::span<const input> records) {
+std::uint32_t sendInput(std::span<const input> records) {
     fake::System& s = sys();
     fake::SendCall call;
     call.records.assign(records.begin(), records.end());
@@ -265,6 +265,7 @@ void sendInput(std::span<const input> records) {
         if (!withheld) fake::deliver(record.Ki);
     }
     s.sendCalls.push_back(std::move(call));
+    return static_cast<std::uint32_t>(records.size());
 }
 
 bool asyncKeyDown(std::uint16_t vk) {

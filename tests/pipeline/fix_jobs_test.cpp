@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "persistence/settings.h"
+#include "pipeline/key_capture.h"
 #include "pipeline/typing_state.h"
 #include "pipeline_fixture.h"
 
@@ -233,11 +234,17 @@ TEST_F(FixJobs, AFullQueueDropsManualRequestsWithoutWaitingAndKeepsTheirState) {
     const Case cases[] = {{"manual fix", "ghb", false}, {"undo", "", true}, {"selection", "", false}};
     for (const Case& c : cases) {
         resetPipeline();
-        fillQueue();
         fake::typeWord(c.word);
         if (c.withUndo) lastJob = fix;
-        doubleShift();
-        EXPECT_TRUE(fake::tap(vkPause)) << c.name;  // withheld, and it returns at once
+        // Through the hook the queue never fills (the keys after a queued job
+        // are held back), so the keys are handed to the state machine directly.
+        fillQueue();
+        for (int tap = 0; tap < 2; ++tap) {
+            handleKey(vkLShift, true);
+            handleKey(vkLShift, false);
+            fake::advanceMillis(100);
+        }
+        EXPECT_TRUE(handleKey(vkPause, true)) << c.name;  // withheld, and it returns at once
         EXPECT_EQ(jobQueue.size(), jobQueueCapacity) << c.name;
         EXPECT_TRUE(postedThreadMessages().empty()) << c.name;
         EXPECT_EQ(keyBuf.size(), std::string_view(c.word).size()) << c.name;
@@ -247,24 +254,27 @@ TEST_F(FixJobs, AFullQueueDropsManualRequestsWithoutWaitingAndKeepsTheirState) {
 
 // ---- running the queue ----
 
-TEST_F(FixJobs, RunJobsRunsEveryQueuedJobInOrder) {
+TEST_F(FixJobs, KeysTypedWhileAFixIsInFlightWaitAndAreFixedAfterItInOrder) {
     runJobs();
     EXPECT_TRUE(fake::sys().sendCalls.empty()) << "an empty queue does nothing";
 
     fake::typeWord("ghbdtn");
-    fake::tap(vkSpace);
+    EXPECT_TRUE(fake::tap(vkSpace));
     fake::typeWord("vbh");
     fake::tap(vkReturn);
     fake::typeWord("wrold");
     fake::tap(vkTab);
-    EXPECT_EQ(jobQueue.size(), 3u);
-    runJobs();
-    EXPECT_EQ(jobQueue.size(), 0u);
-    EXPECT_EQ(describe(fake::allSentRecords()),
-              join({tapsText(8, 6), unicodeText(u"привет"), unicodeText(u" "), tapsText(8, 3), unicodeText(u"мир"),
-                    tapsText(13, 1), tapsText(8, 5), unicodeText(u"world"), tapsText(9, 1)}));
+    EXPECT_EQ(jobQueue.size(), 1u) << "the keys after the queued fix are held back, not yet typing";
+    EXPECT_EQ(fake::appTextUtf8(), "ghbdtn") << "none of them reached the application";
+    runUntilIdle();
+    // As if typed right after the fix, under the layout it left (Russian):
+    // V B H give "мир" and need nothing; W R O L D give "цкщдв", which is
+    // switched back to English and corrected.
+    EXPECT_EQ(fake::appTextUtf8(), "привет мир\nworld\t");
+    EXPECT_EQ(describe(ownSentRecords()), join({tapsText(8, 6), unicodeText(u"привет"), unicodeText(u" "),
+                                                tapsText(8, 5), unicodeText(u"world"), tapsText(9, 1)}));
     ASSERT_TRUE(lastJob.has_value());
-    EXPECT_EQ(lastJob->orig, "wrold") << "the last job run is the one to undo";
+    EXPECT_EQ(lastJob->orig, "цкщдв") << "the last job run is the one to undo";
 }
 
 TEST_F(FixJobs, UndoRestoresTheTextExactlyAndEnterLeavesNothingToUndo) {
@@ -300,7 +310,7 @@ TEST_F(FixJobs, TheRoadOfOneWord) {
     EXPECT_TRUE(fake::tap(vkSpace));
     EXPECT_EQ(postedThreadMessages(), std::vector<std::uint32_t>{msgRunJobs});
     runJobs();
-    EXPECT_EQ(describe(fake::allSentRecords()), join({tapsText(8, 6), unicodeText(u"привет"), unicodeText(u" ")}));
+    EXPECT_EQ(describe(ownSentRecords()), join({tapsText(8, 6), unicodeText(u"привет"), unicodeText(u" ")}));
     EXPECT_EQ(layoutRequests(), std::vector<os::Handle>{fake::hklRussian});
     EXPECT_EQ(fake::appTextUtf8(), "привет ");
 
@@ -308,7 +318,7 @@ TEST_F(FixJobs, TheRoadOfOneWord) {
     fake::sys().postedMessages.clear();
     doubleShift();
     runJobs();
-    EXPECT_EQ(describe(fake::allSentRecords()), join({tapsText(8, 7), unicodeText(u"ghbdtn"), unicodeText(u" ")}));
+    EXPECT_EQ(describe(ownSentRecords()), join({tapsText(8, 7), unicodeText(u"ghbdtn"), unicodeText(u" ")}));
     EXPECT_EQ(layoutRequests(), std::vector<os::Handle>{fake::hklEnglish});
     EXPECT_EQ(fake::appTextUtf8(), "ghbdtn ");
     EXPECT_EQ(exceptions, (WordSet{"ghbdtn"}));
