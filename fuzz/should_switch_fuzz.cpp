@@ -20,32 +20,63 @@ constexpr std::uint16_t recordedKeys[] = {65, 66, 67,  68,  69,  70,  71,  72,  
                                           77, 78, 79,  80,  81,  82,  83,  84,  85,  86,  87, 88,
                                           89, 90, 186, 188, 190, 191, 192, 219, 220, 221, 222};
 
-// The decision procedure read step by step, on the public operations of the
-// layouts, without the shortcuts of the real one.
+// The decision as its rules read, written apart from the real one: the
+// guards first, then one row of the table of the two readings' ranks, each
+// row's limits as plain numbers. The real code orders and names them its own
+// way; the two only agree where both read the rules alike.
+struct Readings {
+    std::size_t keyCount;
+    std::size_t n;  // code points of the alternative core
+    std::int64_t curRank;
+    std::int64_t altRank;
+    double curScore;
+    double altScore;
+};
+
+struct Row {
+    bool curRanked;
+    bool altRanked;
+    bool (*answer)(const Readings&);
+};
+
+constexpr Row decisionTable[] = {
+    {false, true,
+     [](const Readings& r) { return r.n == 2   ? r.altRank < 400
+                                    : r.n == 3 ? r.altRank < 20000
+                                               : r.n >= 4; }},
+    {true, true,
+     [](const Readings& r) {
+         if (r.n != r.keyCount || !(r.altRank < 1000)) return false;
+         const std::int64_t needed = r.n == 2 ? 50 * r.altRank + 5000 : 25 * r.altRank + 2500;
+         return r.curRank > needed;
+     }},
+    {true, false, [](const Readings&) { return false; }},
+    {false, false, [](const Readings& r) { return r.n >= 4 && r.altScore - r.curScore > 1.6 && r.altScore > -9.5; }},
+};
+
 bool referenceShouldSwitch(const std::vector<Key>& keys, const Layout& cur, const Layout& alt,
                            const WordSet& exceptions) {
     if (keys.size() < 2) return false;
     const std::string curText = Text(cur, keys);
-    const std::string altText = Text(alt, keys);
-    if (exceptions.count(lowerCase(curText)) != 0) return false;
+    if (exceptions.contains(lowerCase(curText))) return false;
     const CoreResult curCore = core(cur, curText);
-    const CoreResult altCore = core(alt, altText);
-    const std::size_t n = codePointCount(altCore.core);
-    if (!altCore.lettersOnly || n < 2) return false;
-    const bool curUsable = curCore.lettersOnly && !curCore.core.empty();
-    const std::int64_t curRank = curUsable ? rank(cur, curCore.core) : noRank;
-    std::int64_t altRank = rank(alt, altCore.core);
-    if (altRank > 200000) altRank = noRank;
-    if (curRank == noRank && altRank != noRank) return n == 2 ? altRank < 400 : n == 3 ? altRank < 20000 : true;
-    if (curRank != noRank && altRank != noRank) {
-        if (n != keys.size() || altRank >= 1000) return false;
-        return n == 2 ? curRank > 50 * altRank + 5000 : curRank > 25 * altRank + 2500;
+    const CoreResult altCore = core(alt, Text(alt, keys));
+    Readings r{};
+    r.keyCount = keys.size();
+    r.n = codePointCount(altCore.core);
+    if (!altCore.lettersOnly || r.n < 2) return false;
+    const bool curReadable = curCore.lettersOnly && !curCore.core.empty();
+    r.curRank = curReadable ? rank(cur, curCore.core) : noRank;
+    r.altRank = rank(alt, altCore.core);
+    const bool curRanked = r.curRank != noRank;
+    const bool altRanked = r.altRank != noRank && r.altRank <= 200000;
+    if (!curRanked && !altRanked) {
+        r.curScore = curReadable ? score(cur, curCore.core) : cur.triDef;
+        r.altScore = score(alt, altCore.core);
     }
-    if (curRank != noRank) return false;
-    if (n < 4) return false;
-    const double curScore = curUsable ? score(cur, curCore.core) : cur.triDef;
-    const double altScore = score(alt, altCore.core);
-    return altScore - curScore > 1.6 && altScore > -9.5;
+    for (const Row& row : decisionTable)
+        if (row.curRanked == curRanked && row.altRanked == altRanked) return row.answer(r);
+    return false;
 }
 
 std::string describe(const std::vector<Key>& keys, const Layout& cur, const Layout& alt) {

@@ -17,6 +17,13 @@ build=build/fuzz
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || mapfile -t targets < "$build/fuzz/targets.txt"
 
+# Every target with committed seeds must have been built: a target that the
+# build dropped would otherwise just go unfuzzed.
+for seeds in fuzz/corpus/*/; do
+    t=$(basename "$seeds")
+    grep -qx "$t" "$build/fuzz/targets.txt" || { echo "fuzz target $t was not built" >&2; exit 1; }
+done
+
 mkdir -p "$build/artifacts"
 summary=()
 failed=0

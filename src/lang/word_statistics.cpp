@@ -407,10 +407,23 @@ private:
 // chunk. Returns false when the first header is not valid gzip (nothing is
 // built then); on a later error the text inflated so far is kept and the
 // lines in it count.
+// The inflate state, ended on every way out (a growing buffer can throw).
+struct InflateStream {
+    z_stream zs{};
+    bool open = false;
+    InflateStream() { open = inflateInit2(&zs, 16 + MAX_WBITS) == Z_OK; }
+    InflateStream(const InflateStream&) = delete;
+    InflateStream& operator=(const InflateStream&) = delete;
+    ~InflateStream() {
+        if (open) inflateEnd(&zs);
+    }
+};
+
 bool inflateAndBuild(std::span<const unsigned char> in, ListBuilder& builder, std::string& out) {
     out.clear();
-    z_stream zs{};
-    if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK) return false;
+    InflateStream stream;
+    if (!stream.open) return false;
+    z_stream& zs = stream.zs;
     gz_header header{};
     inflateGetHeader(&zs, &header);
     zs.next_in = const_cast<Bytef*>(in.data());
@@ -437,7 +450,6 @@ bool inflateAndBuild(std::span<const unsigned char> in, ListBuilder& builder, st
         if (rc != Z_OK && !(rc == Z_BUF_ERROR && zs.avail_out == 0)) break;  // data error, truncated input
         builder.feed(produced, false);
     }
-    inflateEnd(&zs);
     out.resize(produced);
     if (!firstHeaderSeen) return false;
     builder.feed(produced, true);

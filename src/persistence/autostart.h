@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "bridge/bridge.h"
 
@@ -15,11 +16,27 @@ inline constexpr std::u16string_view autostartValueName = u"Brennwick Klavorant"
 // A NUL-terminated UTF-16 copy of the text; nullopt when the text holds a NUL.
 std::optional<std::u16string> u16(std::string_view text);
 
-struct OpenedKey {
-    os::Handle key = 0;
-    bool ok = false;
+// An open registry key, closed when its owner goes: no path out of a function
+// can leave it open.
+class RegistryKey {
+public:
+    explicit RegistryKey(os::Handle opened) : key_(opened) {}
+    RegistryKey(RegistryKey&& other) noexcept : key_(other.key_), owned_(std::exchange(other.owned_, false)) {}
+    RegistryKey(const RegistryKey&) = delete;
+    RegistryKey& operator=(const RegistryKey&) = delete;
+    RegistryKey& operator=(RegistryKey&&) = delete;
+    ~RegistryKey() {
+        if (owned_) os::regCloseKey(key_);
+    }
+    os::Handle get() const { return key_; }
+
+private:
+    os::Handle key_;
+    bool owned_ = true;
 };
-OpenedKey openRunKey(bool write);
+
+// The Run key, opened for reading or writing; nothing when it cannot be opened.
+std::optional<RegistryKey> openRunKey(bool write);
 bool autostartOn();
 bool setAutostart(bool on);
 

@@ -366,6 +366,10 @@ bool runSeed(std::uint64_t seed, std::uint64_t events, const std::vector<std::st
     try {
         while (soak.events < events) soak.step();
         soak.runQueuedJobs();
+        // A run that never withheld a boundary or ran a job checked nothing
+        // that matters: the typing model or the pipeline has drifted.
+        soak.require(soak.withheldBoundaries > 0, "no boundary was withheld");
+        soak.require(soak.jobsRun > 0 && soak.retypedBoundaries > 0, "no job ran or retyped its boundary");
         // Every withheld boundary went into a job, and every such job ran.
         soak.require(soak.autoJobsWithBoundary == soak.withheldBoundaries + replayedBoundariesWithheld,
                      std::to_string(soak.withheldBoundaries + replayedBoundariesWithheld) + " boundaries withheld, " +
@@ -392,21 +396,37 @@ bool runSeed(std::uint64_t seed, std::uint64_t events, const std::vector<std::st
 }  // namespace
 }  // namespace klv
 
+namespace {
+
+// A positive whole number, nothing before or after it.
+bool parseCount(std::string_view text, std::uint64_t& value) {
+    if (text.empty() || text.size() > 19) return false;
+    std::uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (v == 0) return false;
+    value = v;
+    return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::uint64_t seed = 1, seeds = 1, events = 1'000'000;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    const auto usage = [] {
+        std::fprintf(stderr,
+                     "usage: key_pipeline_soak [--seed N] [--seeds K] [--events N]  (N, K: whole numbers > 0)\n");
+        return 2;
+    };
+    for (int i = 1; i < argc; i += 2) {
         const std::string_view option = argv[i];
-        const std::uint64_t value = std::strtoull(argv[i + 1], nullptr, 10);
-        if (option == "--seed")
-            seed = value;
-        else if (option == "--seeds")
-            seeds = value;
-        else if (option == "--events")
-            events = value;
-        else {
-            std::fprintf(stderr, "usage: key_pipeline_soak [--seed N] [--seeds K] [--events N]\n");
-            return 2;
-        }
+        std::uint64_t* target = option == "--seed"     ? &seed
+                                : option == "--seeds"  ? &seeds
+                                : option == "--events" ? &events
+                                                       : nullptr;
+        if (target == nullptr || i + 1 >= argc || !parseCount(argv[i + 1], *target)) return usage();
     }
     klv::testing::loadLayoutsOnce();
     const std::vector<std::string> words = klv::plausibleWords();
