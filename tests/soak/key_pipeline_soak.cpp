@@ -208,8 +208,9 @@ struct Soak {
             if (j.kind == jobUndo) ++undos;
         }
         const std::size_t from = s.sendCalls.size();
-        // The main loop runs again for the jobs of held keys typed again.
-        for (int round = 0; round < 64 && (jobQueue.size() != 0 || !heldKeys.empty()); ++round) {
+        // The main loop runs again for the jobs of held keys typed again: a
+        // word that needs a fix among them holds back the rest once more.
+        for (int round = 0; round < 100000 && (jobQueue.size() != 0 || !heldKeys.empty()); ++round) {
             jobsRun += jobQueue.size();
             for (std::size_t i = 0; i < jobQueue.size(); ++i) {
                 const job& j = jobQueue.items[(jobQueue.head + i) % jobQueueCapacity];
