@@ -76,7 +76,11 @@ void sleepMillis(std::uint32_t ms);
 
 // ---- Clipboard and global memory ----
 inline constexpr std::uint32_t cfUnicodeText = 13;
-bool openClipboard();  // no owner window
+// The window OpenClipboard names as the clipboard's owner: one of the
+// program's own, set once at start-up. Opened without one, EmptyClipboard
+// leaves the clipboard ownerless and SetClipboardData fails.
+void setClipboardOwner(Handle window);
+bool openClipboard();
 void closeClipboard();
 void emptyClipboard();
 Handle getClipboardData(std::uint32_t format);

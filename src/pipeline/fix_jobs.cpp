@@ -8,6 +8,7 @@
 #include "lang/unicode.h"
 #include "persistence/settings.h"
 #include "pipeline/held_keys.h"
+#include "pipeline/left_alone.h"
 #include "pipeline/selection_conversion.h"
 #include "pipeline/typing_state.h"
 
@@ -50,8 +51,9 @@ std::string boundaryText(std::uint16_t boundary) {
 }
 
 void manualFix() {
-    const LayoutPair pair = layoutFor(fgLayout().hkl);
-    if (!pair.current) return;
+    const ForegroundLayout fg = fgLayout();
+    const LayoutPair pair = layoutFor(fg.hkl);
+    if (!pair.current || leaveAlone(fg.window)) return;
 
     if (lastJob && keysSinceFix == 0 && keyBuf.empty()) {
         job undo;

@@ -7,6 +7,7 @@
 #include "persistence/settings.h"
 #include "pipeline/fix_jobs.h"
 #include "pipeline/held_keys.h"
+#include "pipeline/left_alone.h"
 #include "pipeline/typing_state.h"
 
 namespace klv {
@@ -213,6 +214,7 @@ bool handleKeyAt(std::uint16_t vk, bool pressed, std::int64_t atNanos) {
         forgetWordAndUndo();
         lastWindow = fg.window;
     }
+    if (leaveKeyAlone(fg.window, vk)) return false;
 
     if (vk == vkBack) {
         if (!keyBuf.empty()) keyBuf.pop_back();

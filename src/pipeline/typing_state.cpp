@@ -10,9 +10,11 @@ os::ThreadId mainThreadId = 0;
 
 std::vector<Key> keyBuf;
 std::mutex stateMu;
+bool wordLeftAlone = false;
 
 void resetWord() {
     keyBuf.clear();
+    wordLeftAlone = false;
 }
 
 LayoutPair layoutFor(os::Handle hkl) {

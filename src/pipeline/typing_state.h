@@ -22,6 +22,11 @@ extern std::vector<Key> keyBuf;
 // never sends input and never waits for the main loop.
 extern std::mutex stateMu;
 
+// The word in progress began where typing is left alone (a password field,
+// a window above ours): the rest of it is left alone too. Guarded by stateMu;
+// every end of a word (resetWord) clears it.
+extern bool wordLeftAlone;
+
 void resetWord();
 
 struct LayoutPair {

@@ -3,6 +3,7 @@
 // fix jobs the hooks queue.
 #include "shell/main_window.h"
 
+#include "bridge/focus_and_integrity.h"
 #include "lang/keyboard_layout.h"
 #include "lang/word_statistics.h"
 #include "persistence/settings.h"
@@ -87,7 +88,9 @@ int startAndRun() {
     if (!uiTexts.contains(uiLang)) uiLang = detectUILang();
     buildLayouts();
     mainThreadId = GetCurrentThreadId();
-    createWindow();
+    // The clipboard needs an owner for a conversion to put the user's text back.
+    os::setClipboardOwner(reinterpret_cast<os::Handle>(createWindow()));
+    os::startFocusWatch();
 
     HINSTANCE module = GetModuleHandleW(nullptr);
     // The hooks end with the process; nothing ever removes them.

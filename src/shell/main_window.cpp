@@ -112,7 +112,7 @@ std::string startLabel() {
     return T(autostartOn() ? "start_on" : "start_off");
 }
 
-void createWindow() {
+HWND createWindow() {
     HINSTANCE module = GetModuleHandleW(nullptr);
     HCURSOR arrow = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
     HICON icon = LoadIconW(module, MAKEINTRESOURCEW(1));
@@ -151,6 +151,7 @@ void createWindow() {
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont), 1);
     }
     ShowWindow(window, SW_SHOW);
+    return window;
 }
 
 LRESULT CALLBACK wndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {

@@ -446,15 +446,26 @@ class Session:
 
     # -- windows seen from inside Wine
 
-    def probe(self) -> list[TopWindow]:
+    def probe_text(self) -> str:
         out = self.root / f"probe-{time.monotonic_ns()}.txt"
         p = self.spawn(["wine", str(self.probe_exe), windows_path(out)], cwd=self.root)
         code = self.wait_exit(p, 30)
         if code != 0 or not out.exists():
             raise Failure(f"window_probe.exe failed with code {code}")
-        windows = parse_probe(out.read_text(encoding="utf-8"))
+        text = out.read_text(encoding="utf-8")
         out.unlink()
-        return windows
+        return text
+
+    def probe(self) -> list[TopWindow]:
+        return parse_probe(self.probe_text())
+
+    def clipboard_owner_class(self) -> str:
+        """The window class of the clipboard's owner as Wine sees it; empty for none."""
+        for line in self.probe_text().splitlines():
+            parts = line.split("\t")
+            if parts[0] == "clipboard" and len(parts) == 3:
+                return unescape(parts[2])
+        raise Failure("window_probe.exe reported no clipboard owner line")
 
     def window(self, cls: str, title: str | None = None, timeout: float = 10) -> TopWindow:
         def find():

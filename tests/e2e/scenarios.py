@@ -26,8 +26,8 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from harness import (PROGRAM_TITLE, Failure, Session, create_base_prefix, run, wait_until,  # noqa: E402
-                     windows_path)
+from harness import (PROGRAM_TITLE, TARGET_TITLE, Failure, Session, create_base_prefix, run, stays,  # noqa: E402
+                     wait_until, windows_path)
 
 EN, RU, UK = 0x09, 0x19, 0x22
 RU_LOCALE, DE_LOCALE = "ru_RU.UTF-8", "de_DE.UTF-8"
@@ -274,6 +274,31 @@ def fast_typing_russian_foreground(s: Session):
     check(s.requested_languages().count(EN) >= 8, f"English requests: {s.requested_languages()}")
 
 
+def password_text(s: Session) -> str | None:
+    try:
+        return (s.log.parent / (s.log.name + ".password")).read_bytes().decode("utf-8")
+    except (FileNotFoundError, UnicodeDecodeError):
+        return None
+
+
+@scenario("password_field_left_alone")
+def password_field_left_alone(s: Session):
+    s.start_program()
+    s.start_target()
+    field = s.window("KlavorantE2ETarget", TARGET_TITLE).child(2)
+    s.click(*field.centre)
+    s.type("ghbdtn ")
+    wait_until(lambda: password_text(s) == "ghbdtn ", 10,
+               f"the password field to hold 'ghbdtn ' (it holds {password_text(s)!r})")
+    stays(lambda: password_text(s) == "ghbdtn ", 1.5, f"the password field keeping 'ghbdtn ' ({password_text(s)!r})")
+    check(s.requested_languages() == [], f"no layout request expected, got {s.requested_languages()}")
+    # Back in the ordinary field the same keys are fixed.
+    s.focus_target()
+    s.type("ghbdtn ")
+    s.wait_text("привет ")
+    check(password_text(s) == "ghbdtn ", f"the password field changed to {password_text(s)!r}")
+
+
 # ---------------------------------------------------------------- double Shift and Pause
 
 
@@ -325,6 +350,9 @@ def selection_converted_clipboard_kept(s: Session):
     wait_until(lambda: s.clipboard() == "earlier clipboard text", 5,
                f"the earlier clipboard text to be back (clipboard: {s.clipboard()!r})", interval=0.2)
     s.text_stays("привет мир")
+    # Windows refuses text put on a clipboard left without an owner.
+    owner = s.clipboard_owner_class()
+    check(owner == "Klavorant2Wnd", f"the clipboard's owner is {owner!r}, not the program's window")
 
 
 @scenario("undo_after_more_spaces")

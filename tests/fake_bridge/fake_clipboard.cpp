@@ -34,6 +34,7 @@ void settlePendingCopy() {
     if (!s.copyDueNanos || s.nowNanos < *s.copyDueNanos) return;
     s.copyDueNanos.reset();
     dropClipboardContents();
+    s.clipboardOwner = s.foreground;
     if (s.copyReaction.asText) {
         std::u16string units = s.copyReaction.text ? *s.copyReaction.text : s.selection;
         units.push_back(u'\0');
@@ -47,11 +48,13 @@ void settlePendingCopy() {
 
 void putClipboardUnits(const std::u16string& unitsWithNul) {
     dropClipboardContents();
+    sys().clipboardOwner = otherAppWindow;
     sys().clipboardData[os::cfUnicodeText] = blockOfUnits(unitsWithNul);
 }
 
 void putClipboardPicture() {
     dropClipboardContents();
+    sys().clipboardOwner = otherAppWindow;
     sys().clipboardData[2] = allocate(64);
 }
 
@@ -89,6 +92,10 @@ namespace klv::os {
 
 using fake::sys;
 
+void setClipboardOwner(Handle window) {
+    sys().clipboardOwnerWindow = window;
+}
+
 bool openClipboard() {
     fake::System& s = sys();
     fake::settlePendingCopy();
@@ -99,6 +106,7 @@ bool openClipboard() {
     }
     if (s.clipboardOpen) return false;
     s.clipboardOpen = true;
+    s.clipboardOpenedBy = s.clipboardOwnerWindow;
     return true;
 }
 
@@ -107,7 +115,10 @@ void closeClipboard() {
 }
 
 void emptyClipboard() {
-    if (sys().clipboardOpen) fake::dropClipboardContents();
+    fake::System& s = sys();
+    if (!s.clipboardOpen) return;
+    fake::dropClipboardContents();
+    s.clipboardOwner = s.clipboardOpenedBy;
 }
 
 Handle getClipboardData(std::uint32_t format) {
@@ -119,7 +130,8 @@ Handle getClipboardData(std::uint32_t format) {
 
 bool setClipboardData(std::uint32_t format, Handle memory) {
     fake::System& s = sys();
-    if (!s.clipboardOpen || s.setClipboardDataFails || !s.blocks.count(memory)) return false;
+    // Windows refuses data for a clipboard that EmptyClipboard left ownerless.
+    if (!s.clipboardOpen || s.clipboardOwner == 0 || s.setClipboardDataFails || !s.blocks.count(memory)) return false;
     s.clipboardData[format] = memory;
     ++s.sequence;
     return true;

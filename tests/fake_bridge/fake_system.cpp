@@ -162,6 +162,13 @@ void setForegroundLayout(os::Handle hkl) {
     s.threadLayouts[s.windowThreads[s.foreground]] = hkl;
 }
 
+void focusControl(os::Handle control, std::u16string className, std::uint32_t style) {
+    System& s = sys();
+    s.threadFocus[s.windowThreads[s.foreground]] = control;
+    s.windowClasses[control] = std::move(className);
+    s.windowStyles[control] = style;
+}
+
 os::Handle foregroundLayout() {
     System& s = sys();
     return s.threadLayouts[s.windowThreads[s.foreground]];

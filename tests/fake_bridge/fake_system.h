@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bridge/bridge.h"
+#include "bridge/focus_and_integrity.h"
 
 namespace klv::fake {
 
@@ -68,6 +69,16 @@ struct System {
     std::vector<PostedMessage> postedMessages;
     std::uint64_t nextOrder = 1;
 
+    // Controls, processes and integrity levels.
+    std::map<os::Handle, std::u16string> windowClasses;
+    std::map<os::Handle, std::uint32_t> windowStyles;
+    std::map<os::Handle, os::ProcessId> windowProcesses;     // none: no process (0)
+    std::map<os::ProcessId, std::uint32_t> integrityLevels;  // none: medium, like the program's
+    std::set<os::ProcessId> unreadableProcesses;
+    os::ProcessId ownProcess = 1;
+    int integrityQueries = 0;
+    bool focusedElementPassword = false;  // the focus watch's cached answer
+
     // Keyboard.
     std::set<std::uint16_t> keysDown;
     bool capsLock = false;
@@ -91,6 +102,9 @@ struct System {
     std::map<os::Handle, MemoryBlock> blocks;
     os::Handle nextBlock = 0x1000;
     std::map<std::uint32_t, os::Handle> clipboardData;
+    os::Handle clipboardOwnerWindow = 0;  // what setClipboardOwner named
+    os::Handle clipboardOpenedBy = 0;
+    os::Handle clipboardOwner = 0;  // set by EmptyClipboard to whoever opened it
     std::uint32_t sequence = 100;
     bool clipboardOpen = false;
     int openCalls = 0;
@@ -109,11 +123,17 @@ System& sys();
 // clipboard; the hooks and the watched lock are kept.
 void reset();
 
+// The program's own window, and a window of another application that put
+// something on the clipboard.
+inline constexpr os::Handle programWindow = 0x900, otherAppWindow = 0x990;
+
 inline constexpr os::Handle hklEnglish = 0x04090409, hklRussian = 0x04190419, hklUkrainian = 0x04220422,
                             hklGerman = 0x04070407, hklPolish = 0x04150415;
 
 void setForeground(os::Handle window, os::ThreadId thread, os::Handle hkl);
 void setForegroundLayout(os::Handle hkl);
+// Gives the keyboard focus of the foreground window's thread to a control.
+void focusControl(os::Handle control, std::u16string className, std::uint32_t style);
 os::Handle foregroundLayout();
 
 // A key event typed by the user: through the hook, then, unless withheld,

@@ -6,6 +6,7 @@
 #include "pipeline/fix_jobs.h"
 #include "pipeline/held_keys.h"
 #include "pipeline/key_capture.h"
+#include "pipeline/left_alone.h"
 #include "pipeline/typing_state.h"
 
 namespace klv::testing {
@@ -26,8 +27,12 @@ void resetPipelineState(const std::filesystem::path& directory) {
     s.mouseHook = &mouseProc;
     s.watchedLock = &stateMu;
     fake::reset();
+    // As at start-up: the program's window owns what it puts on the clipboard.
+    os::setClipboardOwner(fake::programWindow);
 
     keyBuf.clear();
+    wordLeftAlone = false;
+    forgetIntegrityAnswers();
     shiftHeld = false;
     otherKeyInShift = false;
     shiftTimes.clear();

@@ -179,6 +179,25 @@ TEST_F(SelectionConversion, ADoubleShiftWithNothingTypedConvertsTheSelection) {
     EXPECT_EQ(jobQueue.size(), 0u);
 }
 
+TEST_F(SelectionConversion, TheClipboardIsPutBackOnlyUnderTheProgramsOwnWindow) {
+    // Opened without an owner, the clipboard is left ownerless by
+    // EmptyClipboard and Windows refuses the text put back: the user's
+    // clipboard would end up empty.
+    for (const os::Handle owner : {fake::programWindow, os::Handle{0}}) {
+        resetPipeline();
+        os::setClipboardOwner(owner);
+        fake::putClipboardUnits(withNul(u"saved"));
+        fake::sys().selection = u"ghbdtn";
+        convertSelection(fake::sys().foreground, &enLayout, &altLayout);
+        EXPECT_EQ(fake::appTextUtf8(), "привет");
+        EXPECT_EQ(fake::sys().clipboardOwner, owner);
+        const std::optional<std::u16string> expected =
+            owner != 0 ? std::optional<std::u16string>(withNul(u"saved")) : std::nullopt;
+        EXPECT_EQ(fake::clipboardUnits(), expected);
+        EXPECT_EQ(fake::leakedBlocks(), 0u);
+    }
+}
+
 TEST_F(SelectionConversion, TheRequestGoesToTheFocusedControlThenTheWindow) {
     fake::sys().threadFocus[7] = 0x555;
     fake::sys().selection = u"ghbdtn";

@@ -5,6 +5,7 @@
 
 #include "bridge/bridge.h"
 #include "bridge/clipboard.h"
+#include "bridge/focus_and_integrity.h"
 #include "bridge/keystrokes.h"
 
 namespace {
@@ -40,6 +41,16 @@ int main() {
     klv::os::sleepMillis(30);
     const std::int64_t slept = klv::os::monotonicNanos() - start;
     check(slept >= 25'000'000 && slept < 2'000'000'000, "monotonicNanos measures a 30 ms sleep");
+
+    std::uint32_t level = 0;
+    const bool ownLevel = klv::os::processIntegrity(klv::os::currentProcessId(), level);
+    std::printf("own integrity level %04x\n", level);
+    check(ownLevel && level >= klv::os::integrityLow && level <= klv::os::integritySystem,
+          "the program reads its own integrity level");
+    std::uint32_t none = 0;
+    check(!klv::os::processIntegrity(0, none), "no integrity level for a process that does not exist");
+    check(klv::os::windowProcess(0) == 0 && klv::os::windowStyle(0) == 0 && klv::os::windowClassName(0).empty(),
+          "no process, style or class for no window");
 
     std::printf("%s\n", failures == 0 ? "bridge OK" : "bridge FAILED");
     return failures == 0 ? 0 : 1;

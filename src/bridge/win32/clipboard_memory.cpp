@@ -8,10 +8,16 @@ namespace {
 HGLOBAL toHglobal(Handle memory) {
     return reinterpret_cast<HGLOBAL>(memory);
 }
+
+HWND clipboardOwner = nullptr;
 }  // namespace
 
+void setClipboardOwner(Handle window) {
+    clipboardOwner = reinterpret_cast<HWND>(window);
+}
+
 bool openClipboard() {
-    return OpenClipboard(nullptr) != 0;
+    return OpenClipboard(clipboardOwner) != 0;
 }
 
 void closeClipboard() {

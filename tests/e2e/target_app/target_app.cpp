@@ -1,7 +1,7 @@
 // A small editor the end-to-end tests type into: one window with a multiline
-// edit control. It logs what the user (and the program under test) leaves in
-// it: the edit's text and every keyboard-layout change request that reaches
-// the window or the edit control. Windows under Wine delivers such requests
+// edit control and, above it, a password field. It logs what the user (and
+// the program under test) leaves in them: the edit's text and every
+// keyboard-layout change request that reaches the window or the edit control. Windows under Wine delivers such requests
 // but does not act on them, so the log is the only place a test can see them.
 //
 //   target_app.exe LOG_FILE [INITIAL_TEXT]
@@ -16,6 +16,7 @@
 //           " main:HKL" (HKL as lower-case hexadecimal without leading zeros)
 //   line 2 onwards: the text of the edit control, line breaks as CR LF; in a
 //           form, the first field's text, LF, the second field's text
+// The password field's text goes, whole, to LOG_FILE.password.
 #ifndef UNICODE
 #define UNICODE
 #endif
@@ -27,11 +28,13 @@
 
 namespace {
 
-constexpr int idEdit = 1, idSecondField = 2;
+constexpr int idEdit = 1, idPassword = 2, idSecondField = 3;
+constexpr int passwordHeight = 24;
 
 std::wstring logPath;
 std::string requests;        // " edit:419 main:409"
 HWND editWnd = nullptr;      // the edit control, or the form's first field
+HWND passwordWnd = nullptr;  // none in a form
 HWND secondField = nullptr;  // only in a form
 bool form = false;
 WNDPROC editBaseProc = nullptr;
@@ -44,30 +47,34 @@ std::string utf8(const std::wstring& text) {
     return out;
 }
 
-std::wstring windowText(HWND window) {
-    int n = GetWindowTextLengthW(window);
+std::wstring textOf(HWND control) {
+    int n = GetWindowTextLengthW(control);
     std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
-    n = GetWindowTextW(window, text.data(), n + 1);
+    n = GetWindowTextW(control, text.data(), n + 1);
     text.resize(static_cast<std::size_t>(n));
     return text;
 }
 
-std::wstring editText() {
-    if (form) return windowText(editWnd) + L"\n" + windowText(secondField);
-    return windowText(editWnd);
-}
-
 // Written to a side file and renamed over the log, so a reader never sees
 // half a log.
-void writeLog() {
-    std::string content = "requests:" + requests + "\n" + utf8(editText());
-    std::wstring temp = logPath + L".tmp";
+void writeFile(const std::wstring& path, const std::string& content) {
+    std::wstring temp = path + L".tmp";
     HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;
     WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
     CloseHandle(file);
-    MoveFileExW(temp.c_str(), logPath.c_str(), MOVEFILE_REPLACE_EXISTING);
+    MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+void writeLog() {
+    std::wstring text = textOf(editWnd);
+    if (form) text += L"\n" + textOf(secondField);
+    writeFile(logPath, "requests:" + requests + "\n" + utf8(text));
+}
+
+void writePasswordLog() {
+    writeFile(logPath + L".password", utf8(textOf(passwordWnd)));
 }
 
 void noteRequest(const char* who, LPARAM hkl) {
@@ -89,7 +96,7 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 for (int id : {idEdit, idSecondField}) {
                     HWND field = CreateWindowExW(
                         WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 10,
-                        10 + 40 * (id - 1), 300, 28, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                        id == idEdit ? 10 : 50, 300, 28, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                         GetModuleHandleW(nullptr), nullptr);
                     SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 1);
                     (id == idEdit ? editWnd : secondField) = field;
@@ -105,10 +112,15 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             editBaseProc = reinterpret_cast<WNDPROC>(
                 SetWindowLongPtrW(editWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editProc)));
             SendMessageW(editWnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 1);
+            passwordWnd = CreateWindowExW(
+                WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, 0, 0,
+                100, passwordHeight, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(idPassword)),
+                GetModuleHandleW(nullptr), nullptr);
             return 0;
         case WM_SIZE:
             if (form) return 0;
-            MoveWindow(editWnd, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+            MoveWindow(passwordWnd, 0, 0, LOWORD(lParam), passwordHeight, TRUE);
+            MoveWindow(editWnd, 0, passwordHeight, LOWORD(lParam), HIWORD(lParam) - passwordHeight, TRUE);
             return 0;
         case WM_SETFOCUS:
             SetFocus(editWnd);
@@ -116,6 +128,7 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case WM_COMMAND:
             if ((LOWORD(wParam) == idEdit || LOWORD(wParam) == idSecondField) && HIWORD(wParam) == EN_CHANGE)
                 writeLog();
+            if (LOWORD(wParam) == idPassword && HIWORD(wParam) == EN_CHANGE) writePasswordLog();
             return 0;
         case WM_INPUTLANGCHANGEREQUEST:
             noteRequest("main", lParam);
@@ -162,6 +175,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     ShowWindow(main, SW_SHOW);
     SetForegroundWindow(main);
     SetFocus(editWnd);
+    writePasswordLog();
     writeLog();
 
     MSG msg;

@@ -6,6 +6,7 @@
 //
 //   top <TAB> hwnd <TAB> class <TAB> title <TAB> left,top,right,bottom
 //   child <TAB> parent hwnd <TAB> id <TAB> class <TAB> text <TAB> screen rect <TAB> client rect in the parent
+//   clipboard <TAB> owner hwnd <TAB> owner class     (last line; 0 and empty: no owner)
 //
 // Rectangles are in screen coordinates (the X root window's under Wine
 // without a window manager) except the last, which is relative to the
@@ -112,6 +113,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     std::wstring path = argv[1];
     LocalFree(argv);
     EnumWindows(onTop, 0);
+    HWND owner = GetClipboardOwner();
+    out += "clipboard\t" + handleText(owner) + "\t" + (owner ? escaped(classOf(owner)) : std::string()) + "\n";
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 3;
     DWORD written = 0;

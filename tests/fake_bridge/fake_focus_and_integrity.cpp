@@ -1,0 +1,43 @@
+// The fake desktop's controls and processes: window classes and styles,
+// process integrity levels, and the focus watch's cached answer.
+#include "fake_bridge/fake_system.h"
+
+namespace klv::os {
+
+using fake::sys;
+
+std::uint32_t windowStyle(Handle window) {
+    const auto it = sys().windowStyles.find(window);
+    return it == sys().windowStyles.end() ? 0 : it->second;
+}
+
+std::u16string windowClassName(Handle window) {
+    const auto it = sys().windowClasses.find(window);
+    return it == sys().windowClasses.end() ? std::u16string() : it->second;
+}
+
+ProcessId windowProcess(Handle window) {
+    const auto it = sys().windowProcesses.find(window);
+    return it == sys().windowProcesses.end() ? 0 : it->second;
+}
+
+ProcessId currentProcessId() {
+    return sys().ownProcess;
+}
+
+bool processIntegrity(ProcessId process, std::uint32_t& level) {
+    fake::System& s = sys();
+    ++s.integrityQueries;
+    if (process == 0 || s.unreadableProcesses.count(process)) return false;
+    const auto it = s.integrityLevels.find(process);
+    level = it == s.integrityLevels.end() ? integrityMedium : it->second;
+    return true;
+}
+
+void startFocusWatch() {}
+
+bool focusedElementIsPassword() {
+    return sys().focusedElementPassword;
+}
+
+}  // namespace klv::os
