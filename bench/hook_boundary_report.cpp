@@ -25,7 +25,7 @@ void drain() {
     while (jobQueue.tryTake()) {
     }
     lastJob.reset();
-    fake::sys().threadMessages.clear();
+    fake::sys().programMessages.clear();
 }
 
 double median(std::vector<double> v) {
@@ -41,6 +41,7 @@ int main() {
     loadBoth(enLayout, "en.txt.gz", altLayout, "ru.txt.gz");
     fake::reset();
     lastWindow = fake::sys().foreground;
+    mainWindow = fake::sys().programWindow;
 
     const auto& words = bench::boundaryWords();
     const Layout& en = bench::loadedEN();

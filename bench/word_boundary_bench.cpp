@@ -18,6 +18,7 @@ void prepare() {
     testing::loadLayoutsOnce();
     fake::reset();
     lastWindow = fake::sys().foreground;
+    mainWindow = fake::sys().programWindow;
 }
 
 void typeKeys(std::string_view letters) {
@@ -32,7 +33,7 @@ void drain() {
     while (jobQueue.tryTake()) {
     }
     lastJob.reset();
-    fake::sys().threadMessages.clear();
+    fake::sys().programMessages.clear();
 }
 
 // The Space key-down alone, after the word's keys were recorded.

@@ -49,7 +49,7 @@ os::Handle newBlock(std::vector<unsigned char> bytes) {
 
 namespace klv::os {
 
-void sleepMillis(std::uint32_t) {}
+void waitAnsweringHooks(std::uint32_t) {}
 bool openClipboard() {
     if (fake.busyOpens > 0) {
         --fake.busyOpens;

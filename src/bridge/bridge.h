@@ -68,10 +68,27 @@ bool asyncKeyDown(std::uint16_t vk);                                            
 bool keyToggled(std::uint16_t vk);                                                  // GetKeyState low bit (Caps Lock)
 std::intptr_t callNextHook(int code, std::uintptr_t wParam, std::intptr_t lParam);  // CallNextHookEx(0, ...)
 
+// ---- Low-level hooks ----
+inline constexpr int whKeyboardLL = 13, whMouseLL = 14;
+using HookProc = std::intptr_t (*)(int code, std::uintptr_t wParam, std::intptr_t lParam);
+// SetWindowsHookExW for every thread of the desktop; 0 when it fails. The
+// system calls proc on the installing thread, and only while that thread waits
+// for messages.
+Handle installHook(int idHook, HookProc proc);
+// UnhookWindowsHookEx; a hook the system has already dropped is no error.
+void removeHook(Handle hook);
+std::uint32_t lastInputTick();  // GetLastInputInfo: the tick of the session's latest input
+std::uint32_t tickCount();      // GetTickCount, the clock of lastInputTick
+
 // ---- Threads, time ----
 ThreadId currentThreadId();
-void postThreadMessage(ThreadId thread, std::uint32_t message);  // both parameters 0
 std::int64_t monotonicNanos();
+// Waits ms milliseconds while answering what the system sends this thread
+// (the calls of its hooks among them) and leaving posted messages queued, in
+// order. Every wait on the thread that owns the hooks is this one: while that
+// thread does not answer, every key and click of the desktop waits for it.
+void waitAnsweringHooks(std::uint32_t ms);
+// A plain sleep, answering nothing; never on the thread that owns the hooks.
 void sleepMillis(std::uint32_t ms);
 
 // ---- Clipboard and global memory ----

@@ -50,10 +50,11 @@ struct OwnedBlock {
 
 ClipboardText clipText() {
     OpenClipboardGuard clipboard;
-    // Another application may hold the clipboard for a moment; wait for it.
+    // Another application may hold the clipboard for a moment; wait for it,
+    // answering the hooks of this thread meanwhile.
     for (int i = 0; i < openTries && !clipboard.open; ++i) {
         clipboard.open = os::openClipboard();
-        if (!clipboard.open) os::sleepMillis(openRetryMillis);
+        if (!clipboard.open) os::waitAnsweringHooks(openRetryMillis);
     }
     if (!clipboard.open) return {};
     const os::Handle memory = os::getClipboardData(os::cfUnicodeText);

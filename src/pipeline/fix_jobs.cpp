@@ -27,7 +27,7 @@ constexpr std::uint16_t vkBack = 8, vkReturn = 13, vkSpace = 32;
 // would have consumed (the word, the undo) stays for the next attempt.
 bool queue(job j) {
     if (!jobQueue.tryPut(std::move(j))) return false;
-    os::postThreadMessage(mainThreadId, msgRunJobs);
+    os::postMessage(mainWindow, msgRunJobs, 0, 0);
     return true;
 }
 
@@ -142,7 +142,8 @@ void runJobs() {
         std::optional<job> next;
         {
             // The job stays in flight while it runs: keys the user types
-            // meanwhile (a conversion waits for the copy) are held back.
+            // meanwhile (a conversion waits for the copy, answering the
+            // hooks) are held back, so no hook queues a job meanwhile.
             std::lock_guard<std::mutex> lock(stateMu);
             next = jobQueue.tryTake();
             if (!next) break;

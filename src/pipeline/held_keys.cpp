@@ -41,7 +41,7 @@ void hold(const HeldKey& key) {
 void askForReplayWhenDue() {
     if (replayAsked || heldKeys.empty() || typingInFlight()) return;
     replayAsked = true;
-    os::postThreadMessage(mainThreadId, msgRunJobs);
+    os::postMessage(mainWindow, msgRunJobs, 0, 0);
 }
 
 // stateMu held. Own events that never came back (a hook the system dropped,

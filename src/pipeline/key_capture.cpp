@@ -7,6 +7,7 @@
 #include "persistence/settings.h"
 #include "pipeline/fix_jobs.h"
 #include "pipeline/held_keys.h"
+#include "pipeline/hook_health.h"
 #include "pipeline/left_alone.h"
 #include "pipeline/typing_state.h"
 
@@ -60,7 +61,7 @@ bool capsLockKey(std::uint16_t vk) {
 std::vector<Key> wordKeys;
 
 void postToMain(std::uint32_t message) {
-    os::postThreadMessage(mainThreadId, message);
+    os::postMessage(mainWindow, message, 0, 0);
 }
 
 void forgetWordAndUndo() {
@@ -231,6 +232,7 @@ bool handleKeyAt(std::uint16_t vk, bool pressed, std::int64_t atNanos) {
 }
 
 std::intptr_t keyboardProc(int code, std::uintptr_t wParam, std::intptr_t lParam) noexcept {
+    noteHookCall();
     if (code == 0) {
         const auto* event = reinterpret_cast<const os::kbdHookEvent*>(lParam);
         const auto vk = static_cast<std::uint16_t>(event->vkCode & 0xFFFF);
@@ -256,6 +258,7 @@ std::intptr_t keyboardProc(int code, std::uintptr_t wParam, std::intptr_t lParam
 }
 
 std::intptr_t mouseProc(int code, std::uintptr_t wParam, std::intptr_t lParam) noexcept {
+    noteHookCall();
     if (code == 0 && (wParam == os::wmLButtonDown || wParam == os::wmRButtonDown || wParam == os::wmMButtonDown)) {
         try {
             std::lock_guard<std::mutex> lock(stateMu);
@@ -265,6 +268,14 @@ std::intptr_t mouseProc(int code, std::uintptr_t wParam, std::intptr_t lParam) n
         }
     }
     return os::callNextHook(code, wParam, lParam);
+}
+
+void forgetTyping() {
+    std::lock_guard<std::mutex> lock(stateMu);
+    forgetWordAndUndo();
+    shiftHeld = false;
+    otherKeyInShift = false;
+    shiftTimes.clear();
 }
 
 }  // namespace klv

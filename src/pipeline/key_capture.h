@@ -28,5 +28,9 @@ bool handleKey(std::uint16_t vk, bool pressed);
 bool handleKeyAt(std::uint16_t vk, bool pressed, std::int64_t atNanos);
 std::intptr_t keyboardProc(int code, std::uintptr_t wParam, std::intptr_t lParam) noexcept;
 std::intptr_t mouseProc(int code, std::uintptr_t wParam, std::intptr_t lParam) noexcept;
+// The word in progress, the Shift detection and the undo start empty: after a
+// desktop switch or a gap in what the hooks saw, they describe keys that may
+// never have reached the application they were meant for.
+void forgetTyping();
 
 }  // namespace klv

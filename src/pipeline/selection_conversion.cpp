@@ -37,9 +37,12 @@ void sendCopy() {
     sendOwn(events);
 }
 
+// The Ctrl+C just sent passes this program's own hook on its way to the
+// application, and every key and click of the desktop queues behind it: each
+// wait here answers the hooks.
 bool waitForCopy(std::uint32_t before) {
     for (int poll = 0; poll < copyPolls; ++poll) {
-        os::sleepMillis(copyPollMillis);
+        os::waitAnsweringHooks(copyPollMillis);
         if (os::clipboardSequenceNumber() != before) return true;
     }
     return false;
@@ -59,13 +62,15 @@ bool endsInSecondLanguage(std::string_view text) {
 
 }  // namespace
 
+// The hook procedures may run during every wait below: stateMu is taken only
+// around the conversion itself, never across a wait.
 void convertSelection(os::Handle window, const Layout* /*from*/, const Layout* /*to*/) {
     // Each token picks its own direction, so the job's layouts are not needed.
     const ClipboardText saved = clipText();
     const std::uint32_t before = os::clipboardSequenceNumber();
     sendCopy();
     if (!waitForCopy(before)) return;
-    os::sleepMillis(settleMillis);
+    os::waitAnsweringHooks(settleMillis);
 
     const ClipboardText copied = clipText();
     // Past the limit, or unreadable: the clipboard keeps the copied selection.
@@ -83,7 +88,7 @@ void convertSelection(os::Handle window, const Layout* /*from*/, const Layout* /
         switchLayout(window, endsInSecondLanguage(converted), layoutLang);
     }
     if (saved.ok) {
-        os::sleepMillis(restoreMillis);
+        os::waitAnsweringHooks(restoreMillis);
         setClip(saved.text);
     }
 }

@@ -6,7 +6,7 @@ namespace klv {
 
 Layout enLayout;
 Layout altLayout;
-os::ThreadId mainThreadId = 0;
+os::Handle mainWindow = 0;
 
 std::vector<Key> keyBuf;
 std::mutex stateMu;

@@ -12,8 +12,10 @@ namespace klv {
 // The English layout and the second one, built at start-up, read-only after.
 extern Layout enLayout;
 extern Layout altLayout;
-// Target of every thread message.
-extern os::ThreadId mainThreadId;
+// The program's window: every message the program posts itself goes there, so
+// that a modal loop (a message box, moving the window, a menu) dispatches it
+// to the window procedure instead of dropping it as it drops thread messages.
+extern os::Handle mainWindow;
 
 // Keys of the word being typed; guarded by stateMu.
 extern std::vector<Key> keyBuf;

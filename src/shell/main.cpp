@@ -7,23 +7,13 @@
 #include "lang/keyboard_layout.h"
 #include "lang/word_statistics.h"
 #include "persistence/settings.h"
-#include "pipeline/fix_jobs.h"
-#include "pipeline/key_capture.h"
 #include "pipeline/typing_state.h"
+#include "shell/program_messages.h"
 #include "shell/ui_texts.h"
 
 namespace {
 
 constexpr wchar_t mutexName[] = L"Brennwick.Klavorant2";
-
-// The hook procedures with the system's calling convention (it differs from
-// the default one on 32-bit Windows).
-LRESULT CALLBACK keyboardHook(int code, WPARAM wParam, LPARAM lParam) noexcept {
-    return klv::keyboardProc(code, wParam, lParam);
-}
-LRESULT CALLBACK mouseHook(int code, WPARAM wParam, LPARAM lParam) noexcept {
-    return klv::mouseProc(code, wParam, lParam);
-}
 
 void buildLayouts() {
     using namespace klv;
@@ -41,30 +31,13 @@ void buildLayouts() {
     loadBoth(enLayout, "en.txt.gz", altLayout, altList);
 }
 
-// Runs until the quit message or a failing wait.
+// Runs until the quit message or a failing wait. The program's own messages go
+// to its window, so this loop and any modal loop dispatch them alike.
 void messageLoop() {
-    using namespace klv;
     MSG msg{};
     for (;;) {
         const int r = static_cast<int>(GetMessageW(&msg, nullptr, 0, 0));
         if (r <= 0) return;
-        if (msg.hwnd == nullptr) {
-            switch (msg.message) {
-                case msgRunJobs:
-                    runJobs();
-                    continue;
-                case msgAutoChanged:
-                    saveSettings();
-                    SetWindowTextW(autoBtn, wide(autoLabel()).c_str());
-                    repaintButtons();
-                    continue;
-                case msgQuit:
-                    PostQuitMessage(0);
-                    continue;
-                default:
-                    break;
-            }
-        }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -72,8 +45,8 @@ void messageLoop() {
 
 int startAndRun() {
     using namespace klv;
-    // A C++ thread is an OS thread for its whole life: the window, the hooks,
-    // the thread messages and mainThreadId all belong to this one.
+    // A C++ thread is an OS thread for its whole life: the window, the hooks
+    // and the messages they post all belong to this one.
     exePath = os::executablePath();
 
     // Never closed: the name must stay taken for as long as this copy runs.
@@ -87,15 +60,17 @@ int startAndRun() {
     loadSettings();
     if (!uiTexts.contains(uiLang)) uiLang = detectUILang();
     buildLayouts();
-    mainThreadId = GetCurrentThreadId();
+    HWND window = createWindow();
+    mainWindow = reinterpret_cast<os::Handle>(window);
     // The clipboard needs an owner for a conversion to put the user's text back.
-    os::setClipboardOwner(reinterpret_cast<os::Handle>(createWindow()));
+    os::setClipboardOwner(mainWindow);
     os::startFocusWatch();
 
-    HINSTANCE module = GetModuleHandleW(nullptr);
-    // The hooks end with the process; nothing ever removes them.
-    SetWindowsHookExW(WH_KEYBOARD_LL, keyboardHook, module, 0);
-    SetWindowsHookExW(WH_MOUSE_LL, mouseHook, module, 0);
+    // Without its hooks the program would sit there doing nothing, unnoticed.
+    if (!startWatchingInput(window)) {
+        MessageBoxW(nullptr, wide(T("err_hook")).c_str(), boxCaption, MB_OK | MB_ICONERROR);
+        return 1;
+    }
 
     messageLoop();
     return 0;

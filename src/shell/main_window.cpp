@@ -7,6 +7,7 @@
 #include "persistence/autostart.h"
 #include "persistence/settings.h"
 #include "pipeline/typing_state.h"
+#include "shell/program_messages.h"
 #include "shell/ui_texts.h"
 
 namespace klv {
@@ -156,6 +157,7 @@ HWND createWindow() {
 
 LRESULT CALLBACK wndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
     try {
+        if (LRESULT result = 0; handleProgramMessage(message, wParam, result)) return result;
         switch (message) {
             case WM_DESTROY:
                 PostQuitMessage(0);

@@ -39,7 +39,8 @@ std::string startLabel();
 // UTF-16 copy of a UTF-8 text for a Windows call.
 std::wstring wide(std::string_view text);
 
-// The main window; it lives as long as the process.
+// Creates and shows the main window, which lives as long as the process; the
+// program posts its own messages to it.
 HWND createWindow();
 LRESULT CALLBACK wndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 void drawButton(const DRAWITEMSTRUCT& item);

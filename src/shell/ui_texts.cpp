@@ -35,6 +35,7 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"lang_btn", "Язык окна: %s (нажми, чтобы сменить)"},
          {"err_auto", "Не получилось изменить автозапуск.\r\nМожно сделать вручную: Win+R → shell:startup → положить туда ярлык Klavorant.exe."},
          {"already", "Klavorant 2 уже запущен."},
+         {"err_hook", "Не получилось начать следить за клавиатурой и мышью.\r\nПрограмма закроется; запусти Klavorant.exe ещё раз."},
      }},
     {"en",  // English
      {
@@ -58,6 +59,7 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"lang_btn", "Window language: %s (click to change)"},
          {"err_auto", "Could not change the autostart setting.\r\nYou can do it by hand: Win+R → shell:startup → put a shortcut to Klavorant.exe there."},
          {"already", "Klavorant 2 is already running."},
+         {"err_hook", "Could not start watching the keyboard and mouse.\r\nThe program will close; start Klavorant.exe again."},
      }},
     {"lt",  // Lithuanian
      {
@@ -81,6 +83,7 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"lang_btn", "Lango kalba: %s (spustelėkite, kad pakeistumėte)"},
          {"err_auto", "Nepavyko pakeisti automatinio paleidimo.\r\nGalima padaryti rankomis: Win+R → shell:startup → įdėkite ten Klavorant.exe nuorodą."},
          {"already", "Klavorant 2 jau paleistas."},
+         {"err_hook", "Nepavyko pradėti stebėti klaviatūros ir pelės.\r\nPrograma užsidarys; paleiskite Klavorant.exe dar kartą."},
      }},
     {"uk",  // Ukrainian
      {
@@ -104,6 +107,7 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"lang_btn", "Мова вікна: %s (натисни, щоб змінити)"},
          {"err_auto", "Не вдалося змінити автозапуск.\r\nМожна зробити вручну: Win+R → shell:startup → покласти туди ярлик Klavorant.exe."},
          {"already", "Klavorant 2 вже запущено."},
+         {"err_hook", "Не вдалося почати стежити за клавіатурою і мишею.\r\nПрограма закриється; запусти Klavorant.exe ще раз."},
      }},
     {"pl",  // Polish
      {
@@ -127,6 +131,7 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"lang_btn", "Język okna: %s (kliknij, aby zmienić)"},
          {"err_auto", "Nie udało się zmienić autostartu.\r\nMożna to zrobić ręcznie: Win+R → shell:startup → umieść tam skrót do Klavorant.exe."},
          {"already", "Klavorant 2 jest już uruchomiony."},
+         {"err_hook", "Nie udało się zacząć śledzić klawiatury i myszy.\r\nProgram się zamknie; uruchom Klavorant.exe jeszcze raz."},
      }},
     {"de",  // German
      {
@@ -150,6 +155,7 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"lang_btn", "Fenstersprache: %s (klicken zum Wechseln)"},
          {"err_auto", "Der Autostart konnte nicht geändert werden.\r\nVon Hand geht es so: Win+R → shell:startup → dort eine Verknüpfung zu Klavorant.exe ablegen."},
          {"already", "Klavorant 2 läuft bereits."},
+         {"err_hook", "Tastatur und Maus konnten nicht überwacht werden.\r\nDas Programm wird beendet; Klavorant.exe bitte erneut starten."},
      }},
 };
 

@@ -80,6 +80,10 @@ std::uint32_t sendInput(std::span<const input> records) {
     return static_cast<std::uint32_t>(records.size());
 }
 
+void waitAnsweringHooks(std::uint32_t ms) {
+    state.waits.push_back(ms);
+}
+
 void sleepMillis(std::uint32_t ms) {
     state.sleeps.push_back(ms);
 }

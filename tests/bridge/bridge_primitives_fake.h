@@ -57,7 +57,8 @@ struct PrimitivesFake {
     std::map<os::Handle, MemoryBlock> blocks;
     std::vector<os::Handle> freed;
     os::Handle nextHandle = 0x5000;
-    std::vector<std::uint32_t> sleeps;
+    std::vector<std::uint32_t> waits;   // that answer the hooks
+    std::vector<std::uint32_t> sleeps;  // plain
 };
 
 PrimitivesFake& primitivesFake();

@@ -21,6 +21,7 @@ protected:
         EXPECT_FALSE(fake.clipboardOpen) << "the clipboard was left open";
         EXPECT_FALSE(fake.lockedWhileClosing) << "a block was still locked when the clipboard closed";
         EXPECT_FALSE(fake.usedWhileClosed) << "the clipboard was used without being open";
+        EXPECT_TRUE(fake.sleeps.empty()) << "a plain sleep leaves the hooks of the thread unanswered";
         for (const auto& [handle, block] : fake.blocks) EXPECT_EQ(block.locks, 0) << "block " << handle;
     }
 };
@@ -85,13 +86,13 @@ TEST_F(Clipboard, ClipTextFailsWhenTheBlockCannotBeLocked) {
 struct OpenRetryCase {
     int failures;
     int opens;
-    std::size_t sleeps;
+    std::size_t waits;
     bool ok;
 };
 
 class ClipTextRetries : public Clipboard, public ::testing::WithParamInterface<OpenRetryCase> {};
 
-TEST_P(ClipTextRetries, OpenTenTimesSleepingTwentyMillisecondsAfterEachFailure) {
+TEST_P(ClipTextRetries, OpenTenTimesWaitingTwentyMillisecondsAfterEachFailure) {
     const OpenRetryCase c = GetParam();
     testing::putClipboardUnits(std::u16string(u"x\0", 2));
     primitivesFake().openFailuresLeft = c.failures;
@@ -99,7 +100,7 @@ TEST_P(ClipTextRetries, OpenTenTimesSleepingTwentyMillisecondsAfterEachFailure) 
     EXPECT_EQ(got.ok, c.ok);
     EXPECT_EQ(got.text, c.ok ? "x" : "");
     EXPECT_EQ(primitivesFake().openCalls, c.opens);
-    EXPECT_EQ(primitivesFake().sleeps, std::vector<std::uint32_t>(c.sleeps, 20));
+    EXPECT_EQ(primitivesFake().waits, std::vector<std::uint32_t>(c.waits, 20));
     EXPECT_EQ(primitivesFake().closeCalls, c.ok ? 1 : 0);
 }
 
@@ -155,7 +156,7 @@ TEST_F(Clipboard, SetClipTriesToOpenOnceAndChangesNothingWhenItCannot) {
     setClip("new");
     auto& fake = primitivesFake();
     EXPECT_EQ(fake.openCalls, 1);
-    EXPECT_TRUE(fake.sleeps.empty());
+    EXPECT_TRUE(fake.waits.empty());
     EXPECT_EQ(fake.emptyCalls, 0);
     EXPECT_EQ(fake.clipboardData, previous);
     EXPECT_EQ(fake.closeCalls, 0);

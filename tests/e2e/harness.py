@@ -377,6 +377,13 @@ class Session:
     def text(self) -> str:
         return self.target_log()[1]
 
+    def clicks(self) -> int:
+        """How many left-button presses the editor's edit control has received."""
+        try:
+            return int(self.log.with_name(self.log.name + ".clicks").read_text())
+        except (FileNotFoundError, ValueError):
+            return 0
+
     def requested_languages(self) -> list[int]:
         """Primary language of each layout request, in arrival order.
 

@@ -2,7 +2,7 @@ cmake_minimum_required(VERSION 3.25)
 # Fails when Klavorant.exe imports a DLL beyond the few Windows DLLs it uses
 # (all shipped with Windows): it must run from a bare copy of the executable.
 #   cmake -DOBJDUMP=... -DEXE=... -P import_table_check.cmake
-set(allowed kernel32.dll user32.dll gdi32.dll advapi32.dll ole32.dll oleaut32.dll msvcrt.dll)
+set(allowed kernel32.dll user32.dll gdi32.dll advapi32.dll ole32.dll oleaut32.dll wtsapi32.dll msvcrt.dll)
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${OBJDUMP} -p ${EXE} failed")

@@ -553,6 +553,39 @@ def window_language_cycle(s: Session):
     check(main_window(s).child(100).text == ru_help, "the help text did not come back to Russian")
 
 
+@scenario("modal_box_keeps_the_program_working")
+def modal_box_keeps_the_program_working(s: Session):
+    # Without the Run key the autostart entry cannot be written: the start
+    # button opens its warning box, whose modal loop runs on the program's one
+    # thread until the user closes it. The program works on meanwhile.
+    run(["wine", "reg", "delete", RUN_KEY, "/f"], s.env(), timeout=60, check=False)
+    s.start_program()
+    s.start_target()
+    click_button(s, 103)
+    box = s.window("#32770", "Klavorant 2", timeout=20)
+    texts = [c.text for c in box.children if c.cls.lower() == "static"]
+    check(any(t.startswith("Could not change the autostart setting.") for t in texts), f"the box reads {texts}")
+
+    s.focus_target()
+    s.type("ghbdtn ")
+    s.wait_text("привет ")
+    wait_request(s, RU)
+    s.key("ctrl+alt+a")
+    wait_ini_line(s, "auto=0")
+    wait_label(s, 101, EN_LABELS[101][1])
+    s.type("ghbdtn ")
+    s.text_stays("привет ghbdtn ")
+    check(any(w.cls == "#32770" for w in s.probe()), "the warning box closed by itself")
+
+    box_windows = s.find_windows("^Klavorant 2$")
+    check(len(box_windows) == 1, f"expected one box window on X, found {box_windows}")
+    s.xdotool("windowfocus", "--sync", box_windows[0])
+    time.sleep(0.3)
+    s.key("Return")
+    wait_until(lambda: not any(w.cls == "#32770" for w in s.probe()), 10, "the warning box to close", interval=0.2)
+    check(s.program.poll() is None, "the program ended with its box")
+
+
 @scenario("window_autostart_button")
 def window_autostart_button(s: Session):
     s.start_program()

@@ -1,6 +1,8 @@
 // The fake desktop: windows, layouts, keyboard, threads and time.
 #include "fake_bridge/fake_system.h"
 
+#include <algorithm>
+#include <iterator>
 #include <thread>
 
 #include "lang/keyboard_layout.h"
@@ -103,7 +105,6 @@ void deliver(const os::keybdInput& ki) {
 // Runs the keyboard hook for one event; true when it withheld the event.
 bool throughHook(const os::keybdInput& ki, bool injected) {
     System& s = sys();
-    if (!s.keyboardHook) return false;
     const bool up = (ki.Flags & os::keyeventfKeyUp) != 0;
     os::kbdHookEvent event;
     event.vkCode = (ki.Flags & os::keyeventfUnicode) ? vkPacket : ki.Vk;
@@ -128,6 +129,100 @@ bool watchedLockHeld() {
     });
     probe.join();
     return held;
+}
+
+constexpr std::int64_t nanosPerMilli = 1'000'000;
+
+// Puts the user's scheduled events that have happened by until into the input
+// queue, in the order of their times.
+void admitScheduled(std::int64_t until) {
+    System& s = sys();
+    while (!s.scheduledInput.empty() && s.scheduledInput.front().atNanos <= until) {
+        const ScheduledInput& next = s.scheduledInput.front();
+        QueuedInput event;
+        event.mouse = next.mouse;
+        event.mouseMessage = next.mouseMessage;
+        event.ki.Vk = next.vk;
+        event.ki.Flags = next.pressed ? 0 : os::keyeventfKeyUp;
+        event.dueNanos = next.atNanos;
+        auto place = s.inputQueue.end();
+        while (place != s.inputQueue.begin() && std::prev(place)->dueNanos > event.dueNanos) --place;
+        s.inputQueue.insert(place, event);
+        s.scheduledInput.erase(s.scheduledInput.begin());
+    }
+}
+
+void noteOutcome(const QueuedInput& event, bool withheld, std::int64_t at) {
+    System& s = sys();
+    if (event.withheld) *event.withheld = withheld;
+    if (event.sendOrder == 0) {
+        s.userInputDelaysMillis.push_back((at - event.dueNanos) / nanosPerMilli);
+        return;
+    }
+    for (auto call = s.sendCalls.rbegin(); call != s.sendCalls.rend(); ++call)
+        if (call->order == event.sendOrder) {
+            call->withheld[event.record] = withheld;
+            return;
+        }
+}
+
+// The system works through its input queue until the time until. While the
+// main thread answers (waits for messages from the moment the call starts),
+// each event's hook runs as soon as the event's turn comes; while it does not,
+// the event waits out the timeout and goes on without its hook.
+void processInput(std::int64_t until, bool answering) {
+    System& s = sys();
+    const std::int64_t answeringFrom = s.nowNanos;
+    admitScheduled(until);
+    while (!s.inputQueue.empty()) {
+        const QueuedInput event = s.inputQueue.front();
+        const std::int64_t start = std::max(event.dueNanos, s.inputBusyUntil);
+        const HookProc hook = event.mouse ? s.mouseHook : s.keyboardHook;
+        std::int64_t at = start;
+        bool timedOut = false;
+        if (hook != nullptr && answering) {
+            at = std::max(start, answeringFrom);
+        } else if (hook != nullptr) {
+            at = start + s.hookTimeoutMillis * nanosPerMilli;
+            timedOut = true;
+        }
+        if (at > until) break;
+        s.inputQueue.pop_front();
+        s.nowNanos = std::max(s.nowNanos, at);
+        s.inputBusyUntil = at;
+        s.lastInputNanos = std::max(s.lastInputNanos, event.dueNanos);
+        bool withheld = false;
+        if (timedOut) {
+            // Since Windows 7 a hook that once fails to answer is removed, silently.
+            ++s.hookTimeouts;
+            if (event.mouse) {
+                s.mouseHook = nullptr;
+                s.mouseHookHandle = 0;
+            } else {
+                s.keyboardHook = nullptr;
+                s.keyboardHookHandle = 0;
+            }
+        } else if (hook != nullptr) {
+            withheld = event.mouse ? hook(0, event.mouseMessage, 0) != 0 : throughHook(event.ki, event.injected);
+        }
+        if (!withheld && !event.mouse) deliver(event.ki);
+        noteOutcome(event, withheld, at);
+    }
+    s.nowNanos = std::max(s.nowNanos, until);
+}
+
+// Input made by the user now, while the program waits in its message loop.
+bool userInput(QueuedInput event) {
+    System& s = sys();
+    bool withheld = false;
+    event.dueNanos = s.nowNanos;
+    event.withheld = &withheld;
+    admitScheduled(s.nowNanos);
+    s.inputQueue.push_back(event);
+    processInput(s.nowNanos, true);
+    for (QueuedInput& left : s.inputQueue)
+        if (left.withheld == &withheld) left.withheld = nullptr;
+    return withheld;
 }
 
 }  // namespace
@@ -175,12 +270,10 @@ os::Handle foregroundLayout() {
 }
 
 bool userKey(std::uint16_t vk, bool pressed) {
-    os::keybdInput ki;
-    ki.Vk = vk;
-    ki.Flags = pressed ? 0 : os::keyeventfKeyUp;
-    if (throughHook(ki, false)) return true;
-    deliver(ki);
-    return false;
+    QueuedInput event;
+    event.ki.Vk = vk;
+    event.ki.Flags = pressed ? 0 : os::keyeventfKeyUp;
+    return userInput(event);
 }
 
 bool tap(std::uint16_t vk) {
@@ -199,11 +292,37 @@ void typeWord(std::string_view letters) {
 }
 
 void click(std::uint32_t message) {
-    if (sys().mouseHook) sys().mouseHook(0, message, 0);
+    QueuedInput event;
+    event.mouse = true;
+    event.mouseMessage = message;
+    userInput(event);
 }
 
 void advanceMillis(std::int64_t ms) {
-    sys().nowNanos += ms * 1'000'000;
+    processInput(sys().nowNanos + ms * nanosPerMilli, true);
+}
+
+void loopWaits() {
+    processInput(sys().nowNanos, true);
+}
+
+void scheduleKey(std::int64_t atMillis, std::uint16_t vk, bool pressed) {
+    System& s = sys();
+    s.scheduledInput.push_back({s.nowNanos + atMillis * nanosPerMilli, false, 0, vk, pressed});
+    std::stable_sort(s.scheduledInput.begin(), s.scheduledInput.end(),
+                     [](const ScheduledInput& a, const ScheduledInput& b) { return a.atNanos < b.atNanos; });
+}
+
+void scheduleClick(std::int64_t atMillis, std::uint32_t message) {
+    System& s = sys();
+    s.scheduledInput.push_back({s.nowNanos + atMillis * nanosPerMilli, true, message, 0, false});
+    std::stable_sort(s.scheduledInput.begin(), s.scheduledInput.end(),
+                     [](const ScheduledInput& a, const ScheduledInput& b) { return a.atNanos < b.atNanos; });
+}
+
+void dropKeyboardHook() {
+    sys().keyboardHook = nullptr;
+    sys().keyboardHookHandle = 0;
 }
 
 std::string appTextUtf8() {
@@ -249,6 +368,10 @@ bool guiThreadFocus(ThreadId thread, Handle& focus) {
 
 void postMessage(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
     fake::System& s = sys();
+    if (window == s.programWindow) {
+        s.programMessages.push_back(message);
+        return;
+    }
     s.postedMessages.push_back({window, message, wParam, lParam, s.nextOrder++});
     if (message != wmInputLangChangeRequest) return;
     // Like Windows, the window's thread takes an installed layout it is asked for.
@@ -266,10 +389,16 @@ std::uint32_t sendInput(std::span<const input> records) {
     call.records.assign(records.begin(), records.end());
     call.lockHeld = fake::watchedLockHeld();
     call.order = s.nextOrder++;
-    for (const input& record : records) {
-        const bool withheld = fake::throughHook(record.Ki, true);
-        call.withheld.push_back(withheld);
-        if (!withheld) fake::deliver(record.Ki);
+    call.withheld.assign(records.size(), false);
+    // Queued only: the hook sees these when this thread next waits for messages.
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        fake::QueuedInput event;
+        event.ki = records[i].Ki;
+        event.injected = true;
+        event.dueNanos = s.nowNanos + static_cast<std::int64_t>(i) * s.sendInputSpreadMillis * fake::nanosPerMilli;
+        event.sendOrder = call.order;
+        event.record = i;
+        s.inputQueue.push_back(event);
     }
     s.sendCalls.push_back(std::move(call));
     return static_cast<std::uint32_t>(records.size());
@@ -295,17 +424,60 @@ ThreadId currentThreadId() {
     return sys().mainThread;
 }
 
-void postThreadMessage(ThreadId thread, std::uint32_t message) {
-    sys().threadMessages.push_back({thread, message});
-}
-
 std::int64_t monotonicNanos() {
     return sys().nowNanos;
 }
 
+void waitAnsweringHooks(std::uint32_t ms) {
+    fake::System& s = sys();
+    s.waits.push_back(ms);
+    // A hook procedure that runs now takes stateMu: holding it here would
+    // deadlock the thread on itself.
+    if (fake::watchedLockHeld()) s.waitedWithLockHeld = true;
+    fake::processInput(s.nowNanos + static_cast<std::int64_t>(ms) * fake::nanosPerMilli, true);
+}
+
 void sleepMillis(std::uint32_t ms) {
-    sys().sleeps.push_back(ms);
-    fake::advanceMillis(ms);
+    fake::System& s = sys();
+    s.sleeps.push_back(ms);
+    fake::processInput(s.nowNanos + static_cast<std::int64_t>(ms) * fake::nanosPerMilli, false);
+}
+
+Handle installHook(int idHook, HookProc proc) {
+    fake::System& s = sys();
+    if (s.hookInstallFails || (idHook != whKeyboardLL && idHook != whMouseLL)) return 0;
+    const Handle handle = s.nextHookHandle++;
+    if (idHook == whKeyboardLL) {
+        s.keyboardHook = proc;
+        s.keyboardHookHandle = handle;
+        ++s.keyboardHookInstalls;
+    } else {
+        s.mouseHook = proc;
+        s.mouseHookHandle = handle;
+        ++s.mouseHookInstalls;
+    }
+    return handle;
+}
+
+void removeHook(Handle hook) {
+    fake::System& s = sys();
+    if (hook == 0) return;
+    if (hook == s.keyboardHookHandle) {
+        s.keyboardHook = nullptr;
+        s.keyboardHookHandle = 0;
+    }
+    if (hook == s.mouseHookHandle) {
+        s.mouseHook = nullptr;
+        s.mouseHookHandle = 0;
+    }
+}
+
+std::uint32_t lastInputTick() {
+    return static_cast<std::uint32_t>(sys().lastInputNanos / fake::nanosPerMilli);
+}
+
+std::uint32_t tickCount() {
+    return static_cast<std::uint32_t>(sys().nowNanos / fake::nanosPerMilli);
 }
 
 }  // namespace klv::os

@@ -5,9 +5,19 @@
 // would, and read back what the program did. Like Windows, every event given
 // to sendInput goes through the installed keyboard hook flagged injected, and
 // only events the hook lets pass reach the "application".
+//
+// Input reaches the hooks as Windows delivers it: one event after the other,
+// each by a message sent to the thread that installed the hooks (the program's
+// main thread), so only while that thread waits for messages: in its message
+// loop (the test driving the user's keys, loopWaits, advanceMillis) or in
+// waitAnsweringHooks. Code of the program takes no time; during a plain
+// sleepMillis nothing is answered, and an event left unanswered for
+// hookTimeoutMillis goes on without the hook, counts in hookTimeouts, and the
+// system removes that hook without notice. Every event behind it waits too.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -20,7 +30,7 @@
 
 namespace klv::fake {
 
-using HookProc = std::intptr_t (*)(int code, std::uintptr_t wParam, std::intptr_t lParam);
+using HookProc = os::HookProc;
 
 inline constexpr std::uint32_t llkhfUp = 0x80;
 inline constexpr std::uint16_t vkPacket = 0xE7;  // what the hook sees for a Unicode event
@@ -40,9 +50,25 @@ struct PostedMessage {
     std::uint64_t order = 0;
 };
 
-struct ThreadMessage {
-    os::ThreadId thread = 0;
-    std::uint32_t message = 0;
+// One event in the system's input queue, waiting for the hook of its kind.
+struct QueuedInput {
+    bool mouse = false;
+    std::uint32_t mouseMessage = 0;
+    os::keybdInput ki;
+    bool injected = false;
+    std::int64_t dueNanos = 0;    // when it entered the queue
+    std::uint64_t sendOrder = 0;  // the SendCall it came from; 0: the user's own input
+    std::size_t record = 0;       // its place in that call
+    bool* withheld = nullptr;     // where a user event's outcome goes
+};
+
+// A user event that happens at a given moment, whatever the program is doing.
+struct ScheduledInput {
+    std::int64_t atNanos = 0;
+    bool mouse = false;
+    std::uint32_t mouseMessage = 0;
+    std::uint16_t vk = 0;
+    bool pressed = false;
 };
 
 // What the foreground application does when it receives Ctrl+C.
@@ -84,19 +110,42 @@ struct System {
     bool capsLock = false;
     HookProc keyboardHook = nullptr;
     HookProc mouseHook = nullptr;
+    os::Handle keyboardHookHandle = 0;  // what installHook gave out; 0 when set by a test
+    os::Handle mouseHookHandle = 0;
+    os::Handle nextHookHandle = 0x7000;
+    int keyboardHookInstalls = 0;
+    int mouseHookInstalls = 0;
+    bool hookInstallFails = false;
     std::mutex* watchedLock = nullptr;
     std::vector<SendCall> sendCalls;
     int nextHookCalls = 0;
+
+    // The system's input queue and its rule of delivery.
+    std::deque<QueuedInput> inputQueue;
+    std::vector<ScheduledInput> scheduledInput;  // by time, oldest first
+    std::int64_t inputBusyUntil = 0;             // when the system finished with the previous event
+    std::int64_t hookTimeoutMillis = 1000;       // LowLevelHooksTimeout, its most since Windows 10 1709
+    // 0: one SendInput call is atomic, as on Windows. More: its events enter
+    // the queue that many milliseconds apart, as under Wine, where keys typed
+    // meanwhile can land between them.
+    std::int64_t sendInputSpreadMillis = 0;
+    int hookTimeouts = 0;
+    std::int64_t lastInputNanos = 0;                  // the session's latest input, as GetLastInputInfo tells
+    std::vector<std::int64_t> userInputDelaysMillis;  // queue to application, per user event
 
     // The focused application's text and selection, as UTF-16 like an edit control.
     std::u16string appText;
     std::u16string selection;
 
-    // Threads and time.
+    // Threads and time. Messages posted to the program's own window are kept
+    // apart from those the program posts to other applications.
     os::ThreadId mainThread = 1;
-    std::vector<ThreadMessage> threadMessages;
+    os::Handle programWindow = 0x900;
+    std::vector<std::uint32_t> programMessages;
     std::int64_t nowNanos = 1'000'000'000'000;
-    std::vector<std::uint32_t> sleeps;
+    std::vector<std::uint32_t> sleeps;  // plain sleeps
+    std::vector<std::uint32_t> waits;   // waits that answer the hooks
+    bool waitedWithLockHeld = false;
 
     // Clipboard and global memory.
     std::map<os::Handle, MemoryBlock> blocks;
@@ -136,7 +185,8 @@ void setForegroundLayout(os::Handle hkl);
 void focusControl(os::Handle control, std::u16string className, std::uint32_t style);
 os::Handle foregroundLayout();
 
-// A key event typed by the user: through the hook, then, unless withheld,
+// A key event typed by the user while the program waits in its message loop:
+// after the input queued before it, through the hook, then, unless withheld,
 // into the key state and the application. Returns true when withheld.
 bool userKey(std::uint16_t vk, bool pressed);
 // Key down and up; true when the key-down was withheld.
@@ -144,7 +194,15 @@ bool tap(std::uint16_t vk);
 // Taps the keys of an ASCII word of letters, capitals with Shift held.
 void typeWord(std::string_view letters);
 void click(std::uint32_t message = os::wmLButtonDown);
+// Time passes while the program waits in its message loop.
 void advanceMillis(std::int64_t ms);
+// The program is back in its message loop: queued input goes through the hooks.
+void loopWaits();
+// A user key or click atMillis from now, whatever the program is doing then.
+void scheduleKey(std::int64_t atMillis, std::uint16_t vk, bool pressed);
+void scheduleClick(std::int64_t atMillis, std::uint32_t message = os::wmLButtonDown);
+// The system drops a hook, as Windows does after a timeout.
+void dropKeyboardHook();
 
 void putClipboardUnits(const std::u16string& unitsWithNul);
 void putClipboardPicture();

@@ -213,7 +213,7 @@ TEST_F(FixJobs, DoubleShiftUndoesFixesOrConvertsByWhatIsThere) {
         EXPECT_EQ(queued->boundary, c.expected->boundary) << c.name;
         EXPECT_EQ(queued->from, c.expected->from) << c.name;
         EXPECT_EQ(queued->to, c.expected->to) << c.name;
-        EXPECT_EQ(postedThreadMessages(), std::vector<std::uint32_t>{msgRunJobs}) << c.name;
+        EXPECT_EQ(postedProgramMessages(), std::vector<std::uint32_t>{msgRunJobs}) << c.name;
         EXPECT_TRUE(keyBuf.empty()) << c.name << ": a manual fix takes the word";
         if (queued->kind == jobUndo) {
             EXPECT_FALSE(lastJob.has_value()) << c.name;
@@ -246,7 +246,7 @@ TEST_F(FixJobs, AFullQueueDropsManualRequestsWithoutWaitingAndKeepsTheirState) {
         }
         EXPECT_TRUE(handleKey(vkPause, true)) << c.name;  // withheld, and it returns at once
         EXPECT_EQ(jobQueue.size(), jobQueueCapacity) << c.name;
-        EXPECT_TRUE(postedThreadMessages().empty()) << c.name;
+        EXPECT_TRUE(postedProgramMessages().empty()) << c.name;
         EXPECT_EQ(keyBuf.size(), std::string_view(c.word).size()) << c.name;
         EXPECT_EQ(lastJob.has_value(), c.withUndo) << c.name;
     }
@@ -296,10 +296,10 @@ TEST_F(FixJobs, UndoRestoresTheTextExactlyAndEnterLeavesNothingToUndo) {
         fake::tap(vkSpace);
         fake::typeWord("ghbdtn");
         fake::tap(c.boundary);
-        runJobs();
+        runUntilIdle();
         for (int i = 0; i < c.spaces; ++i) fake::tap(vkSpace);
         doubleShift();
-        runJobs();
+        runUntilIdle();
         EXPECT_EQ(fake::appTextUtf8(), c.text) << c.name;
     }
 }
@@ -308,8 +308,8 @@ TEST_F(FixJobs, TheRoadOfOneWord) {
     fake::typeWord("ghbdtn");
     EXPECT_EQ(fake::appTextUtf8(), "ghbdtn");
     EXPECT_TRUE(fake::tap(vkSpace));
-    EXPECT_EQ(postedThreadMessages(), std::vector<std::uint32_t>{msgRunJobs});
-    runJobs();
+    EXPECT_EQ(postedProgramMessages(), std::vector<std::uint32_t>{msgRunJobs});
+    runUntilIdle();
     EXPECT_EQ(describe(ownSentRecords()), join({tapsText(8, 6), unicodeText(u"привет"), unicodeText(u" ")}));
     EXPECT_EQ(layoutRequests(), std::vector<os::Handle>{fake::hklRussian});
     EXPECT_EQ(fake::appTextUtf8(), "привет ");
@@ -317,7 +317,7 @@ TEST_F(FixJobs, TheRoadOfOneWord) {
     fake::sys().sendCalls.clear();
     fake::sys().postedMessages.clear();
     doubleShift();
-    runJobs();
+    runUntilIdle();
     EXPECT_EQ(describe(ownSentRecords()), join({tapsText(8, 7), unicodeText(u"ghbdtn"), unicodeText(u" ")}));
     EXPECT_EQ(layoutRequests(), std::vector<os::Handle>{fake::hklEnglish});
     EXPECT_EQ(fake::appTextUtf8(), "ghbdtn ");

@@ -64,13 +64,14 @@ TEST_F(HeldKeys, OwnEventsThatNeverComeBackHoldTheTypingNoLongerThanTheTimeout) 
     const fake::HookProc hook = fake::sys().keyboardHook;
     fake::sys().keyboardHook = nullptr;
     runJobs();
+    fake::loopWaits();
     fake::sys().keyboardHook = hook;
     EXPECT_EQ(fake::appTextUtf8(), "привет ");
 
     EXPECT_TRUE(fake::tap('F'));
     fake::advanceMillis(flightTimeout / 1'000'000 + 1);
     EXPECT_TRUE(fake::tap('J')) << "behind the key held before it";
-    EXPECT_EQ(postedThreadMessages().back(), msgRunJobs);
+    EXPECT_EQ(postedProgramMessages().back(), msgRunJobs);
     runUntilIdle();
     EXPECT_EQ(fake::appTextUtf8(), "привет ао");
     EXPECT_FALSE(fake::tap('R')) << "typing flows again";
@@ -86,12 +87,54 @@ TEST_F(HeldKeys, AKeyHeldAgainGoesBeforeKeysTypedLater) {
     fake::tap(vkSpace);
     fake::typeWord("x");
     fake::sys().installedLayouts = {fake::hklEnglish};  // the fixes cannot switch: both words stay English keys
-    runJobs();
+    runJobs();                                          // the first fix
+    fake::loopWaits();
+    runJobs();  // its last event back, the held keys typed again
+    fake::loopWaits();
     ASSERT_EQ(jobQueue.size(), 1u) << "the replayed Space queued the second fix";
     ASSERT_EQ(heldKeys.size(), 3u) << "Space up, X down and up held again";
     fake::typeWord("y");
     runUntilIdle();
     EXPECT_EQ(fake::appTextUtf8(), "привет мир xy");
+}
+
+}  // namespace
+}  // namespace klv
+
+namespace klv {
+namespace {
+
+using namespace klv::testing;
+
+class HeldKeysUnderWine : public PipelineTest {};
+
+// Each character of ASCII text as a key-down and a key-up pace ms apart, from
+// startMillis on.
+void scheduleText(std::int64_t startMillis, std::int64_t pace, std::string_view text) {
+    std::int64_t at = startMillis;
+    for (char c : text) {
+        const auto vk = static_cast<std::uint16_t>(c == ' ' ? vkSpace : c - 'a' + 'A');
+        fake::scheduleKey(at, vk, true);
+        fake::scheduleKey(at + pace, vk, false);
+        at += 2 * pace;
+    }
+}
+
+TEST_F(HeldKeysUnderWine, KeysThatLandBetweenTheEventsOfOneCallStillFollowItInOrder) {
+    // One SendInput call is not atomic under Wine: the user's keys land between
+    // the events of a fix and of a replay. No second layout is installed, so
+    // every fix leaves English and each word is fixed where it stands.
+    fake::sys().sendInputSpreadMillis = 2;
+    fake::sys().installedLayouts = {fake::hklEnglish};
+    fake::typeWord("ghbdtn");
+    EXPECT_TRUE(fake::tap(vkSpace));
+    scheduleText(1, 3, "vbh ghbdtn vbh ghbdtn ");
+    for (int round = 0; round < 200; ++round) {
+        runJobs();
+        fake::advanceMillis(5);
+    }
+    runUntilIdle();
+    EXPECT_EQ(fake::appTextUtf8(), "привет мир привет мир привет ");
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ TEST_F(KeyCapture, HotkeysActOnKeyDownAndAreWithheld) {
         EXPECT_EQ(fake::userKey(c.vk, true), c.withheld) << c.name;
         EXPECT_EQ(fake::userKey(c.vk, false), c.fixes > 0)
             << c.name << ": a key-up passes, unless a job is in flight: then it waits its turn";
-        EXPECT_EQ(postedThreadMessages(), c.messages) << c.name;
+        EXPECT_EQ(postedProgramMessages(), c.messages) << c.name;
         EXPECT_EQ(autoEnabled, c.autoAfter) << c.name;
         EXPECT_EQ(manualFixCalls(), c.fixes) << c.name;
     }
@@ -261,7 +261,7 @@ TEST_F(KeyCapture, AWrongLayoutWordQueuesAFixAndWithholdsTheBoundary) {
         EXPECT_TRUE(fake::userKey(boundary, true)) << boundary;
         EXPECT_TRUE(fake::userKey(boundary, false)) << boundary << ": held back while the fix is in flight";
         EXPECT_TRUE(keyBuf.empty());
-        EXPECT_EQ(postedThreadMessages(), std::vector<std::uint32_t>{msgRunJobs});
+        EXPECT_EQ(postedProgramMessages(), std::vector<std::uint32_t>{msgRunJobs});
         EXPECT_EQ(fake::appTextUtf8(), "ghbdtn") << "the boundary waits for the job";
         const job fix = lastQueued();
         EXPECT_EQ(fix.kind, jobAuto);
@@ -300,7 +300,7 @@ TEST_F(KeyCapture, BoundariesThatQueueNothingPassAndEmptyTheWord) {
         EXPECT_FALSE(fake::tap(vkSpace)) << c.name;
         EXPECT_TRUE(keyBuf.empty()) << c.name;
         EXPECT_EQ(jobQueue.size(), 0u) << c.name;
-        EXPECT_TRUE(postedThreadMessages().empty()) << c.name;
+        EXPECT_TRUE(postedProgramMessages().empty()) << c.name;
     }
 }
 
@@ -322,7 +322,7 @@ TEST_F(KeyCapture, AFullQueueLetsTheBoundaryPassAndTheWordStay) {
     EXPECT_FALSE(handleKey(vkSpace, true));
     EXPECT_TRUE(keyBuf.empty());
     EXPECT_EQ(jobQueue.size(), jobQueueCapacity);
-    EXPECT_TRUE(postedThreadMessages().empty());
+    EXPECT_TRUE(postedProgramMessages().empty());
 }
 
 // ---- the undo chance after an automatic fix ----
@@ -361,7 +361,7 @@ TEST_F(KeyCapture, OnlySpacesKeepTheUndoOfTheLastFix) {
         resetPipeline();
         fake::typeWord("ghbdtn");
         fake::tap(vkSpace);
-        runJobs();
+        runUntilIdle();
         ASSERT_TRUE(lastJob.has_value());
         c.event();
         // The undo is offered only while lastJob is kept and no word key came since.
@@ -374,7 +374,7 @@ TEST_F(KeyCapture, OnlySpacesKeepTheUndoOfTheLastFix) {
 TEST_F(KeyCapture, AWordKeyAfterAFixKeepsLastJobButMakesItStale) {
     fake::typeWord("ghbdtn");
     fake::tap(vkSpace);
-    runJobs();
+    runUntilIdle();
     fake::tap('A');
     EXPECT_TRUE(lastJob.has_value());
     EXPECT_EQ(keysSinceFix, 1);
@@ -424,7 +424,7 @@ TEST_F(KeyCapture, InjectedEventsPassUnrecordedAndAreNeverWithheld) {
         EXPECT_EQ(keyBuf, before) << c.name;
         EXPECT_TRUE(shiftTimes.empty()) << c.name;
         EXPECT_EQ(jobQueue.size(), 0u) << c.name;
-        EXPECT_TRUE(postedThreadMessages().empty()) << c.name;
+        EXPECT_TRUE(postedProgramMessages().empty()) << c.name;
     }
 }
 
@@ -437,7 +437,8 @@ TEST_F(KeyCapture, HookCodesOtherThanActionAreNotLookedAt) {
 TEST_F(KeyCapture, TheFixingTypingOfAJobPassesThroughTheHookUnrecorded) {
     fake::typeWord("ghbdtn");
     fake::tap(vkSpace);
-    runJobs();
+    runUntilIdle();
+    fake::loopWaits();  // the job's typing meets the hook once the loop waits again
     EXPECT_EQ(fake::appTextUtf8(), "привет ");
     EXPECT_TRUE(keyBuf.empty());
     EXPECT_EQ(keysSinceFix, 0);

@@ -54,6 +54,7 @@ void expectLeftAlone(const char* name, bool leftAlone) {
     fake::userKey(vkSpace, false);
     if (!leftAlone) {
         runJobs();
+        fake::loopWaits();  // the fix reaches the application once the loop waits again
         EXPECT_EQ(fake::appTextUtf8(), "привет ") << name;
         return;
     }
@@ -63,6 +64,7 @@ void expectLeftAlone(const char* name, bool leftAlone) {
     EXPECT_EQ(jobQueue.size(), 0u) << name;
     EXPECT_FALSE(lastJob.has_value()) << name;
     runJobs();
+    fake::loopWaits();
     EXPECT_TRUE(fake::sys().sendCalls.empty()) << name;
     EXPECT_EQ(fake::appTextUtf8(), "ghbdtn ghbdtn") << name;
 }

@@ -20,9 +20,14 @@ void PipelineTest::SetUpTestSuite() {
 }
 
 void PipelineTest::TearDown() {
-    // What every run must leave behind: input sent only with the lock free and
-    // the program's own typing never withheld by its hook (the user's held keys
-    // typed again may be held again), the clipboard closed and unlocked.
+    // What every run must leave behind, once the program is back in its loop:
+    // input sent only with the lock free and the program's own typing never
+    // withheld by its hook (the user's held keys typed again may be held
+    // again), every hook call answered in time, no wait with the lock held,
+    // the clipboard closed and unlocked.
+    fake::loopWaits();
+    EXPECT_EQ(fake::sys().hookTimeouts, 0);
+    EXPECT_FALSE(fake::sys().waitedWithLockHeld);
     for (const fake::SendCall& call : fake::sys().sendCalls) {
         EXPECT_FALSE(call.lockHeld) << describe(call.records);
         for (std::size_t i = 0; i < call.records.size(); ++i)
@@ -95,6 +100,8 @@ void doubleShift(std::int64_t gapMillis) {
 void runUntilIdle() {
     for (int round = 0; round < 100; ++round) {
         runJobs();
+        // Back in the message loop: the program's typing comes back through the hook.
+        fake::loopWaits();
         if (jobQueue.size() == 0 && heldKeys.empty() && replayingKeys.empty() && ownEventsPending == 0) return;
     }
     ADD_FAILURE() << "the jobs never came to an end";
@@ -107,13 +114,8 @@ std::vector<os::input> ownSentRecords() {
     return own;
 }
 
-std::vector<std::uint32_t> postedThreadMessages() {
-    std::vector<std::uint32_t> messages;
-    for (const fake::ThreadMessage& m : fake::sys().threadMessages) {
-        EXPECT_EQ(m.thread, mainThreadId);
-        messages.push_back(m.message);
-    }
-    return messages;
+std::vector<std::uint32_t> postedProgramMessages() {
+    return fake::sys().programMessages;
 }
 
 std::string describe(const std::vector<os::input>& records) {

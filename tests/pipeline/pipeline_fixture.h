@@ -46,8 +46,8 @@ void doubleShift(std::int64_t gapMillis = 100);
 void runUntilIdle();
 // The records of the program's own typing, without the user's held keys typed again.
 std::vector<os::input> ownSentRecords();
-// The thread messages posted so far, in order.
-std::vector<std::uint32_t> postedThreadMessages();
+// The messages the program posted to its own window so far, in order.
+std::vector<std::uint32_t> postedProgramMessages();
 
 // Records as compact text: "8v 8^" for a key tap, "U+043F U+043F^" for a Unicode unit.
 std::string describe(const std::vector<os::input>& records);

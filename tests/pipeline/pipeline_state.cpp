@@ -45,7 +45,7 @@ void resetPipelineState(const std::filesystem::path& directory) {
     replayingKeys.clear();
     ownEventsPending = 0;
     jobRunning = false;
-    mainThreadId = s.mainThread;
+    mainWindow = s.programWindow;
 
     autoEnabled = true;
     spellEnabled = true;

@@ -28,9 +28,9 @@ std::vector<os::Handle> layoutRequests() {
 }
 
 std::vector<std::uint32_t> pollsThen(int polls, std::vector<std::uint32_t> rest) {
-    std::vector<std::uint32_t> sleeps(static_cast<std::size_t>(polls), 20);
-    sleeps.insert(sleeps.end(), rest.begin(), rest.end());
-    return sleeps;
+    std::vector<std::uint32_t> waits(static_cast<std::size_t>(polls), 20);
+    waits.insert(waits.end(), rest.begin(), rest.end());
+    return waits;
 }
 
 std::u16string repeated(std::u16string_view unit, std::size_t n) {
@@ -47,7 +47,7 @@ TEST_F(SelectionConversion, CopiesConvertsTypesSwitchesAndRestores) {
         std::u16string typed;  // what replaced the selection; empty: nothing typed
         std::vector<os::Handle> requests;
         std::optional<std::u16string> clipboard;  // afterwards, NUL included; none: no text on it
-        std::vector<std::uint32_t> sleeps;
+        std::vector<std::uint32_t> waits;
     };
     const std::u16string saved = withNul(u"saved");
     const std::u16string z4000 = repeated(u"z", 4000), ya4000 = repeated(u"я", 4000);
@@ -155,6 +155,7 @@ TEST_F(SelectionConversion, CopiesConvertsTypesSwitchesAndRestores) {
         fake::sys().selection = c.selection;
         c.scene();
         convertSelection(fake::sys().foreground, &enLayout, &altLayout);
+        fake::loopWaits();
 
         ASSERT_FALSE(fake::sys().sendCalls.empty()) << c.name;
         EXPECT_EQ(describe(fake::sys().sendCalls[0].records), "17v 67v 67^ 17^") << c.name << ": Ctrl+C in one call";
@@ -162,7 +163,7 @@ TEST_F(SelectionConversion, CopiesConvertsTypesSwitchesAndRestores) {
         EXPECT_EQ(fake::sys().appText, c.typed) << c.name;
         EXPECT_EQ(layoutRequests(), c.requests) << c.name;
         EXPECT_EQ(fake::clipboardUnits(), c.clipboard) << c.name;
-        EXPECT_EQ(fake::sys().sleeps, c.sleeps) << c.name;
+        EXPECT_EQ(fake::sys().waits, c.waits) << c.name;
         EXPECT_EQ(fake::leakedBlocks(), 0u) << c.name;
     }
 }
@@ -171,7 +172,8 @@ TEST_F(SelectionConversion, ADoubleShiftWithNothingTypedConvertsTheSelection) {
     fake::putClipboardUnits(withNul(u"keep me \U0001F600"));
     fake::sys().selection = u"ghbdtn vbh";
     doubleShift();
-    runJobs();
+    runUntilIdle();
+    fake::loopWaits();
     EXPECT_EQ(fake::appTextUtf8(), "привет мир");
     EXPECT_EQ(fake::foregroundLayout(), fake::hklRussian);
     EXPECT_EQ(fake::clipboardUnits(), withNul(u"keep me \U0001F600"));
@@ -196,6 +198,33 @@ TEST_F(SelectionConversion, TheClipboardIsPutBackOnlyUnderTheProgramsOwnWindow) 
         EXPECT_EQ(fake::clipboardUnits(), expected);
         EXPECT_EQ(fake::leakedBlocks(), 0u);
     }
+}
+
+// Nothing selected: the copy never comes, and the program polls for it. The
+// hooks answer every click and key meanwhile at once: clicks reach the
+// application, keys are held back and typed after the conversion, where they
+// count as typing (a word, a fix queued).
+TEST_F(SelectionConversion, TheUserIsNotKeptWaitingWhileTheProgramWaitsForTheCopy) {
+    fake::sys().copyReaction.copies = false;
+    doubleShift();
+    fake::scheduleClick(50);
+    std::int64_t at = 100;
+    for (char c : std::string_view("GHBDTN ")) {
+        const std::uint16_t vk = c == ' ' ? vkSpace : static_cast<std::uint16_t>(c);
+        fake::scheduleKey(at, vk, true);
+        fake::scheduleKey(at + 10, vk, false);
+        at += 30;
+    }
+    runUntilIdle();
+
+    const std::vector<std::int64_t>& delays = fake::sys().userInputDelaysMillis;
+    EXPECT_EQ(delays.size(), 4u + 1u + 14u);
+    EXPECT_EQ(delays, std::vector<std::int64_t>(delays.size(), 0)) << "milliseconds each event waited";
+    EXPECT_EQ(fake::sys().waits, pollsThen(25, {}));
+    EXPECT_EQ(fake::appTextUtf8(), "привет ");
+    ASSERT_TRUE(lastJob.has_value());
+    EXPECT_EQ(lastJob->orig, "ghbdtn");
+    EXPECT_EQ(jobQueue.size(), 0u);
 }
 
 TEST_F(SelectionConversion, TheRequestGoesToTheFocusedControlThenTheWindow) {

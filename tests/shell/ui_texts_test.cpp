@@ -28,14 +28,14 @@ protected:
     void TearDown() override { uiLang.clear(); }
 };
 
-TEST_F(InterfaceTexts, HoldSixLanguagesWithTheSameTenKeys) {
+TEST_F(InterfaceTexts, HoldSixLanguagesWithTheSameElevenKeys) {
     ASSERT_EQ(uiTexts.size(), 6u);
     for (std::string_view lang : uiLangOrder) {
         ASSERT_TRUE(uiTexts.contains(std::string(lang))) << lang;
         const TextTable& table = uiTexts.at(std::string(lang));
-        EXPECT_EQ(table.size(), 10u) << lang;
+        EXPECT_EQ(table.size(), 11u) << lang;
         for (const char* key : {"help", "auto_on", "auto_off", "spell_on", "spell_off", "start_on", "start_off",
-                                "lang_btn", "err_auto", "already"})
+                                "lang_btn", "err_auto", "already", "err_hook"})
             EXPECT_TRUE(table.contains(key)) << lang << " " << key;
     }
 }
@@ -60,7 +60,7 @@ TEST_F(InterfaceTexts, EveryShortTextIsExactlyAsDefined) {
         EXPECT_EQ(uiTexts.at(std::string(e.lang)).at(std::string(e.key)), e.text) << e.lang << " " << e.key;
         ++checked;
     }
-    EXPECT_EQ(checked, 6 * 9);
+    EXPECT_EQ(checked, 6 * 10);
 }
 
 TEST_F(InterfaceTexts, UseTheTypographicCharactersNotAsciiLookAlikes) {

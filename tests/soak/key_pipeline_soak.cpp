@@ -118,7 +118,7 @@ struct Soak {
     bool key(std::uint16_t vk, bool pressed) {
         fake::System& s = fake::sys();
         const std::size_t sendsBefore = s.sendCalls.size();
-        const std::size_t sleepsBefore = s.sleeps.size();
+        const std::size_t sleepsBefore = s.sleeps.size() + s.waits.size();
         const std::size_t queuedBefore = jobQueue.size();
         const bool boundary = vk == vkSpace || vk == vkTab || vk == vkReturn;
         const bool ctrl = fake::sys().keysDown.count(vkLControl) != 0;
@@ -129,7 +129,7 @@ struct Soak {
         const bool withheld = fake::userKey(vk, pressed);
         const std::string what = "key " + std::to_string(vk) + (pressed ? " down" : " up");
         require(s.sendCalls.size() == sendsBefore, what + ": the hook sent input");
-        require(s.sleeps.size() == sleepsBefore, what + ": the hook waited");
+        require(s.sleeps.size() + s.waits.size() == sleepsBefore, what + ": the hook waited");
         if (lastEventHeld) {
             // Held back while the program's own typing is in flight.
             require(withheld, what + ": held back but passed on as well");
@@ -210,7 +210,9 @@ struct Soak {
         const std::size_t from = s.sendCalls.size();
         // The main loop runs again for the jobs of held keys typed again: a
         // word that needs a fix among them holds back the rest once more.
-        for (int round = 0; round < 100000 && (jobQueue.size() != 0 || !heldKeys.empty()); ++round) {
+        for (int round = 0; round < 100000 && (jobQueue.size() != 0 || !heldKeys.empty() || !replayingKeys.empty() ||
+                                               ownEventsPending != 0);
+             ++round) {
             jobsRun += jobQueue.size();
             for (std::size_t i = 0; i < jobQueue.size(); ++i) {
                 const job& j = jobQueue.items[(jobQueue.head + i) % jobQueueCapacity];
@@ -220,8 +222,10 @@ struct Soak {
                 if (round > 0 && j.kind == jobUndo) ++undos;
             }
             runJobs();
+            fake::loopWaits();
         }
         require(jobQueue.size() == 0, "jobs left in the queue after runJobs");
+        require(s.hookTimeouts == 0, "a hook call was not answered in time");
         require(heldKeys.empty() && replayingKeys.empty() && ownEventsPending == 0,
                 "keys still held back with nothing in flight");
         require(takenAsTyping.size() == typed.size(), "a key of the user was never taken as typing");
@@ -241,11 +245,13 @@ struct Soak {
         // What was checked is not needed any more: keep the fake's records small.
         s.sendCalls.clear();
         s.postedMessages.clear();
-        s.threadMessages.clear();
+        s.programMessages.clear();
         s.sleeps.clear();
         typed.clear();
         takenAsTyping.clear();
         takenChecked = 0;
+        s.waits.clear();
+        s.userInputDelaysMillis.clear();
         if (s.appText.size() > 4096) s.appText.erase(0, s.appText.size() - 256);
     }
 

@@ -1,7 +1,11 @@
 // Runs the portable bridge operations over the real Win32 primitives (under
-// Wine in ./test): clipboard round trips, the installed layouts, the clock.
+// Wine in ./test): clipboard round trips, the installed layouts, the clock,
+// and the wait that answers this thread's hooks.
+#include <windows.h>
+
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "bridge/bridge.h"
 #include "bridge/clipboard.h"
@@ -11,10 +15,49 @@
 namespace {
 
 int failures = 0;
+int hookCalls = 0;
 
 void check(bool ok, const char* what) {
     std::printf("%s: %s\n", ok ? "ok  " : "FAIL", what);
     if (!ok) ++failures;
+}
+
+std::intptr_t countingHook(int code, std::uintptr_t wParam, std::intptr_t lParam) {
+    if (code == 0) ++hookCalls;
+    return klv::os::callNextHook(code, wParam, lParam);
+}
+
+// The system calls a low-level hook by a message sent to the installing
+// thread: a plain sleep of that thread leaves the call waiting, and
+// waitAnsweringHooks answers it while a message posted to the thread stays
+// queued. The keys come from another thread, as the user's do. (Wine calls the
+// hook at once for input the hook's own thread sends; Windows does not.)
+void checkWaitAnsweringHooks() {
+    const klv::os::Handle hook = klv::os::installHook(klv::os::whKeyboardLL, countingHook);
+    check(hook != 0, "a low-level keyboard hook installs");
+    if (hook == 0) return;
+    constexpr UINT probeMessage = WM_APP + 7;
+    PostThreadMessageW(GetCurrentThreadId(), probeMessage, 0, 0);
+    std::thread user([] { klv::keyTap(VK_F24, 1); });
+    klv::os::sleepMillis(300);
+    check(hookCalls == 0, "no hook call during a plain sleep");
+    const std::int64_t start = klv::os::monotonicNanos();
+    klv::os::waitAnsweringHooks(300);
+    const std::int64_t waited = klv::os::monotonicNanos() - start;
+    std::printf("hook calls during the wait: %d\n", hookCalls);
+    check(hookCalls == 2, "the hook is called for both events during waitAnsweringHooks");
+    // Whatever the result, the sender must not stay blocked on an unanswered call.
+    for (int i = 0; i < 200 && hookCalls < 2; ++i) {
+        MSG sent;
+        PeekMessageW(&sent, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        Sleep(10);
+    }
+    user.join();
+    check(waited >= 295'000'000 && waited < 2'000'000'000, "waitAnsweringHooks waits its time");
+    MSG msg;
+    check(PeekMessageW(&msg, nullptr, probeMessage, probeMessage, PM_REMOVE) != 0,
+          "a message posted before the wait is still queued after it");
+    klv::os::removeHook(hook);
 }
 
 }  // namespace
@@ -51,6 +94,8 @@ int main() {
     check(!klv::os::processIntegrity(0, none), "no integrity level for a process that does not exist");
     check(klv::os::windowProcess(0) == 0 && klv::os::windowStyle(0) == 0 && klv::os::windowClassName(0).empty(),
           "no process, style or class for no window");
+
+    checkWaitAnsweringHooks();
 
     std::printf("%s\n", failures == 0 ? "bridge OK" : "bridge FAILED");
     return failures == 0 ? 0 : 1;

@@ -17,6 +17,8 @@
 //   line 2 onwards: the text of the edit control, line breaks as CR LF; in a
 //           form, the first field's text, LF, the second field's text
 // The password field's text goes, whole, to LOG_FILE.password.
+// Beside it, LOG_FILE.clicks holds the number of left-button presses the edit
+// control has received, so that a test can time a click.
 #ifndef UNICODE
 #define UNICODE
 #endif
@@ -32,7 +34,8 @@ constexpr int idEdit = 1, idPassword = 2, idSecondField = 3;
 constexpr int passwordHeight = 24;
 
 std::wstring logPath;
-std::string requests;        // " edit:419 main:409"
+std::string requests;  // " edit:419 main:409"
+int clicks = 0;
 HWND editWnd = nullptr;      // the edit control, or the form's first field
 HWND passwordWnd = nullptr;  // none in a form
 HWND secondField = nullptr;  // only in a form
@@ -55,9 +58,9 @@ std::wstring textOf(HWND control) {
     return text;
 }
 
-// Written to a side file and renamed over the log, so a reader never sees
-// half a log.
-void writeFile(const std::wstring& path, const std::string& content) {
+// Written to a side file and renamed over the target, so a reader never sees
+// half a file.
+void writeWhole(const std::wstring& path, const std::string& content) {
     std::wstring temp = path + L".tmp";
     HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
@@ -70,11 +73,11 @@ void writeFile(const std::wstring& path, const std::string& content) {
 void writeLog() {
     std::wstring text = textOf(editWnd);
     if (form) text += L"\n" + textOf(secondField);
-    writeFile(logPath, "requests:" + requests + "\n" + utf8(text));
+    writeWhole(logPath, "requests:" + requests + "\n" + utf8(text));
 }
 
 void writePasswordLog() {
-    writeFile(logPath + L".password", utf8(textOf(passwordWnd)));
+    writeWhole(logPath + L".password", utf8(textOf(passwordWnd)));
 }
 
 void noteRequest(const char* who, LPARAM hkl) {
@@ -86,6 +89,7 @@ void noteRequest(const char* who, LPARAM hkl) {
 
 LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INPUTLANGCHANGEREQUEST) noteRequest("edit", lParam);
+    if (message == WM_LBUTTONDOWN) writeWhole(logPath + L".clicks", std::to_string(++clicks));
     return CallWindowProcW(editBaseProc, hwnd, message, wParam, lParam);
 }
 
