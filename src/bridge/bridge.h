@@ -62,7 +62,8 @@ bool guiThreadFocus(ThreadId thread, Handle& focus);
 void postMessage(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
 
 // ---- Keyboard ----
-void sendInput(std::span<const input> records);                                     // SendInput, one call
+// SendInput, one call: the number of events the system took.
+std::uint32_t sendInput(std::span<const input> records);
 bool asyncKeyDown(std::uint16_t vk);                                                // GetAsyncKeyState high bit
 bool keyToggled(std::uint16_t vk);                                                  // GetKeyState low bit (Caps Lock)
 std::intptr_t callNextHook(int code, std::uintptr_t wParam, std::intptr_t lParam);  // CallNextHookEx(0, ...)

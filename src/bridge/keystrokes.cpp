@@ -39,9 +39,9 @@ void switchLayout(os::Handle window, bool toSecond, std::string_view secondLang)
     if (target != window) os::postMessage(window, os::wmInputLangChangeRequest, 0, static_cast<std::intptr_t>(hkl));
 }
 
-void send(std::span<const os::input> records) {
-    if (records.empty()) return;
-    os::sendInput(records);
+std::size_t send(std::span<const os::input> records) {
+    if (records.empty()) return 0;
+    return os::sendInput(records);
 }
 
 namespace {
@@ -57,25 +57,43 @@ os::input keyEvent(std::uint16_t vk, std::uint16_t scan, std::uint32_t flags) {
 
 }  // namespace
 
-void keyTap(std::uint16_t vk, long n) {
-    if (n <= 0) return;
-    std::vector<os::input> records;
-    records.reserve(static_cast<std::size_t>(n) * 2);
+void appendKeyTaps(std::vector<os::input>& records, std::uint16_t vk, long n) {
     for (long i = 0; i < n; ++i) {
         records.push_back(keyEvent(vk, 0, 0));
         records.push_back(keyEvent(vk, 0, os::keyeventfKeyUp));
     }
+}
+
+void appendText(std::vector<os::input>& records, std::string_view text) {
+    for (char16_t unit : toUtf16(text)) {
+        records.push_back(keyEvent(0, unit, os::keyeventfUnicode));
+        records.push_back(keyEvent(0, unit, os::keyeventfUnicode | os::keyeventfKeyUp));
+    }
+}
+
+void appendLines(std::vector<os::input>& records, std::string_view text) {
+    constexpr std::uint16_t vkReturn = 13;
+    std::size_t start = 0;
+    for (std::size_t pos = 0; pos < text.size(); ++pos) {
+        if (text[pos] != '\r' && text[pos] != '\n') continue;
+        appendText(records, text.substr(start, pos - start));
+        appendKeyTaps(records, vkReturn, 1);
+        if (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ++pos;
+        start = pos + 1;
+    }
+    appendText(records, text.substr(start));
+}
+
+void keyTap(std::uint16_t vk, long n) {
+    std::vector<os::input> records;
+    if (n > 0) records.reserve(static_cast<std::size_t>(n) * 2);
+    appendKeyTaps(records, vk, n);
     send(records);
 }
 
 void typeText(std::string_view text) {
-    const std::u16string units = toUtf16(text);
     std::vector<os::input> records;
-    records.reserve(units.size() * 2);
-    for (char16_t unit : units) {
-        records.push_back(keyEvent(0, unit, os::keyeventfUnicode));
-        records.push_back(keyEvent(0, unit, os::keyeventfUnicode | os::keyeventfKeyUp));
-    }
+    appendText(records, text);
     send(records);
 }
 

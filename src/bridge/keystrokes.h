@@ -31,8 +31,19 @@ std::vector<os::Handle> layoutsList();
 // secondLang is the layout-language setting ("ru" or "uk"); 0 when none fits.
 os::Handle findHKL(bool toSecond, std::string_view secondLang);
 void switchLayout(os::Handle window, bool toSecond, std::string_view secondLang);
-void send(std::span<const os::input> records);
+// The number of events the system took: fewer than given when it refused some.
+std::size_t send(std::span<const os::input> records);
 void keyTap(std::uint16_t vk, long n);
 void typeText(std::string_view text);
+
+// The records behind keyTap and typeText, for callers that put several pieces
+// of typing into one SendInput call: one call is atomic on Windows, so nothing
+// the user types can land between its events.
+void appendKeyTaps(std::vector<os::input>& records, std::uint16_t vk, long n);
+void appendText(std::vector<os::input>& records, std::string_view text);
+// Like appendText, but every line break (CR LF, a lone CR or a lone LF) is one
+// Enter key press: typed as characters, CR LF would make two line breaks in an
+// edit control, and a lone LF none in some applications.
+void appendLines(std::vector<os::input>& records, std::string_view text);
 
 }  // namespace klv

@@ -1,10 +1,13 @@
 #include "pipeline/fix_jobs.h"
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "bridge/keystrokes.h"
 #include "lang/unicode.h"
 #include "persistence/settings.h"
+#include "pipeline/held_keys.h"
 #include "pipeline/left_alone.h"
 #include "pipeline/selection_conversion.h"
 #include "pipeline/typing_state.h"
@@ -17,7 +20,7 @@ std::int64_t keysSinceFix = 0;
 
 namespace {
 
-constexpr std::uint16_t vkBack = 8;
+constexpr std::uint16_t vkBack = 8, vkReturn = 13, vkSpace = 32;
 
 // The only consumer of the queue is this same thread, so a request that finds
 // the queue full could never get in by waiting: it is dropped and the state it
@@ -27,6 +30,17 @@ bool queue(job j) {
     os::postMessage(mainWindow, msgRunJobs, 0, 0);
     return true;
 }
+
+// Ends the running job on every way out of doJob.
+struct RunningJob {
+    RunningJob() = default;
+    RunningJob(const RunningJob&) = delete;
+    RunningJob& operator=(const RunningJob&) = delete;
+    ~RunningJob() {
+        std::lock_guard<std::mutex> lock(stateMu);
+        jobRunning = false;
+    }
+};
 
 }  // namespace
 
@@ -48,6 +62,7 @@ void manualFix() {
         undo.fixed = lastJob->orig;
         undo.switchTo = lastJob->undoTo;
         undo.boundary = lastJob->boundary;
+        undo.spaces = lastJob->spaces;
         if (queue(std::move(undo))) lastJob.reset();
         return;
     }
@@ -67,27 +82,49 @@ void manualFix() {
     queue(std::move(selection));
 }
 
+namespace {
+
+// Space comes back as text; Tab and Enter as key presses, so that a dialog or
+// a web form acts on them (moves the focus, submits) instead of receiving a
+// character.
+void appendBoundary(std::vector<os::input>& records, std::uint16_t boundary) {
+    if (boundary == vkSpace)
+        appendText(records, " ");
+    else if (boundary != 0)
+        appendKeyTaps(records, boundary, 1);
+}
+
+}  // namespace
+
 void doJob(job j) {
     const os::Handle window = fgLayout().window;
     if (j.kind == jobAuto || j.kind == jobManual || j.kind == jobUndo) {
-        const std::string boundary = boundaryText(j.boundary);
+        const std::string spaces(static_cast<std::size_t>(std::max<std::int64_t>(j.spaces, 0)), ' ');
         std::size_t erase = codePointCount(j.orig);
-        if (j.kind == jobUndo) erase += codePointCount(boundary);
-        keyTap(vkBack, static_cast<long>(erase));
+        if (j.kind == jobUndo) erase += codePointCount(boundaryText(j.boundary)) + spaces.size();
+        // One SendInput call for the whole fix: atomic on Windows, so no key
+        // of the user lands inside it.
+        std::vector<os::input> records;
+        appendKeyTaps(records, vkBack, static_cast<long>(erase));
+        appendText(records, j.fixed);
+        if (j.kind == jobAuto) appendBoundary(records, j.boundary);
+        if (j.kind == jobUndo) {
+            // Only a boundary that left a character was erased above.
+            if (!boundaryText(j.boundary).empty()) appendBoundary(records, j.boundary);
+            appendText(records, spaces);
+        }
         if (j.switchTo != 0) switchLayout(window, j.switchTo == 1, layoutLang);
-        typeText(j.fixed);
+        sendOwn(records);
         if (j.kind == jobAuto) {
-            // Enter is pressed again as a key: typed as text it would not act
-            // as Enter in every application.
-            if (!boundary.empty())
-                typeText(boundary);
-            else if (j.boundary != 0)
-                keyTap(j.boundary, 1);
             std::lock_guard<std::mutex> lock(stateMu);
-            lastJob = j;
+            // Enter has acted by now (a line broken, a form submitted): no
+            // undo can take it back, so a fix that ended with it is final.
+            if (j.boundary == vkReturn)
+                lastJob.reset();
+            else
+                lastJob = j;
             keysSinceFix = 0;
         } else if (j.kind == jobUndo) {
-            if (!boundary.empty()) typeText(boundary);
             {
                 std::lock_guard<std::mutex> lock(stateMu);
                 exceptions.insert(lowerCase(j.fixed));
@@ -101,9 +138,21 @@ void doJob(job j) {
 }
 
 void runJobs() {
-    // A job that waits lets the hooks run, and they may queue more jobs
-    // meanwhile: those run here too, after it, in their order.
-    while (std::optional<job> next = jobQueue.tryTake()) doJob(std::move(*next));
+    for (;;) {
+        std::optional<job> next;
+        {
+            // The job stays in flight while it runs: keys the user types
+            // meanwhile (a conversion waits for the copy, answering the
+            // hooks) are held back, so no hook queues a job meanwhile.
+            std::lock_guard<std::mutex> lock(stateMu);
+            next = jobQueue.tryTake();
+            if (!next) break;
+            jobRunning = true;
+        }
+        const RunningJob running;
+        doJob(std::move(*next));
+    }
+    replayHeldKeys();
 }
 
 }  // namespace klv

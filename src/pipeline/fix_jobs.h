@@ -24,6 +24,9 @@ struct job {
     std::uint16_t boundary = 0;
     const Layout* from = nullptr;
     const Layout* to = nullptr;
+    // Spaces typed after the boundary: counted on lastJob while the fix can
+    // still be undone, and erased and typed again by the undo.
+    std::int64_t spaces = 0;
 };
 
 // Bounded first-in first-out queue; put never waits (false when full).
@@ -56,6 +59,9 @@ extern BoundedQueue<job, jobQueueCapacity> jobQueue;
 extern std::optional<job> lastJob;
 extern std::int64_t keysSinceFix;
 
+// The character a boundary leaves in the text: a tab or a space; nothing for
+// Enter. Only Space is typed again as this text: Tab and Enter are pressed
+// again as keys, so that they move the focus or submit as the user meant.
 std::string boundaryText(std::uint16_t boundary);
 // Called by the keyboard hook with stateMu held.
 void manualFix();

@@ -6,6 +6,7 @@
 #include "lang/word_boundary.h"
 #include "persistence/settings.h"
 #include "pipeline/fix_jobs.h"
+#include "pipeline/held_keys.h"
 #include "pipeline/hook_health.h"
 #include "pipeline/left_alone.h"
 #include "pipeline/typing_state.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr std::uint16_t vkCancel = 3, vkBack = 8, vkTab = 9, vkReturn = 13, vkShift = 16, vkControl = 17, vkMenu = 18,
                         vkPause = 19, vkCapital = 20, vkSpace = 32, vkA = 65, vkQ = 81, vkLWin = 91, vkRWin = 92,
                         vkLShift = 160, vkRShift = 161, vkLMenu = 164, vkRMenu = 165;
+
+constexpr std::uint32_t llkhfExtended = 0x01;
 
 bool isShiftKey(std::uint16_t vk) {
     return vk == vkShift || vk == vkLShift || vk == vkRShift;
@@ -66,10 +69,10 @@ void forgetWordAndUndo() {
     lastJob.reset();
 }
 
-void onShiftRelease() {
+void onShiftRelease(std::int64_t atNanos) {
     shiftHeld = false;
     if (otherKeyInShift) return;
-    shiftTimes.push_back(os::monotonicNanos());
+    shiftTimes.push_back(atNanos);
     while (shiftTimes.size() > 2) shiftTimes.erase(shiftTimes.begin());
     if (shiftTimes.size() == 2 && shiftTimes[1] - shiftTimes[0] < doubleShiftWindow) {
         shiftTimes.clear();
@@ -110,8 +113,11 @@ bool onWordBoundary(std::uint16_t vk, os::Handle hkl) {
         }
         // A full queue drops the fix: the word stays as typed.
     }
-    // Space right after a fix keeps the chance to undo it; anything else ends it.
-    if (!(lastJob && vk == vkSpace && keysSinceFix == 0)) lastJob.reset();
+    // Spaces right after a fix keep the chance to undo it; anything else ends it.
+    if (lastJob && vk == vkSpace && keysSinceFix == 0)
+        ++lastJob->spaces;  // the undo erases them and types them again
+    else
+        lastJob.reset();
     return false;
 }
 
@@ -145,6 +151,10 @@ void toggleAuto() {
 }
 
 bool handleKey(std::uint16_t vk, bool pressed) {
+    return handleKeyAt(vk, pressed, os::monotonicNanos());
+}
+
+bool handleKeyAt(std::uint16_t vk, bool pressed, std::int64_t atNanos) {
     std::lock_guard<std::mutex> lock(stateMu);
 
     if (isShiftKey(vk)) {
@@ -154,7 +164,7 @@ bool handleKey(std::uint16_t vk, bool pressed) {
                 otherKeyInShift = false;
             }
         } else {
-            onShiftRelease();
+            onShiftRelease(atNanos);
         }
         return false;
     }
@@ -225,14 +235,23 @@ std::intptr_t keyboardProc(int code, std::uintptr_t wParam, std::intptr_t lParam
     noteHookCall();
     if (code == 0) {
         const auto* event = reinterpret_cast<const os::kbdHookEvent*>(lParam);
-        // Events synthesized by any program, this one included, are not typing.
-        if (event->dwExtraInfo != injectMarker && (event->flags & os::llkhfInjected) == 0) {
-            const bool pressed = wParam == os::wmKeyDown || wParam == os::wmSysKeyDown;
-            try {
-                if (handleKey(static_cast<std::uint16_t>(event->vkCode & 0xFFFF), pressed)) return 1;
-            } catch (...) {
-                // Out of memory or a failed lock: let the key reach the application.
+        const auto vk = static_cast<std::uint16_t>(event->vkCode & 0xFFFF);
+        const auto scan = static_cast<std::uint16_t>(event->scanCode & 0xFFFF);
+        const bool pressed = wParam == os::wmKeyDown || wParam == os::wmSysKeyDown;
+        const bool extended = (event->flags & llkhfExtended) != 0;
+        try {
+            if (event->dwExtraInfo == injectMarker) {
+                // The program's own typing: never recorded, and it ends the flight.
+                ownEventBack();
+            } else if (event->dwExtraInfo == replayMarker) {
+                if (replayedKeyBack(vk, scan, pressed, extended)) return 1;
+            } else if ((event->flags & os::llkhfInjected) == 0) {
+                // Events synthesized by other programs are not typing.
+                if (holdUserKey(vk, scan, pressed, extended)) return 1;
+                if (handleKey(vk, pressed)) return 1;
             }
+        } catch (...) {
+            // Out of memory or a failed lock: let the key reach the application.
         }
     }
     return os::callNextHook(code, wParam, lParam);

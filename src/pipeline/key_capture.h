@@ -23,6 +23,9 @@ bool down(std::uint16_t vk);
 void toggleAuto();
 // True: withhold the event.
 bool handleKey(std::uint16_t vk, bool pressed);
+// The same for a key the user typed at atNanos (monotonic): a held key typed
+// again is timed by when the user pressed it.
+bool handleKeyAt(std::uint16_t vk, bool pressed, std::int64_t atNanos);
 std::intptr_t keyboardProc(int code, std::uintptr_t wParam, std::intptr_t lParam) noexcept;
 std::intptr_t mouseProc(int code, std::uintptr_t wParam, std::intptr_t lParam) noexcept;
 // The word in progress, the Shift detection and the undo start empty: after a

@@ -3,12 +3,14 @@
 #include <array>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "bridge/clipboard.h"
 #include "bridge/keystrokes.h"
 #include "lang/text_conversion.h"
 #include "lang/unicode.h"
 #include "persistence/settings.h"
+#include "pipeline/held_keys.h"
 #include "pipeline/typing_state.h"
 
 namespace klv {
@@ -32,7 +34,7 @@ os::input keyEvent(std::uint16_t vk, std::uint32_t flags) {
 void sendCopy() {
     const std::array<os::input, 4> events{keyEvent(vkControl, 0), keyEvent(vkC, 0), keyEvent(vkC, os::keyeventfKeyUp),
                                           keyEvent(vkControl, os::keyeventfKeyUp)};
-    send(events);
+    sendOwn(events);
 }
 
 // The Ctrl+C just sent passes this program's own hook on its way to the
@@ -80,7 +82,9 @@ void convertSelection(os::Handle window, const Layout* /*from*/, const Layout* /
         converted = convertText(enLayout, altLayout, exceptions, copied.text);
     }
     if (converted != copied.text) {
-        typeText(converted);
+        std::vector<os::input> records;
+        appendLines(records, converted);
+        sendOwn(records);
         switchLayout(window, endsInSecondLanguage(converted), layoutLang);
     }
     if (saved.ok) {

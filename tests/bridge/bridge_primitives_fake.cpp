@@ -75,8 +75,9 @@ void postMessage(Handle window, std::uint32_t message, std::uintptr_t wParam, st
     state.posted.push_back({window, message, wParam, lParam});
 }
 
-void sendInput(std::span<const input> records) {
+std::uint32_t sendInput(std::span<const input> records) {
     state.sendCalls.emplace_back(records.begin(), records.end());
+    return static_cast<std::uint32_t>(records.size());
 }
 
 void waitAnsweringHooks(std::uint32_t ms) {

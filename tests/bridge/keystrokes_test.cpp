@@ -101,6 +101,48 @@ INSTANTIATE_TEST_SUITE_P(Texts, TypeText,
                                                         "b"},  // an invalid byte types U+FFFD
                                            TypeTextCase{"", u""}));
 
+// "a" for the Unicode unit a, "<" for an Enter key press.
+std::string linesNotation(const std::vector<os::input>& records) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < records.size(); i += 2) {
+        const os::keybdInput& down = records[i].Ki;
+        const os::keybdInput& up = records[i + 1].Ki;
+        EXPECT_EQ(up.Vk, down.Vk);
+        EXPECT_EQ(up.Scan, down.Scan);
+        EXPECT_EQ(up.Flags, down.Flags | os::keyeventfKeyUp);
+        EXPECT_EQ(down.ExtraInfo, injectMarker);
+        if (down.Flags == os::keyeventfUnicode)
+            out += static_cast<char>(down.Scan);
+        else if (down.Vk == 13 && down.Flags == 0)
+            out += '<';
+        else
+            out += '?';
+    }
+    return out;
+}
+
+TEST_F(Keystrokes, LinesTypeEachLineBreakAsOneEnterAndTheRestAsText) {
+    const struct {
+        const char* text;
+        const char* typed;
+    } cases[] = {
+        {"ab\r\ncd", "ab<cd"},
+        {"ab\rcd", "ab<cd"},
+        {"ab\ncd", "ab<cd"},
+        {"a\n\rb", "a<<b"},
+        {"\r\n\r\n", "<<"},
+        {"\r\r\n\n", "<<<"},
+        {"no break", "no break"},
+        {"", ""},
+        {"tab\tstays\r\n", "tab\tstays<"},
+    };
+    for (const auto& c : cases) {
+        std::vector<os::input> records;
+        appendLines(records, c.text);
+        EXPECT_EQ(linesNotation(records), c.typed) << c.text;
+    }
+}
+
 struct FindCase {
     const char* name;
     std::vector<os::Handle> installed;

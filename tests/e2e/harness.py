@@ -338,11 +338,18 @@ class Session:
 
     # -- the target editor
 
-    def start_target(self, initial: str = "") -> None:
+    def start_target(self, initial: str = "", form: bool = False) -> None:
+        """Starts the editor; with form, a form of two single-line fields instead.
+
+        The text of a form is the first field's text, LF, the second field's text.
+        """
         if self.log.exists():
             self.log.unlink()
         cmd = ["wine", str(self.target_exe), windows_path(self.log)]
-        if initial:
+        if form:
+            cmd.append("--form")
+            initial = "\n"
+        elif initial:
             cmd.append(initial)
         self.target = self.spawn(cmd, cwd=self.root)
         wait_until(lambda: self.log.exists() and self.find_windows(f"^{TARGET_TITLE}$"), 30, "the target editor")

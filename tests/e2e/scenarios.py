@@ -211,6 +211,70 @@ def german_foreground_left_alone(s: Session):
     check(s.requested_languages() == [], f"no layout request expected, got {s.requested_languages()}")
 
 
+# ---------------------------------------------------------------- typing at full speed
+#
+# What a fast typist types ends exactly as the same keys typed slowly leave it:
+# keys typed while a fix is in flight wait and follow it, in order. Each entry
+# is the keys as typed and the text they leave (checked at 200 ms a key).
+
+RU_PARAGRAPH = ("Ghbdtn vbh - the cat sat on the mat, Vjcrdf cnjkbwf Hjccbb - GHBDTN VBH - Z nt,z k.,k. Hello world. ",
+                "Привет мир - the cat sat on the mat, Москва столица России - ПРИВЕТ МИР - Z тебя люблю Hello world. ")
+UK_PARAGRAPH = ("Ghbdsn cdsn - Rb]d cnjkbwz Erhf]yb - I like green tea, Vjz vfvf dljvf - Lzre. ",
+                "Привіт світ - Київ столиця України - I like green tea, Моя мама вдома - Дякую ")
+
+
+def type_fast(s: Session, parts: list[tuple[str, str, int]]):
+    """Types each part at its pace (ms from one character to the next), one part a line,
+    checking the text after each."""
+    expected = ""
+    for keys, text, pace_ms in parts:
+        if expected:
+            s.key("Return")
+            expected += "\r\n"
+            s.wait_text(expected)
+        started = time.monotonic()
+        # xdotool waits half its delay after the key-down and half after the key-up.
+        s.type(keys, 2 * pace_ms)
+        typed = time.monotonic() - started
+        expected += text
+        s.wait_text(expected, 30)
+        print(f"{len(keys)} characters, {pace_ms} ms apart: typed in {typed:.2f} s "
+              f"({1000 * typed / len(keys):.0f} ms a character), text exact")
+    s.text_stays(expected)
+
+
+@scenario("fast_typing_english_and_russian")
+def fast_typing_english_and_russian(s: Session):
+    s.start_program()
+    s.start_target()
+    type_fast(s, [
+        ("Ghbdtn GHBDTN Vjcrdf ", "Привет ПРИВЕТ Москва ", 60),
+        ("ghbdtn vbh ghbdtn vbh ", "привет мир привет мир ", 15),
+        (*RU_PARAGRAPH, 60),
+        (*RU_PARAGRAPH, 20),
+    ])
+
+
+@scenario("fast_typing_english_and_ukrainian")
+def fast_typing_english_and_ukrainian(s: Session):
+    s.write_program_file("klavorant.ini", b"lang=uk\r\n")
+    s.start_program()
+    s.start_target()
+    type_fast(s, [(*UK_PARAGRAPH, 60), (*UK_PARAGRAPH, 20)])
+
+
+@scenario("fast_typing_russian_foreground", RU_LOCALE)
+def fast_typing_russian_foreground(s: Session):
+    # Russian words typed right stay as typed (the editor shows the X keymap's
+    # Latin letters for them); English words typed on the Russian layout are
+    # erased and typed again as English, the same letters on screen.
+    paragraph = "Ghbdtn vbh - hello world, Vjcrdf cnjkbwf - the weather is fine today. "
+    s.start_program()
+    s.start_target()
+    type_fast(s, [(paragraph, paragraph, 60), (paragraph, paragraph, 20)])
+    check(s.requested_languages().count(EN) >= 8, f"English requests: {s.requested_languages()}")
+
+
 def password_text(s: Session) -> str | None:
     try:
         return (s.log.parent / (s.log.name + ".password")).read_bytes().decode("utf-8")
@@ -290,6 +354,57 @@ def selection_converted_clipboard_kept(s: Session):
     # Windows refuses text put on a clipboard left without an owner.
     owner = s.clipboard_owner_class()
     check(owner == "Klavorant2Wnd", f"the clipboard's owner is {owner!r}, not the program's window")
+
+
+@scenario("undo_after_more_spaces")
+def undo_after_more_spaces(s: Session):
+    s.start_program()
+    s.start_target()
+    s.type("ghbdtn ")
+    s.wait_text("привет ")
+    s.type(" ")
+    s.wait_text("привет  ")
+    s.double_shift()
+    s.text_stays("ghbdtn  ")
+    wait_request(s, EN)
+
+
+@scenario("enter_commits_the_fix")
+def enter_commits_the_fix(s: Session):
+    s.start_program()
+    s.start_target()
+    s.type("abc ghbdtn")
+    s.key("Return")
+    s.wait_text("abc привет\r\n")
+    # Nothing to undo and nothing selected: the double Shift changes nothing.
+    s.double_shift()
+    s.text_stays("abc привет\r\n", 1.5)
+
+
+@scenario("tab_moves_the_focus_in_a_form")
+def tab_moves_the_focus_in_a_form(s: Session):
+    s.start_program()
+    s.start_target(form=True)
+    s.type("ghbdtn")
+    s.key("Tab")
+    s.wait_text("привет\n")
+    s.type("cat")
+    s.text_stays("привет\ncat")
+
+
+@scenario("converted_selection_keeps_its_lines")
+def converted_selection_keeps_its_lines(s: Session):
+    s.start_program()
+    s.start_target()
+    s.key("ctrl+alt+a")
+    wait_ini_line(s, "auto=0")
+    s.type("ghbdtn")
+    s.key("Return")
+    s.type("vbh")
+    s.wait_text("ghbdtn\r\nvbh")
+    s.key("ctrl+shift+Home")
+    s.double_shift()
+    s.text_stays("привет\r\nмир")
 
 
 # ---------------------------------------------------------------- hotkeys

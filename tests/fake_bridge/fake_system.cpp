@@ -383,7 +383,7 @@ void postMessage(Handle window, std::uint32_t message, std::uintptr_t wParam, st
         }
 }
 
-void sendInput(std::span<const input> records) {
+std::uint32_t sendInput(std::span<const input> records) {
     fake::System& s = sys();
     fake::SendCall call;
     call.records.assign(records.begin(), records.end());
@@ -395,12 +395,13 @@ void sendInput(std::span<const input> records) {
         fake::QueuedInput event;
         event.ki = records[i].Ki;
         event.injected = true;
-        event.dueNanos = s.nowNanos;
+        event.dueNanos = s.nowNanos + static_cast<std::int64_t>(i) * s.sendInputSpreadMillis * fake::nanosPerMilli;
         event.sendOrder = call.order;
         event.record = i;
         s.inputQueue.push_back(event);
     }
     s.sendCalls.push_back(std::move(call));
+    return static_cast<std::uint32_t>(records.size());
 }
 
 bool asyncKeyDown(std::uint16_t vk) {

@@ -125,6 +125,10 @@ struct System {
     std::vector<ScheduledInput> scheduledInput;  // by time, oldest first
     std::int64_t inputBusyUntil = 0;             // when the system finished with the previous event
     std::int64_t hookTimeoutMillis = 1000;       // LowLevelHooksTimeout, its most since Windows 10 1709
+    // 0: one SendInput call is atomic, as on Windows. More: its events enter
+    // the queue that many milliseconds apart, as under Wine, where keys typed
+    // meanwhile can land between them.
+    std::int64_t sendInputSpreadMillis = 0;
     int hookTimeouts = 0;
     std::int64_t lastInputNanos = 0;                  // the session's latest input, as GetLastInputInfo tells
     std::vector<std::int64_t> userInputDelaysMillis;  // queue to application, per user event

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "persistence/settings.h"
+#include "pipeline/key_capture.h"
 #include "pipeline/typing_state.h"
 #include "pipeline_fixture.h"
 
@@ -48,84 +49,79 @@ TEST(BoundaryText, RetypesTabAndSpaceAsTextAndNothingElse) {
     EXPECT_EQ(boundaryText(65), "");
 }
 
-TEST_F(FixJobs, EachKindSendsItsExactEventsInOrder) {
+job withSpaces(job j, std::int64_t spaces) {
+    j.spaces = spaces;
+    return j;
+}
+
+TEST_F(FixJobs, EachKindSendsItsExactEventsInOneCallAfterTheLayoutRequest) {
     struct Case {
         const char* name;
         job j;
-        std::string events;
-        std::size_t sendCalls;  // Backspaces in one call, then each text in one call
+        std::string events;  // all in one SendInput call; empty: no call
         std::vector<os::Handle> requests;
     };
     const Case cases[] = {
         {"fix at Space",
          makeJob(jobAuto, "ghbdtn", "привет", 1, 32),
          join({tapsText(8, 6), unicodeText(u"привет"), unicodeText(u" ")}),
-         3,
          {fake::hklRussian}},
-        {"fix at Enter retypes Enter as a key",
+        {"fix at Enter presses Enter again",
          makeJob(jobAuto, "ghbdtn", "привет", 1, 13),
          join({tapsText(8, 6), unicodeText(u"привет"), tapsText(13, 1)}),
-         3,
          {fake::hklRussian}},
-        {"fix at Tab retypes Tab as text",
+        {"fix at Tab presses Tab again",
          makeJob(jobAuto, "ghbdtn", "привет", 1, 9),
-         join({tapsText(8, 6), unicodeText(u"привет"), unicodeText(u"\t")}),
-         3,
+         join({tapsText(8, 6), unicodeText(u"привет"), tapsText(9, 1)}),
          {fake::hklRussian}},
         {"typo fix asks for no layout",
          makeJob(jobAuto, "wrold", "world", 0, 32),
          join({tapsText(8, 5), unicodeText(u"world"), unicodeText(u" ")}),
-         3,
          {}},
         {"fix to English from Russian",
          makeJob(jobAuto, "руддщ", "hello", 2, 32),
          join({tapsText(8, 5), unicodeText(u"hello"), unicodeText(u" ")}),
-         3,
          {fake::hklEnglish}},
         {"manual fix types no boundary",
          makeJob(jobManual, "Ghbdtn", "Привет", 1, 0),
          join({tapsText(8, 6), unicodeText(u"Привет")}),
-         2,
          {fake::hklRussian}},
         {"undo at Space erases the space too",
          makeJob(jobUndo, "привет", "ghbdtn", 2, 32),
          join({tapsText(8, 7), unicodeText(u"ghbdtn"), unicodeText(u" ")}),
-         3,
+         {fake::hklEnglish}},
+        {"undo after two more Spaces erases and retypes them all",
+         withSpaces(makeJob(jobUndo, "привет", "ghbdtn", 2, 32), 2),
+         join({tapsText(8, 9), unicodeText(u"ghbdtn"), unicodeText(u" "), unicodeText(u"  ")}),
+         {fake::hklEnglish}},
+        {"undo at Tab presses Tab again, then the Spaces",
+         withSpaces(makeJob(jobUndo, "привет", "ghbdtn", 2, 9), 1),
+         join({tapsText(8, 8), unicodeText(u"ghbdtn"), tapsText(9, 1), unicodeText(u" ")}),
          {fake::hklEnglish}},
         {"undo at Enter neither erases nor retypes it",
          makeJob(jobUndo, "привет", "ghbdtn", 2, 13),
          join({tapsText(8, 6), unicodeText(u"ghbdtn")}),
-         2,
-         {fake::hklEnglish}},
-        {"undo at Tab",
-         makeJob(jobUndo, "привет", "ghbdtn", 2, 9),
-         join({tapsText(8, 7), unicodeText(u"ghbdtn"), unicodeText(u"\t")}),
-         3,
          {fake::hklEnglish}},
         {"undo of a typo fix asks for no layout",
          makeJob(jobUndo, "world", "wrold", 0, 32),
          join({tapsText(8, 6), unicodeText(u"wrold"), unicodeText(u" ")}),
-         3,
          {}},
         {"code points are erased, UTF-16 units typed",
          makeJob(jobManual, "a\U0001F600", "\U0001F600b", 1, 0),
          join({tapsText(8, 2), unicodeText(u"\xD83D\xDE00"
                                            u"b")}),
-         2,
          {fake::hklRussian}},
-        {"an unknown kind does nothing", makeJob(7, "ghbdtn", "привет", 1, 32), "", 0, {}},
+        {"an unknown kind does nothing", makeJob(7, "ghbdtn", "привет", 1, 32), "", {}},
     };
     for (const Case& c : cases) {
         resetPipeline();
         doJob(c.j);
         EXPECT_EQ(describe(fake::allSentRecords()), c.events) << c.name;
-        EXPECT_EQ(fake::sys().sendCalls.size(), c.sendCalls) << c.name;
+        EXPECT_EQ(fake::sys().sendCalls.size(), c.events.empty() ? 0u : 1u) << c.name;
         EXPECT_EQ(layoutRequests(), c.requests) << c.name;
-        // The layout request comes after the Backspaces and before the text.
         if (!c.requests.empty()) {
-            ASSERT_GE(fake::sys().sendCalls.size(), 2u) << c.name;
-            EXPECT_LT(fake::sys().sendCalls[0].order, fake::sys().postedMessages[0].order) << c.name;
-            EXPECT_LT(fake::sys().postedMessages[0].order, fake::sys().sendCalls[1].order) << c.name;
+            ASSERT_EQ(fake::sys().sendCalls.size(), 1u) << c.name;
+            EXPECT_LT(fake::sys().postedMessages[0].order, fake::sys().sendCalls[0].order) << c.name;
         }
     }
 }
@@ -141,6 +137,13 @@ TEST_F(FixJobs, AnAutomaticFixBecomesTheUndoMemory) {
     EXPECT_EQ(lastJob->switchTo, 1);
     EXPECT_EQ(lastJob->undoTo, 2);
     EXPECT_EQ(lastJob->boundary, 9);
+    EXPECT_EQ(keysSinceFix, 0);
+}
+
+TEST_F(FixJobs, AFixThatEndedWithEnterIsFinal) {
+    lastJob = makeJob(jobAuto, "ghbdtn", "привет", 1, 32);
+    doJob(makeJob(jobAuto, "vbh", "мир", 1, 13));
+    EXPECT_FALSE(lastJob.has_value());
     EXPECT_EQ(keysSinceFix, 0);
 }
 
@@ -231,11 +234,17 @@ TEST_F(FixJobs, AFullQueueDropsManualRequestsWithoutWaitingAndKeepsTheirState) {
     const Case cases[] = {{"manual fix", "ghb", false}, {"undo", "", true}, {"selection", "", false}};
     for (const Case& c : cases) {
         resetPipeline();
-        fillQueue();
         fake::typeWord(c.word);
         if (c.withUndo) lastJob = fix;
-        doubleShift();
-        EXPECT_TRUE(fake::tap(vkPause)) << c.name;  // withheld, and it returns at once
+        // Through the hook the queue never fills (the keys after a queued job
+        // are held back), so the keys are handed to the state machine directly.
+        fillQueue();
+        for (int tap = 0; tap < 2; ++tap) {
+            handleKey(vkLShift, true);
+            handleKey(vkLShift, false);
+            fake::advanceMillis(100);
+        }
+        EXPECT_TRUE(handleKey(vkPause, true)) << c.name;  // withheld, and it returns at once
         EXPECT_EQ(jobQueue.size(), jobQueueCapacity) << c.name;
         EXPECT_TRUE(postedProgramMessages().empty()) << c.name;
         EXPECT_EQ(keyBuf.size(), std::string_view(c.word).size()) << c.name;
@@ -245,24 +254,54 @@ TEST_F(FixJobs, AFullQueueDropsManualRequestsWithoutWaitingAndKeepsTheirState) {
 
 // ---- running the queue ----
 
-TEST_F(FixJobs, RunJobsRunsEveryQueuedJobInOrder) {
+TEST_F(FixJobs, KeysTypedWhileAFixIsInFlightWaitAndAreFixedAfterItInOrder) {
     runJobs();
     EXPECT_TRUE(fake::sys().sendCalls.empty()) << "an empty queue does nothing";
 
     fake::typeWord("ghbdtn");
-    fake::tap(vkSpace);
+    EXPECT_TRUE(fake::tap(vkSpace));
     fake::typeWord("vbh");
     fake::tap(vkReturn);
     fake::typeWord("wrold");
     fake::tap(vkTab);
-    EXPECT_EQ(jobQueue.size(), 3u);
-    runJobs();
-    EXPECT_EQ(jobQueue.size(), 0u);
-    EXPECT_EQ(describe(fake::allSentRecords()),
-              join({tapsText(8, 6), unicodeText(u"привет"), unicodeText(u" "), tapsText(8, 3), unicodeText(u"мир"),
-                    tapsText(13, 1), tapsText(8, 5), unicodeText(u"world"), unicodeText(u"\t")}));
+    EXPECT_EQ(jobQueue.size(), 1u) << "the keys after the queued fix are held back, not yet typing";
+    EXPECT_EQ(fake::appTextUtf8(), "ghbdtn") << "none of them reached the application";
+    runUntilIdle();
+    // As if typed right after the fix, under the layout it left (Russian):
+    // V B H give "мир" and need nothing; W R O L D give "цкщдв", which is
+    // switched back to English and corrected.
+    EXPECT_EQ(fake::appTextUtf8(), "привет мир\nworld\t");
+    EXPECT_EQ(describe(ownSentRecords()), join({tapsText(8, 6), unicodeText(u"привет"), unicodeText(u" "),
+                                                tapsText(8, 5), unicodeText(u"world"), tapsText(9, 1)}));
     ASSERT_TRUE(lastJob.has_value());
-    EXPECT_EQ(lastJob->orig, "wrold") << "the last job run is the one to undo";
+    EXPECT_EQ(lastJob->orig, "цкщдв") << "the last job run is the one to undo";
+}
+
+TEST_F(FixJobs, UndoRestoresTheTextExactlyAndEnterLeavesNothingToUndo) {
+    struct Case {
+        const char* name;
+        std::uint16_t boundary;
+        int spaces;  // typed after the fix, before the double Shift
+        const char* text;
+    };
+    const Case cases[] = {
+        {"undo right after the fix", vkSpace, 0, "abc ghbdtn "},
+        {"undo after two more Spaces", vkSpace, 2, "abc ghbdtn   "},
+        {"undo after a Tab and a Space", vkTab, 1, "abc ghbdtn\t "},
+        {"a fix at Enter is final: the double Shift finds nothing selected", vkReturn, 0, "abc привет\n"},
+    };
+    for (const Case& c : cases) {
+        resetPipeline();
+        fake::typeWord("abc");
+        fake::tap(vkSpace);
+        fake::typeWord("ghbdtn");
+        fake::tap(c.boundary);
+        runUntilIdle();
+        for (int i = 0; i < c.spaces; ++i) fake::tap(vkSpace);
+        doubleShift();
+        runUntilIdle();
+        EXPECT_EQ(fake::appTextUtf8(), c.text) << c.name;
+    }
 }
 
 TEST_F(FixJobs, TheRoadOfOneWord) {
@@ -270,18 +309,16 @@ TEST_F(FixJobs, TheRoadOfOneWord) {
     EXPECT_EQ(fake::appTextUtf8(), "ghbdtn");
     EXPECT_TRUE(fake::tap(vkSpace));
     EXPECT_EQ(postedProgramMessages(), std::vector<std::uint32_t>{msgRunJobs});
-    runJobs();
-    fake::loopWaits();
-    EXPECT_EQ(describe(fake::allSentRecords()), join({tapsText(8, 6), unicodeText(u"привет"), unicodeText(u" ")}));
+    runUntilIdle();
+    EXPECT_EQ(describe(ownSentRecords()), join({tapsText(8, 6), unicodeText(u"привет"), unicodeText(u" ")}));
     EXPECT_EQ(layoutRequests(), std::vector<os::Handle>{fake::hklRussian});
     EXPECT_EQ(fake::appTextUtf8(), "привет ");
 
     fake::sys().sendCalls.clear();
     fake::sys().postedMessages.clear();
     doubleShift();
-    runJobs();
-    fake::loopWaits();
-    EXPECT_EQ(describe(fake::allSentRecords()), join({tapsText(8, 7), unicodeText(u"ghbdtn"), unicodeText(u" ")}));
+    runUntilIdle();
+    EXPECT_EQ(describe(ownSentRecords()), join({tapsText(8, 7), unicodeText(u"ghbdtn"), unicodeText(u" ")}));
     EXPECT_EQ(layoutRequests(), std::vector<os::Handle>{fake::hklEnglish});
     EXPECT_EQ(fake::appTextUtf8(), "ghbdtn ");
     EXPECT_EQ(exceptions, (WordSet{"ghbdtn"}));

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "bridge/keystrokes.h"
 #include "persistence/settings.h"
 #include "pipeline/fix_jobs.h"
+#include "pipeline/held_keys.h"
 #include "pipeline/typing_state.h"
 #include "pipeline_fixture.h"
 
@@ -18,9 +20,20 @@ using namespace klv::testing;
 class KeyCapture : public PipelineTest {};
 
 // Calls of manualFix are seen as the jobs it queues: with no word and no undo
-// each call queues one selection conversion.
+// each call queues one selection conversion. Each is run at once, as the main
+// loop would, so that the keys after it are not held back behind it.
+std::size_t jobsQueued = 0;
+void settle() {
+    jobsQueued += jobQueue.size();
+    runUntilIdle();
+}
 std::size_t manualFixCalls() {
-    return jobQueue.size();
+    settle();
+    return std::exchange(jobsQueued, 0);
+}
+void tapAndSettle(std::uint16_t vk) {
+    fake::tap(vk);
+    settle();
 }
 
 job lastQueued() {
@@ -46,10 +59,10 @@ TEST_F(KeyCapture, LoneShiftReleasesPairOnlyWhenLessThan450MillisecondsApart) {
     };
     for (const Case& c : cases) {
         resetPipeline();
-        fake::tap(vkLShift);
+        tapAndSettle(vkLShift);
         for (std::int64_t gap : c.gaps) {
             fake::advanceMillis(gap);
-            fake::tap(vkLShift);
+            tapAndSettle(vkLShift);
         }
         EXPECT_EQ(manualFixCalls(), c.fixes) << c.name;
     }
@@ -92,6 +105,7 @@ TEST_F(KeyCapture, ShiftSequencesWithOtherEventsBetweenTheTaps) {
                 fake::click();
             else
                 EXPECT_FALSE(fake::userKey(step.vk, step.pressed)) << c.name << ": Shift and letters always pass";
+            settle();
         }
         EXPECT_EQ(manualFixCalls(), c.fixes) << c.name;
     }
@@ -146,7 +160,8 @@ TEST_F(KeyCapture, HotkeysActOnKeyDownAndAreWithheld) {
         resetPipeline();
         for (std::uint16_t vk : c.held) EXPECT_FALSE(fake::userKey(vk, true)) << c.name;
         EXPECT_EQ(fake::userKey(c.vk, true), c.withheld) << c.name;
-        EXPECT_FALSE(fake::userKey(c.vk, false)) << c.name << ": a key-up always passes";
+        EXPECT_EQ(fake::userKey(c.vk, false), c.fixes > 0)
+            << c.name << ": a key-up passes, unless a job is in flight: then it waits its turn";
         EXPECT_EQ(postedProgramMessages(), c.messages) << c.name;
         EXPECT_EQ(autoEnabled, c.autoAfter) << c.name;
         EXPECT_EQ(manualFixCalls(), c.fixes) << c.name;
@@ -244,7 +259,7 @@ TEST_F(KeyCapture, AWrongLayoutWordQueuesAFixAndWithholdsTheBoundary) {
         resetPipeline();
         fake::typeWord("ghbdtn");
         EXPECT_TRUE(fake::userKey(boundary, true)) << boundary;
-        EXPECT_FALSE(fake::userKey(boundary, false)) << boundary;
+        EXPECT_TRUE(fake::userKey(boundary, false)) << boundary << ": held back while the fix is in flight";
         EXPECT_TRUE(keyBuf.empty());
         EXPECT_EQ(postedProgramMessages(), std::vector<std::uint32_t>{msgRunJobs});
         EXPECT_EQ(fake::appTextUtf8(), "ghbdtn") << "the boundary waits for the job";
@@ -300,13 +315,14 @@ TEST_F(KeyCapture, TypoCorrectionAloneFixesWithoutASwitch) {
 }
 
 TEST_F(KeyCapture, AFullQueueLetsTheBoundaryPassAndTheWordStay) {
-    fillQueue();
+    // Through the hook the queue never fills (the keys after a queued job are
+    // held back), so the decision is driven directly.
     fake::typeWord("ghbdtn");
-    EXPECT_FALSE(fake::tap(vkSpace));
+    fillQueue();
+    EXPECT_FALSE(handleKey(vkSpace, true));
     EXPECT_TRUE(keyBuf.empty());
     EXPECT_EQ(jobQueue.size(), jobQueueCapacity);
     EXPECT_TRUE(postedProgramMessages().empty());
-    EXPECT_EQ(fake::appTextUtf8(), "ghbdtn ");
 }
 
 // ---- the undo chance after an automatic fix ----
@@ -345,7 +361,7 @@ TEST_F(KeyCapture, OnlySpacesKeepTheUndoOfTheLastFix) {
         resetPipeline();
         fake::typeWord("ghbdtn");
         fake::tap(vkSpace);
-        runJobs();
+        runUntilIdle();
         ASSERT_TRUE(lastJob.has_value());
         c.event();
         // The undo is offered only while lastJob is kept and no word key came since.
@@ -358,7 +374,7 @@ TEST_F(KeyCapture, OnlySpacesKeepTheUndoOfTheLastFix) {
 TEST_F(KeyCapture, AWordKeyAfterAFixKeepsLastJobButMakesItStale) {
     fake::typeWord("ghbdtn");
     fake::tap(vkSpace);
-    runJobs();
+    runUntilIdle();
     fake::tap('A');
     EXPECT_TRUE(lastJob.has_value());
     EXPECT_EQ(keysSinceFix, 1);
@@ -421,7 +437,7 @@ TEST_F(KeyCapture, HookCodesOtherThanActionAreNotLookedAt) {
 TEST_F(KeyCapture, TheFixingTypingOfAJobPassesThroughTheHookUnrecorded) {
     fake::typeWord("ghbdtn");
     fake::tap(vkSpace);
-    runJobs();
+    runUntilIdle();
     fake::loopWaits();  // the job's typing meets the hook once the loop waits again
     EXPECT_EQ(fake::appTextUtf8(), "привет ");
     EXPECT_TRUE(keyBuf.empty());

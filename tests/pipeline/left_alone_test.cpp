@@ -162,6 +162,7 @@ TEST_F(LeftAlone, TheIntegrityOfAWindowIsAskedOnce) {
     EXPECT_EQ(s.integrityQueries, asked) << "asked again for the same window";
 
     EXPECT_TRUE(typeInto(0x300, 43));
+    runUntilIdle();  // the fix is typed before the keys after it count
     EXPECT_EQ(s.integrityQueries, asked + 1);
     EXPECT_FALSE(typeInto(0x200, 42));
     EXPECT_EQ(s.integrityQueries, asked + 1);

@@ -9,6 +9,7 @@
 #include "bridge/keystrokes.h"
 #include "persistence/settings.h"
 #include "pipeline/fix_jobs.h"
+#include "pipeline/held_keys.h"
 #include "pipeline/key_capture.h"
 #include "pipeline/typing_state.h"
 
@@ -20,15 +21,19 @@ void PipelineTest::SetUpTestSuite() {
 
 void PipelineTest::TearDown() {
     // What every run must leave behind, once the program is back in its loop:
-    // input sent only with the lock free and never withheld by the program's
-    // own hook, every hook call answered in time, no wait with the lock held,
+    // input sent only with the lock free and the program's own typing never
+    // withheld by its hook (the user's held keys typed again may be held
+    // again), every hook call answered in time, no wait with the lock held,
     // the clipboard closed and unlocked.
     fake::loopWaits();
     EXPECT_EQ(fake::sys().hookTimeouts, 0);
     EXPECT_FALSE(fake::sys().waitedWithLockHeld);
     for (const fake::SendCall& call : fake::sys().sendCalls) {
         EXPECT_FALSE(call.lockHeld) << describe(call.records);
-        for (bool withheld : call.withheld) EXPECT_FALSE(withheld) << describe(call.records);
+        for (std::size_t i = 0; i < call.records.size(); ++i)
+            if (call.records[i].Ki.ExtraInfo != replayMarker) {
+                EXPECT_FALSE(call.withheld[i]) << describe(call.records);
+            }
     }
     EXPECT_FALSE(fake::sys().clipboardOpen);
     EXPECT_EQ(fake::lockedBlocks(), 0);
@@ -90,6 +95,23 @@ void doubleShift(std::int64_t gapMillis) {
     fake::tap(vkLShift);
     fake::advanceMillis(gapMillis);
     fake::tap(vkLShift);
+}
+
+void runUntilIdle() {
+    for (int round = 0; round < 100; ++round) {
+        runJobs();
+        // Back in the message loop: the program's typing comes back through the hook.
+        fake::loopWaits();
+        if (jobQueue.size() == 0 && heldKeys.empty() && replayingKeys.empty() && ownEventsPending == 0) return;
+    }
+    ADD_FAILURE() << "the jobs never came to an end";
+}
+
+std::vector<os::input> ownSentRecords() {
+    std::vector<os::input> own;
+    for (const os::input& r : fake::allSentRecords())
+        if (r.Ki.ExtraInfo != replayMarker) own.push_back(r);
+    return own;
 }
 
 std::vector<std::uint32_t> postedProgramMessages() {

@@ -41,6 +41,11 @@ std::vector<Key> keysOfWord(std::string_view letters);  // lower-case ASCII lett
 void fillQueue();
 // Two lone Shift taps, the second released gapMillis after the first.
 void doubleShift(std::int64_t gapMillis = 100);
+// Runs the queued jobs, and the jobs of keys typed meanwhile, until nothing is
+// queued, in flight or held back.
+void runUntilIdle();
+// The records of the program's own typing, without the user's held keys typed again.
+std::vector<os::input> ownSentRecords();
 // The messages the program posted to its own window so far, in order.
 std::vector<std::uint32_t> postedProgramMessages();
 

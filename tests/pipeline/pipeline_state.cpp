@@ -4,6 +4,7 @@
 #include "lang/word_statistics.h"
 #include "persistence/settings.h"
 #include "pipeline/fix_jobs.h"
+#include "pipeline/held_keys.h"
 #include "pipeline/key_capture.h"
 #include "pipeline/left_alone.h"
 #include "pipeline/typing_state.h"
@@ -40,6 +41,10 @@ void resetPipelineState(const std::filesystem::path& directory) {
     keysSinceFix = 0;
     while (jobQueue.tryTake()) {
     }
+    heldKeys.clear();
+    replayingKeys.clear();
+    ownEventsPending = 0;
+    jobRunning = false;
     mainWindow = s.programWindow;
 
     autoEnabled = true;

@@ -80,6 +80,13 @@ TEST_F(SelectionConversion, CopiesConvertsTypesSwitchesAndRestores) {
          {fake::hklEnglish},
          saved,
          pollsThen(2, {30, 60})},
+        {"each line break is one Enter",
+         u"ghbdtn\r\nvbh\nghbdtn\rvbh",
+         [] {},
+         u"привет\nмир\nпривет\nмир",
+         {fake::hklRussian},
+         saved,
+         pollsThen(2, {30, 60})},
         {"one letter converts by the balance", u"z", [] {}, u"я", {fake::hklRussian}, saved, pollsThen(2, {30, 60})},
         {"capitals survive", u"Ghbdtn", [] {}, u"Привет", {fake::hklRussian}, saved, pollsThen(2, {30, 60})},
         {"nothing converts: nothing typed, clipboard restored",
@@ -165,7 +172,7 @@ TEST_F(SelectionConversion, ADoubleShiftWithNothingTypedConvertsTheSelection) {
     fake::putClipboardUnits(withNul(u"keep me \U0001F600"));
     fake::sys().selection = u"ghbdtn vbh";
     doubleShift();
-    runJobs();
+    runUntilIdle();
     fake::loopWaits();
     EXPECT_EQ(fake::appTextUtf8(), "привет мир");
     EXPECT_EQ(fake::foregroundLayout(), fake::hklRussian);
@@ -194,8 +201,9 @@ TEST_F(SelectionConversion, TheClipboardIsPutBackOnlyUnderTheProgramsOwnWindow) 
 }
 
 // Nothing selected: the copy never comes, and the program polls for it. The
-// user's clicks and keys meanwhile reach the application at once, and what the
-// hook makes of them (a word, a fix queued) is carried out after the conversion.
+// hooks answer every click and key meanwhile at once: clicks reach the
+// application, keys are held back and typed after the conversion, where they
+// count as typing (a word, a fix queued).
 TEST_F(SelectionConversion, TheUserIsNotKeptWaitingWhileTheProgramWaitsForTheCopy) {
     fake::sys().copyReaction.copies = false;
     doubleShift();
@@ -207,8 +215,7 @@ TEST_F(SelectionConversion, TheUserIsNotKeptWaitingWhileTheProgramWaitsForTheCop
         fake::scheduleKey(at + 10, vk, false);
         at += 30;
     }
-    runJobs();
-    fake::loopWaits();
+    runUntilIdle();
 
     const std::vector<std::int64_t>& delays = fake::sys().userInputDelaysMillis;
     EXPECT_EQ(delays.size(), 4u + 1u + 14u);

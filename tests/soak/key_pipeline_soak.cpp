@@ -16,11 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/keystrokes.h"
 #include "fake_bridge/fake_system.h"
 #include "lang/text_conversion.h"
 #include "lang/word_statistics.h"
 #include "persistence/settings.h"
 #include "pipeline/fix_jobs.h"
+#include "pipeline/held_keys.h"
 #include "pipeline/key_capture.h"
 #include "pipeline/pipeline_state.h"
 #include "pipeline/typing_state.h"
@@ -53,6 +55,40 @@ struct Failure {
     std::string what;
 };
 
+struct TypedKey {
+    std::uint16_t vk;
+    bool pressed;
+};
+
+// Every key event of the user that the hook took as typing (handled, not held
+// back), in the order the hook took them: typed ones and held ones typed again.
+std::vector<TypedKey> takenAsTyping;
+bool lastEventHeld = false;
+// Boundaries of held keys typed again that were withheld for a fix they queued.
+std::uint64_t replayedBoundariesWithheld = 0;
+
+// The pipeline's hook, watched: a user's event (or a held one typed again) is
+// either held back, and heldKeys grows by one, or taken as typing.
+std::intptr_t watchedKeyboardHook(int code, std::uintptr_t wParam, std::intptr_t lParam) {
+    const auto* event = reinterpret_cast<const os::kbdHookEvent*>(lParam);
+    const bool users = event->dwExtraInfo == replayMarker ||
+                       (event->dwExtraInfo != injectMarker && (event->flags & os::llkhfInjected) == 0);
+    const std::size_t heldBefore = heldKeys.size();
+    const std::size_t queuedBefore = jobQueue.size();
+    const std::intptr_t result = keyboardProc(code, wParam, lParam);
+    const std::uint32_t vk = event->vkCode;
+    if (event->dwExtraInfo == replayMarker && result != 0 && (vk == 32 || vk == 9 || vk == 13) &&
+        jobQueue.size() == queuedBefore + 1)
+        ++replayedBoundariesWithheld;
+    if (users) {
+        lastEventHeld = heldKeys.size() == heldBefore + 1;
+        if (!lastEventHeld)
+            takenAsTyping.push_back(
+                {static_cast<std::uint16_t>(event->vkCode), wParam == os::wmKeyDown || wParam == os::wmSysKeyDown});
+    }
+    return result;
+}
+
 struct Soak {
     Soak(Random r, std::filesystem::path dir, const std::vector<std::string>& plausible)
         : random(r), directory(std::move(dir)), words(plausible) {}
@@ -69,6 +105,9 @@ struct Soak {
     std::string exceptionsSeen;
     std::filesystem::path directory;
     std::vector<std::string> words;  // plausible words, as the letters of their keys
+    std::vector<TypedKey> typed;     // the user's key events, in the order typed
+    std::size_t takenChecked = 0;    // how many of takenAsTyping were checked against typed
+    std::uint64_t heldEvents = 0;
 
     void require(bool condition, const std::string& what) {
         if (!condition) throw Failure{what};
@@ -86,12 +125,18 @@ struct Soak {
         const bool chord =
             ctrl && s.keysDown.count(vkLMenu) != 0 && s.keysDown.count(vkRMenu) == 0 && s.keysDown.count(vkLWin) == 0;
         ++events;
+        typed.push_back({vk, pressed});
         const bool withheld = fake::userKey(vk, pressed);
         const std::string what = "key " + std::to_string(vk) + (pressed ? " down" : " up");
         require(s.sendCalls.size() == sendsBefore, what + ": the hook sent input");
         require(s.sleeps.size() + s.waits.size() == sleepsBefore, what + ": the hook waited");
-        require(!(withheld && !pressed), what + ": a key-up was withheld");
-        if (withheld && boundary) {
+        if (lastEventHeld) {
+            // Held back while the program's own typing is in flight.
+            require(withheld, what + ": held back but passed on as well");
+            ++heldEvents;
+        } else if (!pressed) {
+            require(!withheld, what + ": a key-up was withheld");
+        } else if (withheld && boundary) {
             require(jobQueue.size() == queuedBefore + 1, what + ": a boundary was withheld without a job");
             const job& last = jobQueue.items[(jobQueue.head + jobQueue.count - 1) % jobQueueCapacity];
             require(last.kind == jobAuto && last.boundary == vk, what + ": the job does not retype the boundary");
@@ -116,22 +161,37 @@ struct Soak {
         afterEvent("click");
     }
 
+    // The hook takes the user's keys as typing exactly once each and in the
+    // order typed, whether at once or held back and typed again later.
+    void checkTakenInOrder(const std::string& what) {
+        require(takenAsTyping.size() <= typed.size(), what + ": a key was taken as typing twice");
+        for (; takenChecked < takenAsTyping.size(); ++takenChecked) {
+            const TypedKey& got = takenAsTyping[takenChecked];
+            const TypedKey& want = typed[takenChecked];
+            require(got.vk == want.vk && got.pressed == want.pressed,
+                    what + ": key event " + std::to_string(takenChecked) + " taken out of order (" +
+                        std::to_string(got.vk) + " for " + std::to_string(want.vk) + ")");
+        }
+    }
+
     void afterEvent(const std::string& what) {
+        checkTakenInOrder(what);
         require(keyBuf.size() <= keyBufLimit, what + ": keyBuf holds " + std::to_string(keyBuf.size()) + " keys");
         require(jobQueue.size() <= jobQueueCapacity, what + ": the queue holds more than its room");
         if (jobQueue.size() == jobQueueCapacity) ++fullQueueMoments;
         fake::advanceMillis(random.chance(900) ? random.below(250) : random.below(3000));
     }
 
-    // Retyped boundaries in sends: a Space or Tab typed as text, Enter as a key.
+    // Retyped boundaries in sends: a Space typed as text, Tab and Enter as keys.
     static std::uint64_t boundaryRetypes(std::size_t fromCall) {
         std::uint64_t n = 0;
         const auto& calls = fake::sys().sendCalls;
         for (std::size_t c = fromCall; c < calls.size(); ++c)
             for (const os::input& r : calls[c].records) {
-                if (r.Ki.Flags & os::keyeventfKeyUp) continue;
+                // Key-ups, and the user's own keys typed again, retype nothing.
+                if ((r.Ki.Flags & os::keyeventfKeyUp) || r.Ki.ExtraInfo == replayMarker) continue;
                 const bool unicode = (r.Ki.Flags & os::keyeventfUnicode) != 0;
-                if (unicode ? (r.Ki.Scan == u' ' || r.Ki.Scan == u'\t') : r.Ki.Vk == vkReturn) ++n;
+                if (unicode ? r.Ki.Scan == u' ' : (r.Ki.Vk == vkTab || r.Ki.Vk == vkReturn)) ++n;
             }
         return n;
     }
@@ -142,22 +202,43 @@ struct Soak {
         for (std::size_t i = 0; i < jobQueue.size(); ++i) {
             const job& j = jobQueue.items[(jobQueue.head + i) % jobQueueCapacity];
             if (j.kind == jobAuto && j.boundary != 0) ++expected, ++autoJobsWithBoundary;
-            if (j.kind == jobUndo && (j.boundary == vkSpace || j.boundary == vkTab)) ++expected;
+            // An undo types its boundary again and every Space typed after the fix.
+            if (j.kind == jobUndo && (j.boundary == vkSpace || j.boundary == vkTab))
+                expected += 1 + static_cast<std::uint64_t>(j.spaces);
             if (j.kind == jobUndo) ++undos;
         }
-        jobsRun += jobQueue.size();
         const std::size_t from = s.sendCalls.size();
-        runJobs();
-        fake::loopWaits();
+        // The main loop runs again for the jobs of held keys typed again: a
+        // word that needs a fix among them holds back the rest once more.
+        for (int round = 0; round < 100000 && (jobQueue.size() != 0 || !heldKeys.empty() || !replayingKeys.empty() ||
+                                               ownEventsPending != 0);
+             ++round) {
+            jobsRun += jobQueue.size();
+            for (std::size_t i = 0; i < jobQueue.size(); ++i) {
+                const job& j = jobQueue.items[(jobQueue.head + i) % jobQueueCapacity];
+                if (round > 0 && j.kind == jobAuto && j.boundary != 0) ++expected, ++autoJobsWithBoundary;
+                if (round > 0 && j.kind == jobUndo && (j.boundary == vkSpace || j.boundary == vkTab))
+                    expected += 1 + static_cast<std::uint64_t>(j.spaces);
+                if (round > 0 && j.kind == jobUndo) ++undos;
+            }
+            runJobs();
+            fake::loopWaits();
+        }
         require(jobQueue.size() == 0, "jobs left in the queue after runJobs");
         require(s.hookTimeouts == 0, "a hook call was not answered in time");
+        require(heldKeys.empty() && replayingKeys.empty() && ownEventsPending == 0,
+                "keys still held back with nothing in flight");
+        require(takenAsTyping.size() == typed.size(), "a key of the user was never taken as typing");
+        checkTakenInOrder("after the jobs");
         const std::uint64_t retyped = boundaryRetypes(from);
         require(retyped == expected, "runJobs typed " + std::to_string(retyped) + " boundaries for " +
-                                         std::to_string(expected) + " jobs that withheld or erased one");
+                                         std::to_string(expected) + " expected by the jobs");
         retypedBoundaries += retyped;
         for (std::size_t c = from; c < s.sendCalls.size(); ++c) {
             require(!s.sendCalls[c].lockHeld, "input sent while stateMu was held");
-            for (bool w : s.sendCalls[c].withheld) require(!w, "the program's own input was withheld by its hook");
+            for (std::size_t i = 0; i < s.sendCalls[c].records.size(); ++i)
+                require(s.sendCalls[c].records[i].Ki.ExtraInfo == replayMarker || !s.sendCalls[c].withheld[i],
+                        "the program's own input was withheld by its hook");
         }
         require(!s.clipboardOpen && fake::lockedBlocks() == 0, "the clipboard was left open or locked");
         checkExceptionsFile();
@@ -166,6 +247,9 @@ struct Soak {
         s.postedMessages.clear();
         s.programMessages.clear();
         s.sleeps.clear();
+        typed.clear();
+        takenAsTyping.clear();
+        takenChecked = 0;
         s.waits.clear();
         s.userInputDelaysMillis.clear();
         if (s.appText.size() > 4096) s.appText.erase(0, s.appText.size() - 256);
@@ -275,6 +359,9 @@ std::vector<std::string> plausibleWords() {
 
 void resetEverything(const std::filesystem::path& directory) {
     testing::resetPipelineState(directory);
+    fake::sys().keyboardHook = &watchedKeyboardHook;
+    takenAsTyping.clear();
+    replayedBoundariesWithheld = 0;
     fake::sys().installedLayouts = {fake::hklEnglish, fake::hklRussian, fake::hklUkrainian};
 }
 
@@ -291,8 +378,8 @@ bool runSeed(std::uint64_t seed, std::uint64_t events, const std::vector<std::st
         soak.require(soak.withheldBoundaries > 0, "no boundary was withheld");
         soak.require(soak.jobsRun > 0 && soak.retypedBoundaries > 0, "no job ran or retyped its boundary");
         // Every withheld boundary went into a job, and every such job ran.
-        soak.require(soak.autoJobsWithBoundary == soak.withheldBoundaries,
-                     std::to_string(soak.withheldBoundaries) + " boundaries withheld, " +
+        soak.require(soak.autoJobsWithBoundary == soak.withheldBoundaries + replayedBoundariesWithheld,
+                     std::to_string(soak.withheldBoundaries + replayedBoundariesWithheld) + " boundaries withheld, " +
                          std::to_string(soak.autoJobsWithBoundary) + " retyped by their jobs");
     } catch (const Failure& f) {
         std::printf("FAILED seed %llu at event %llu: %s\n  rerun: key_pipeline_soak --seed %llu --events %llu\n",
@@ -302,10 +389,12 @@ bool runSeed(std::uint64_t seed, std::uint64_t events, const std::vector<std::st
     }
     std::printf(
         "seed %llu: %llu events, %llu jobs run, %llu boundaries withheld and retyped, %llu undos, "
-        "queue full at %llu events\n",
+        "queue full at %llu events, %llu events held back\n",
         static_cast<unsigned long long>(seed), static_cast<unsigned long long>(soak.events),
-        static_cast<unsigned long long>(soak.jobsRun), static_cast<unsigned long long>(soak.withheldBoundaries),
-        static_cast<unsigned long long>(soak.undos), static_cast<unsigned long long>(soak.fullQueueMoments));
+        static_cast<unsigned long long>(soak.jobsRun),
+        static_cast<unsigned long long>(soak.withheldBoundaries + replayedBoundariesWithheld),
+        static_cast<unsigned long long>(soak.undos), static_cast<unsigned long long>(soak.fullQueueMoments),
+        static_cast<unsigned long long>(soak.heldEvents));
     std::error_code ignored;
     std::filesystem::remove_all(directory, ignored);
     return true;

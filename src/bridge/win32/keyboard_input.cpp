@@ -4,7 +4,7 @@
 
 namespace klv::os {
 
-void sendInput(std::span<const input> records) {
+std::uint32_t sendInput(std::span<const input> records) {
     std::vector<INPUT> events(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         events[i].type = records[i].Type;
@@ -14,7 +14,7 @@ void sendInput(std::span<const input> records) {
         events[i].ki.time = records[i].Ki.Time;
         events[i].ki.dwExtraInfo = static_cast<ULONG_PTR>(records[i].Ki.ExtraInfo);
     }
-    SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT));
+    return SendInput(static_cast<UINT>(events.size()), events.data(), sizeof(INPUT));
 }
 
 bool asyncKeyDown(std::uint16_t vk) {

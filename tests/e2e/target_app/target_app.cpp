@@ -5,12 +5,17 @@
 // but does not act on them, so the log is the only place a test can see them.
 //
 //   target_app.exe LOG_FILE [INITIAL_TEXT]
+//   target_app.exe LOG_FILE --form
+//
+// With --form the window is a form instead: two single-line fields, the first
+// focused, where Tab moves the focus as in a dialog.
 //
 // The log (UTF-8) is rewritten whole at every change, so a test waits for a
 // content it expects instead of sleeping:
 //   line 1: "requests:" and, for each request in arrival order, " edit:HKL" or
 //           " main:HKL" (HKL as lower-case hexadecimal without leading zeros)
-//   line 2 onwards: the text of the edit control, line breaks as CR LF
+//   line 2 onwards: the text of the edit control, line breaks as CR LF; in a
+//           form, the first field's text, LF, the second field's text
 // The password field's text goes, whole, to LOG_FILE.password.
 // Beside it, LOG_FILE.clicks holds the number of left-button presses the edit
 // control has received, so that a test can time a click.
@@ -25,14 +30,16 @@
 
 namespace {
 
-constexpr int idEdit = 1, idPassword = 2;
+constexpr int idEdit = 1, idPassword = 2, idSecondField = 3;
 constexpr int passwordHeight = 24;
 
 std::wstring logPath;
 std::string requests;  // " edit:419 main:409"
 int clicks = 0;
-HWND editWnd = nullptr;
-HWND passwordWnd = nullptr;
+HWND editWnd = nullptr;      // the edit control, or the form's first field
+HWND passwordWnd = nullptr;  // none in a form
+HWND secondField = nullptr;  // only in a form
+bool form = false;
 WNDPROC editBaseProc = nullptr;
 
 std::string utf8(const std::wstring& text) {
@@ -64,7 +71,9 @@ void writeWhole(const std::wstring& path, const std::string& content) {
 }
 
 void writeLog() {
-    writeWhole(logPath, "requests:" + requests + "\n" + utf8(textOf(editWnd)));
+    std::wstring text = textOf(editWnd);
+    if (form) text += L"\n" + textOf(secondField);
+    writeWhole(logPath, "requests:" + requests + "\n" + utf8(text));
 }
 
 void writePasswordLog() {
@@ -87,6 +96,19 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT CALLBACK mainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE:
+            if (form) {
+                for (int id : {idEdit, idSecondField}) {
+                    HWND field = CreateWindowExW(
+                        WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 10,
+                        id == idEdit ? 10 : 50, 300, 28, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                        GetModuleHandleW(nullptr), nullptr);
+                    SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 1);
+                    (id == idEdit ? editWnd : secondField) = field;
+                }
+                editBaseProc = reinterpret_cast<WNDPROC>(
+                    SetWindowLongPtrW(editWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editProc)));
+                return 0;
+            }
             editWnd = CreateWindowExW(
                 WS_EX_CLIENTEDGE, L"EDIT", L"",
                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 0, 0, 100, 100,
@@ -100,6 +122,7 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                 GetModuleHandleW(nullptr), nullptr);
             return 0;
         case WM_SIZE:
+            if (form) return 0;
             MoveWindow(passwordWnd, 0, 0, LOWORD(lParam), passwordHeight, TRUE);
             MoveWindow(editWnd, 0, passwordHeight, LOWORD(lParam), HIWORD(lParam) - passwordHeight, TRUE);
             return 0;
@@ -107,7 +130,8 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             SetFocus(editWnd);
             return 0;
         case WM_COMMAND:
-            if (LOWORD(wParam) == idEdit && HIWORD(wParam) == EN_CHANGE) writeLog();
+            if ((LOWORD(wParam) == idEdit || LOWORD(wParam) == idSecondField) && HIWORD(wParam) == EN_CHANGE)
+                writeLog();
             if (LOWORD(wParam) == idPassword && HIWORD(wParam) == EN_CHANGE) writePasswordLog();
             return 0;
         case WM_INPUTLANGCHANGEREQUEST:
@@ -130,6 +154,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     if (argv == nullptr || argc < 2) return 2;
     logPath = argv[1];
     std::wstring initial = argc > 2 ? argv[2] : L"";
+    if (initial == L"--form") {
+        form = true;
+        initial.clear();
+    }
     LocalFree(argv);
 
     WNDCLASSEXW wc{};
@@ -156,6 +184,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        // Tab and Enter act as in a dialog: Tab moves the focus.
+        if (form && IsDialogMessageW(main, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

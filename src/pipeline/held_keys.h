@@ -1,0 +1,62 @@
+// The user's keys held back while the program's own typing is in flight.
+//
+// A fix is in flight from the moment its job is queued until the last event
+// it synthesized has come back through the keyboard hook; so is a selection
+// conversion, and so are held keys being typed again. Keys of the user that
+// the hook sees meanwhile would land inside the fix, or before it, and be
+// erased or reordered by it: the hook holds them back instead, and they are
+// typed again afterwards, in the order typed, as typing (so a word typed
+// during a fix is itself fixed when it needs it). Mouse events are never held.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <vector>
+
+#include "bridge/bridge.h"
+
+namespace klv {
+
+// The extra information of a held key typed again: the hook takes such an
+// event as the user's typing, unlike the program's own fixes.
+inline constexpr std::uintptr_t replayMarker = 0x4B4C5633;  // "KLV3"
+// Own events not back through the hook after this long are taken as lost (a
+// hook the system dropped, input it refused), so that typing never stays
+// held for good.
+inline constexpr std::int64_t flightTimeout = 1'500'000'000;  // ns
+
+struct HeldKey {
+    std::uint16_t vk = 0;
+    std::uint16_t scan = 0;
+    bool pressed = false;
+    bool extended = false;
+    std::int64_t atNanos = 0;  // when the user typed it: the double Shift is timed by it
+    std::uint64_t order = 0;   // its place in the user's typing
+};
+
+// Guarded by stateMu.
+extern std::vector<HeldKey> heldKeys;      // held back, in typing order
+extern std::deque<HeldKey> replayingKeys;  // typed again, not yet back through the hook
+extern std::int64_t ownEventsPending;      // own synthesized events not yet back through the hook
+extern bool jobRunning;
+
+// With stateMu held: a job is queued or running, or own events are on their way.
+bool typingInFlight();
+
+// The hook's part, each taking stateMu itself. True: withhold the event.
+// An event of the user's:
+bool holdUserKey(std::uint16_t vk, std::uint16_t scan, bool pressed, bool extended);
+// One of the program's own events, back through the hook:
+void ownEventBack();
+// A held key typed again, back through the hook: held again while a fix is in
+// flight, otherwise handled as typing at the time the user typed it.
+bool replayedKeyBack(std::uint16_t vk, std::uint16_t scan, bool pressed, bool extended);
+
+// The program's own typing, in one SendInput call, counted in flight until
+// every event of it has come back through the hook. Called without stateMu.
+void sendOwn(std::span<const os::input> records);
+// Types the held keys again once nothing is in flight (main loop, without stateMu).
+void replayHeldKeys();
+
+}  // namespace klv
