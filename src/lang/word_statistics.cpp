@@ -485,11 +485,13 @@ void buildBuckets(Layout& layout) {
 }
 
 std::int64_t rank(const Layout& layout, std::string_view word) {
+    if (layout.index.present()) return indexedRank(layout.index, word);
     std::int64_t r = layout.dict.find(lowerCase(word));
     return r < 0 ? noRank : r;
 }
 
 double score(const Layout& layout, std::string_view word) {
+    if (layout.index.present()) return indexedScore(layout.index, layout.triDef, word);
     std::u32string cps;
     cps.reserve(word.size() + 2);
     cps.push_back(U'^');
