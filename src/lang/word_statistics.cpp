@@ -9,7 +9,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #if defined(_MSC_VER) && !defined(__clang__)
@@ -454,19 +453,6 @@ void loadGzip(Layout& layout, std::span<const unsigned char> gzipBytes) {
         return;
     }
     builder->finish();
-}
-
-void load(Layout& layout, std::string_view name) {
-    layout.dict.clear();
-    auto bytes = embeddedWordList(name);
-    if (!bytes) return;
-    loadGzip(layout, *bytes);
-}
-
-void loadBoth(Layout& first, std::string_view firstName, Layout& second, std::string_view secondName) {
-    std::thread other([&] { load(second, secondName); });
-    load(first, firstName);
-    other.join();
 }
 
 void buildBuckets(Layout& layout) {

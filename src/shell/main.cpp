@@ -4,7 +4,7 @@
 #include "shell/main_window.h"
 
 #include "lang/keyboard_layout.h"
-#include "lang/word_statistics.h"
+#include "lang/statistics_index.h"
 #include "persistence/settings.h"
 #include "pipeline/fix_jobs.h"
 #include "pipeline/key_capture.h"
@@ -35,9 +35,11 @@ void buildLayouts() {
         altLayout = MakeRU();
         altList = "ru.txt.gz";
     }
-    // The two lists are independent: reading them side by side halves the
-    // wait before the window shows.
-    loadBoth(enLayout, "en.txt.gz", altLayout, altList);
+    // The statistics were built with the executable: here they are only
+    // pointed at, read in place. A list whose index cannot be read leaves
+    // its layout without statistics, as a list that cannot be read does.
+    openEmbeddedStatistics(enLayout, "en.txt.gz");
+    openEmbeddedStatistics(altLayout, altList);
 }
 
 // Runs until the quit message or a failing wait.
