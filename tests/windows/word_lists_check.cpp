@@ -3,6 +3,7 @@
 // opens the statistics indexes carried beside them, read in place, and checks
 // that they answer as the lists loaded here do.
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -57,7 +58,10 @@ int main() {
         if (got != c.rank) ++failures;
     }
 
-    // Every 37th line of each list: its rank and the bits of its score.
+    // Every 37th line of each list: the same rank, and the same score up to
+    // the last bits. The index holds the logarithms the native build computed,
+    // bit for bit (the native tests check that); the logarithm of this
+    // runtime may round an odd value the other way.
     for (const char* list : {"en.txt.gz", "ru.txt.gz", "uk.txt.gz"}) {
         const std::string name = list;
         const klv::Layout& loaded = name == "en.txt.gz" ? en : name == "ru.txt.gz" ? ru : uk;
@@ -67,16 +71,21 @@ int main() {
             ++failures;
             continue;
         }
-        int mismatches = 0;
+        int mismatches = 0, lastBits = 0;
         std::size_t compared = 0;
         for (std::size_t n = 0; n < loaded.dict.lines(); n += 37, ++compared) {
             const std::string word(loaded.dict.line(n));
-            if (klv::rank(indexed, word) != klv::rank(loaded, word) ||
-                std::bit_cast<std::uint64_t>(klv::score(indexed, word)) !=
-                    std::bit_cast<std::uint64_t>(klv::score(loaded, word)))
+            const double a = klv::score(indexed, word), b = klv::score(loaded, word);
+            lastBits += std::bit_cast<std::uint64_t>(a) != std::bit_cast<std::uint64_t>(b);
+            if (klv::rank(indexed, word) != klv::rank(loaded, word) || std::fabs(a - b) > 1e-12 * std::fabs(b)) {
+                std::printf("  %s: rank %lld / %lld, score %.17g / %.17g\n", word.c_str(),
+                            static_cast<long long>(klv::rank(indexed, word)),
+                            static_cast<long long>(klv::rank(loaded, word)), a, b);
                 ++mismatches;
+            }
         }
-        std::printf("%s: statistics index, %zu words compared with the list, %d differ\n", list, compared, mismatches);
+        std::printf("%s: statistics index, %zu words compared with the list, %d differ (%d scores in the last bits)\n",
+                    list, compared, mismatches, lastBits);
         if (mismatches != 0 || compared == 0) ++failures;
     }
     std::printf("%s\n", failures == 0 ? "word lists OK" : "word lists FAILED");
