@@ -59,7 +59,8 @@ struct StatisticsIndex {
     std::uint32_t distinct = 0;
     std::uint32_t trigrams = 0;
 
-    bool present() const { return !lineRef.empty() || !numberOf.empty(); }
+    // An opened index always has its table of letter numbers.
+    bool present() const { return !numberOf.empty(); }
     std::size_t lines() const { return lineRef.size(); }
     std::uint8_t number(char32_t cp) const { return cp < numberOf.size() ? numberOf[cp] : noLetter; }
     static std::uint32_t packTrigram(std::uint32_t a, std::uint32_t b, std::uint32_t c) {

@@ -176,7 +176,6 @@ constexpr std::int64_t unlistedRankLimit = 80000;
 constexpr std::int64_t capitalisedRankLimit = 30000;
 constexpr std::size_t minCorrectable = 4;
 constexpr std::size_t maxCorrectable = 30;
-constexpr std::size_t maxCorrectableLetters = maxCorrectable;
 
 // The typo candidates of a layout, as load builds them or as an index holds
 // them; the search reads both through the same few calls.
@@ -252,7 +251,7 @@ struct IndexedCandidates {
         return out != lower;
     }
     std::int64_t find(std::string_view, std::u32string_view lower) const {
-        std::uint8_t letters[maxCorrectableLetters];
+        std::uint8_t letters[maxCorrectable];
         for (std::size_t k = 0; k < lower.size(); ++k) {
             letters[k] = index.number(lower[k]);
             if (letters[k] == noNumber) return -1;

@@ -146,6 +146,9 @@ TEST_P(ShippedIndex, CorrectionsAreThoseOfLoad) {
     EXPECT_GT(corrected, words.size() / 10);  // the sets do exercise the search
 }
 
+INSTANTIATE_TEST_SUITE_P(Lists, ShippedIndex, ::testing::ValuesIn(languages),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // The keys that type a word in a layout.
 std::vector<Key> keysFor(const Layout& layout, std::string_view word) {
     std::unordered_map<char32_t, Key> keyOf;
@@ -157,8 +160,10 @@ std::vector<Key> keysFor(const Layout& layout, std::string_view word) {
     return keys;
 }
 
-TEST_P(ShippedIndex, SwitchDecisionsAreThoseOfLoad) {
-    if (GetParam().file == std::string("en.txt.gz")) GTEST_SKIP() << "English pairs with each of the others below";
+// English with each second language.
+class ShippedIndexPair : public ::testing::TestWithParam<Language> {};
+
+TEST_P(ShippedIndexPair, SwitchDecisionsAreThoseOfLoad) {
     const Language& english = languages[0];
     const Layout &enLoaded = english.loaded(), &enIndex = indexed(english);
     const Layout &altLoaded = GetParam().loaded(), &altIndex = indexed(GetParam());
@@ -182,7 +187,7 @@ TEST_P(ShippedIndex, SwitchDecisionsAreThoseOfLoad) {
     EXPECT_GT(switched, compared / 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, ShippedIndex, ::testing::ValuesIn(languages),
+INSTANTIATE_TEST_SUITE_P(Lists, ShippedIndexPair, ::testing::Values(languages[1], languages[2]),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // Made-up lists, built and read in memory.
