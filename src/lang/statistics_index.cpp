@@ -35,6 +35,9 @@ enum Section : std::size_t {
     sectionCount
 };
 constexpr std::size_t tableBytes = headerBytes + sectionCount * 16;
+// The records are read in place: their layout is the file's.
+static_assert(sizeof(StatisticsIndex::Bucket) == 20 && alignof(StatisticsIndex::Bucket) == 4);
+static_assert(sizeof(StatisticsIndex::Entry) == 8 && alignof(StatisticsIndex::Entry) == 4);
 
 std::uint32_t slotOf(std::uint64_t hash, std::size_t slotCount) {
     return static_cast<std::uint32_t>((std::uint64_t(static_cast<std::uint32_t>(hash)) * slotCount) >> 32);
