@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_words.h"
+#include "lang/statistics_index.h"
 #include "lang/typo_correction.h"
 #include "lang/word_boundary.h"
 #include "lang/word_statistics.h"
@@ -60,11 +61,55 @@ void printSpread(const char* what, const std::vector<double>& micros, const char
 
 volatile std::size_t sink;
 
+// The per-call figures of one pair of layouts.
+void reportCalls(const char* source, const std::vector<bench::TypedWord>& words, const Layout& enLayout,
+                 const Layout& ruLayout) {
+    const WordSet exceptions;
+    std::printf("statistics %s:\n", source);
+    std::vector<double> passes;
+    for (int r = 0; r < wordRuns; ++r) {
+        auto start = Clock::now();
+        std::size_t yes = 0;
+        for (const bench::TypedWord& w : words) yes += ShouldSwitch(w.keys, *w.current, *w.other, exceptions);
+        sink = yes;
+        passes.push_back(bench::microsSince(start) / static_cast<double>(words.size()));
+    }
+    std::printf("%-44s %8.3f us   target <= 2 us (mean per call, median of %d passes over %zu words)\n", "ShouldSwitch",
+                median(passes), wordRuns, words.size());
+
+    const auto& ruWords = bench::russianHardWords();
+    const auto& enWords = bench::englishHardWords();
+    std::printf("per word the median of %d runs:\n", wordRuns);
+    auto ruMicros = perWordMicros(ruWords.size(),
+                                  [&](std::size_t i) { sink = Correct(ruLayout, ruWords[i], exceptions).word.size(); });
+    auto enMicros = perWordMicros(enWords.size(),
+                                  [&](std::size_t i) { sink = Correct(enLayout, enWords[i], exceptions).word.size(); });
+    std::vector<double> all = ruMicros;
+    all.insert(all.end(), enMicros.begin(), enMicros.end());
+    printSpread("Correct, 2,000 hard Russian words", ruMicros, "");
+    printSpread("Correct, 1,000 hard English words", enMicros, "");
+    printSpread("Correct, all 3,000 hard words", all, "p50 <= 50 us, p99 <= 1 ms, max <= 3 ms");
+
+    auto boundary = perWordMicros(words.size(), [&](std::size_t i) {
+        const bench::TypedWord& w = words[i];
+        WordContext context{w.current, w.other, &enLayout, true, true, &exceptions};
+        auto fix = decideWordFix(w.keys, context);
+        sink = fix ? fix->fixed.size() : 0;
+    });
+    printSpread("decideWordFix, boundary words", boundary, "max <= 3 ms");
+}
+
 }  // namespace
 
 int main() {
-    std::vector<double> both, en, ru, bothCpu, enCpu, ruCpu;
+    std::vector<double> both, en, ru, opened, bothCpu, enCpu, ruCpu, openedCpu;
     for (int r = 0; r < loadRuns; ++r) {
+        opened.push_back(loadMillis(
+            [] {
+                Layout a = MakeEN(), b = MakeRU();
+                sink = openEmbeddedStatistics(a, "en.txt.gz") + openEmbeddedStatistics(b, "ru.txt.gz");
+            },
+            openedCpu));
         both.push_back(loadMillis(
             [] {
                 Layout a = MakeEN(), b = MakeRU();
@@ -87,46 +132,21 @@ int main() {
             },
             ruCpu));
     }
-    std::printf("median of %d runs (construct, load, free), wall and processor time of all threads:\n", loadRuns);
-    std::printf("%-44s %8.1f ms  (cpu %6.1f ms)   target <= 80 ms\n", "load en + ru (loadBoth, two threads)",
-                median(both), median(bothCpu));
+    std::printf("median of %d runs (construct, load or open, free), wall and processor time of all threads:\n",
+                loadRuns);
+    std::printf("%-44s %8.3f ms  (cpu %6.3f ms)   what start-up does\n", "open the en + ru indexes", median(opened),
+                median(openedCpu));
+    std::printf("%-44s %8.1f ms  (cpu %6.1f ms)\n", "load en + ru (loadBoth, two threads)", median(both),
+                median(bothCpu));
     std::printf("%-44s %8.1f ms  (cpu %6.1f ms)\n", "load en alone", median(en), median(enCpu));
     std::printf("%-44s %8.1f ms  (cpu %6.1f ms)\n", "load ru alone", median(ru), median(ruCpu));
+    std::printf("whole process: klavorant-cli fix < /dev/null, under hyperfine and /usr/bin/time -v (README)\n");
 
-    const auto& words = bench::boundaryWords();
-    const WordSet exceptions;
-    std::vector<double> passes;
-    for (int r = 0; r < wordRuns; ++r) {
-        auto start = Clock::now();
-        std::size_t yes = 0;
-        for (const bench::TypedWord& w : words) yes += ShouldSwitch(w.keys, *w.current, *w.other, exceptions);
-        sink = yes;
-        passes.push_back(bench::microsSince(start) / static_cast<double>(words.size()));
-    }
-    std::printf("%-44s %8.3f us   target <= 2 us (mean per call, median of %d passes over %zu words)\n", "ShouldSwitch",
-                median(passes), wordRuns, words.size());
-
-    const Layout& ruLayout = bench::loadedRU();
-    const Layout& enLayout = bench::loadedEN();
-    const auto& ruWords = bench::russianHardWords();
-    const auto& enWords = bench::englishHardWords();
-    std::printf("per word the median of %d runs:\n", wordRuns);
-    auto ruMicros = perWordMicros(ruWords.size(),
-                                  [&](std::size_t i) { sink = Correct(ruLayout, ruWords[i], exceptions).word.size(); });
-    auto enMicros = perWordMicros(enWords.size(),
-                                  [&](std::size_t i) { sink = Correct(enLayout, enWords[i], exceptions).word.size(); });
-    std::vector<double> all = ruMicros;
-    all.insert(all.end(), enMicros.begin(), enMicros.end());
-    printSpread("Correct, 2,000 hard Russian words", ruMicros, "");
-    printSpread("Correct, 1,000 hard English words", enMicros, "");
-    printSpread("Correct, all 3,000 hard words", all, "p50 <= 50 us, p99 <= 1 ms, max <= 3 ms");
-
-    auto boundary = perWordMicros(words.size(), [&](std::size_t i) {
-        const bench::TypedWord& w = words[i];
-        WordContext context{w.current, w.other, &enLayout, true, true, &exceptions};
-        auto fix = decideWordFix(w.keys, context);
-        sink = fix ? fix->fixed.size() : 0;
-    });
-    printSpread("decideWordFix, boundary words", boundary, "max <= 3 ms");
+    // The index first: it is what the program runs on. Both sets of words
+    // are drawn before either is timed.
+    bench::indexedBoundaryWords();
+    reportCalls("read from the indexes (the program)", bench::indexedBoundaryWords(), bench::indexedEN(),
+                bench::indexedRU());
+    reportCalls("built by load", bench::boundaryWords(), bench::loadedEN(), bench::loadedRU());
     return 0;
 }

@@ -1,9 +1,12 @@
 #include "bench_words.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "hard_words.h"
+#include "lang/statistics_index.h"
 #include "lang/unicode.h"
 #include "lang/word_statistics.h"
 
@@ -18,6 +21,22 @@ struct LoadedPair {
 
 const LoadedPair& loadedPair() {
     static const LoadedPair pair;
+    return pair;
+}
+
+struct IndexedPair {
+    Layout en = MakeEN();
+    Layout ru = MakeRU();
+    IndexedPair() {
+        if (!openEmbeddedStatistics(en, "en.txt.gz") || !openEmbeddedStatistics(ru, "ru.txt.gz")) {
+            std::fprintf(stderr, "the statistics indexes do not open\n");
+            std::abort();
+        }
+    }
+};
+
+const IndexedPair& indexedPair() {
+    static const IndexedPair pair;
     return pair;
 }
 
@@ -38,6 +57,12 @@ const Layout& loadedEN() {
 }
 const Layout& loadedRU() {
     return loadedPair().ru;
+}
+const Layout& indexedEN() {
+    return indexedPair().en;
+}
+const Layout& indexedRU() {
+    return indexedPair().ru;
 }
 
 const std::vector<std::string>& russianHardWords() {
@@ -69,6 +94,19 @@ const std::vector<TypedWord>& boundaryWords() {
         // Words meant for the other layout: typed with the wrong one active.
         for (const std::string& w : commonWords(ru, 0, 200000, 100)) out.push_back({keysFor(ru, w), &en, &ru});
         for (const std::string& w : commonWords(en, 0, 200000, 200)) out.push_back({keysFor(en, w), &ru, &en});
+        return out;
+    }();
+    return words;
+}
+
+const std::vector<TypedWord>& indexedBoundaryWords() {
+    static const std::vector<TypedWord> words = [] {
+        std::vector<TypedWord> out = boundaryWords();
+        auto swap = [](const Layout* l) { return l == &loadedEN() ? &indexedEN() : &indexedRU(); };
+        for (TypedWord& w : out) {
+            w.current = swap(w.current);
+            w.other = swap(w.other);
+        }
         return out;
     }();
     return words;

@@ -1,5 +1,9 @@
 // What the benchmarks share: the loaded layouts, the word sets and the keys
 // that type a word.
+//
+// Two copies of each layout: one built by load, one read from the statistics
+// index the build made (what the program and the CLI use). The answers are
+// the same; the benchmarks time both, side by side.
 #pragma once
 
 #include <chrono>
@@ -13,6 +17,8 @@ namespace klv::bench {
 
 const Layout& loadedEN();
 const Layout& loadedRU();
+const Layout& indexedEN();
+const Layout& indexedRU();
 
 // The hard sets of the typo search, built once.
 const std::vector<std::string>& russianHardWords();
@@ -32,6 +38,8 @@ struct TypedWord {
 // Hard words typed in their own layout, plus the same count of common words of
 // each language typed with the other layout active: the mix a boundary sees.
 const std::vector<TypedWord>& boundaryWords();
+// The same words on the layouts read from the indexes.
+const std::vector<TypedWord>& indexedBoundaryWords();
 
 struct Percentiles {
     double p50 = 0, p99 = 0, max = 0, mean = 0;  // microseconds

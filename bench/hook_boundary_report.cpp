@@ -9,7 +9,7 @@
 
 #include "bench_words.h"
 #include "fake_bridge/fake_system.h"
-#include "lang/word_statistics.h"
+#include "lang/statistics_index.h"
 #include "pipeline/fix_jobs.h"
 #include "pipeline/key_capture.h"
 #include "pipeline/typing_state.h"
@@ -36,15 +36,19 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main() {
+    // As the program starts: the statistics read from the indexes.
     enLayout = MakeEN();
     altLayout = MakeRU();
-    loadBoth(enLayout, "en.txt.gz", altLayout, "ru.txt.gz");
+    if (!openEmbeddedStatistics(enLayout, "en.txt.gz") || !openEmbeddedStatistics(altLayout, "ru.txt.gz")) {
+        std::fprintf(stderr, "the statistics indexes do not open\n");
+        return 1;
+    }
     fake::reset();
     lastWindow = fake::sys().foreground;
     mainWindow = fake::sys().programWindow;
 
-    const auto& words = bench::boundaryWords();
-    const Layout& en = bench::loadedEN();
+    const auto& words = bench::indexedBoundaryWords();
+    const Layout& en = bench::indexedEN();
     std::vector<std::vector<double>> times(words.size());
     std::size_t withheld = 0;
     for (int r = 0; r < runs; ++r) {

@@ -8,8 +8,8 @@ namespace {
 
 using namespace klv;
 
-void shouldSwitchOnBoundaryWords(benchmark::State& state) {
-    const auto& words = bench::boundaryWords();
+void shouldSwitchOnBoundaryWords(benchmark::State& state, const std::vector<bench::TypedWord>& (*boundaryWords)()) {
+    const auto& words = boundaryWords();
     const WordSet exceptions;
     std::size_t i = 0;
     for (auto _ : state) {
@@ -18,6 +18,7 @@ void shouldSwitchOnBoundaryWords(benchmark::State& state) {
         if (++i == words.size()) i = 0;
     }
 }
-BENCHMARK(shouldSwitchOnBoundaryWords);
+BENCHMARK_CAPTURE(shouldSwitchOnBoundaryWords, load, &bench::boundaryWords);
+BENCHMARK_CAPTURE(shouldSwitchOnBoundaryWords, index, &bench::indexedBoundaryWords);
 
 }  // namespace

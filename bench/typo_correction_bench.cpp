@@ -28,14 +28,20 @@ void correctWords(benchmark::State& state, const Layout& layout, const std::vect
     state.counters["max_us"] = p.max;
 }
 
-void correctHardRussianWords(benchmark::State& state) {
-    correctWords(state, bench::loadedRU(), bench::russianHardWords());
+void correctHardRussianWords(benchmark::State& state, const Layout& (*ru)()) {
+    correctWords(state, ru(), bench::russianHardWords());
 }
-BENCHMARK(correctHardRussianWords)->Iterations(3 * 2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(correctHardRussianWords, load, &bench::loadedRU)->Iterations(3 * 2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(correctHardRussianWords, index, &bench::indexedRU)
+    ->Iterations(3 * 2000)
+    ->Unit(benchmark::kMicrosecond);
 
-void correctHardEnglishWords(benchmark::State& state) {
-    correctWords(state, bench::loadedEN(), bench::englishHardWords());
+void correctHardEnglishWords(benchmark::State& state, const Layout& (*en)()) {
+    correctWords(state, en(), bench::englishHardWords());
 }
-BENCHMARK(correctHardEnglishWords)->Iterations(3 * 1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(correctHardEnglishWords, load, &bench::loadedEN)->Iterations(3 * 1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(correctHardEnglishWords, index, &bench::indexedEN)
+    ->Iterations(3 * 1000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

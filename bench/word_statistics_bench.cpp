@@ -1,9 +1,11 @@
-// Start-up cost: inflating a list and building dict, tri and buckets.
+// Start-up cost: inflating a list and building dict, tri and buckets, or
+// opening the index the build made; and the look-ups on either.
 #include <benchmark/benchmark.h>
 
 #include <optional>
 
 #include "bench_words.h"
+#include "lang/statistics_index.h"
 #include "lang/word_statistics.h"
 
 namespace {
@@ -25,6 +27,14 @@ void loadBothEnglishAndRussian(benchmark::State& state) {
 }
 BENCHMARK(loadBothEnglishAndRussian)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
+void openEnglishAndRussianIndexes(benchmark::State& state) {
+    for (auto _ : state) {
+        Layout en = MakeEN(), ru = MakeRU();
+        benchmark::DoNotOptimize(openEmbeddedStatistics(en, "en.txt.gz") && openEmbeddedStatistics(ru, "ru.txt.gz"));
+    }
+}
+BENCHMARK(openEnglishAndRussianIndexes)->Unit(benchmark::kMicrosecond);
+
 void loadOneList(benchmark::State& state, Layout (*make)(), const char* name) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -41,8 +51,8 @@ BENCHMARK_CAPTURE(loadOneList, english, &MakeEN, "en.txt.gz")->Unit(benchmark::k
 BENCHMARK_CAPTURE(loadOneList, russian, &MakeRU, "ru.txt.gz")->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK_CAPTURE(loadOneList, ukrainian, &MakeUK, "uk.txt.gz")->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-void rankOfHardRussianWords(benchmark::State& state) {
-    const Layout& ru = bench::loadedRU();
+void rankOfHardRussianWords(benchmark::State& state, const Layout& (*layout)()) {
+    const Layout& ru = layout();
     const auto& words = bench::russianHardWords();
     std::size_t i = 0;
     for (auto _ : state) {
@@ -50,10 +60,11 @@ void rankOfHardRussianWords(benchmark::State& state) {
         if (++i == words.size()) i = 0;
     }
 }
-BENCHMARK(rankOfHardRussianWords);
+BENCHMARK_CAPTURE(rankOfHardRussianWords, load, &bench::loadedRU);
+BENCHMARK_CAPTURE(rankOfHardRussianWords, index, &bench::indexedRU);
 
-void scoreOfHardRussianWords(benchmark::State& state) {
-    const Layout& ru = bench::loadedRU();
+void scoreOfHardRussianWords(benchmark::State& state, const Layout& (*layout)()) {
+    const Layout& ru = layout();
     const auto& words = bench::russianHardWords();
     std::size_t i = 0;
     for (auto _ : state) {
@@ -61,6 +72,7 @@ void scoreOfHardRussianWords(benchmark::State& state) {
         if (++i == words.size()) i = 0;
     }
 }
-BENCHMARK(scoreOfHardRussianWords);
+BENCHMARK_CAPTURE(scoreOfHardRussianWords, load, &bench::loadedRU);
+BENCHMARK_CAPTURE(scoreOfHardRussianWords, index, &bench::indexedRU);
 
 }  // namespace

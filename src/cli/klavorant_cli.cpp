@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cli/cli_options.h"
+#include "lang/statistics_index.h"
 #include "lang/text_conversion.h"
 #include "lang/unicode.h"
 #include "lang/word_statistics.h"
@@ -55,7 +56,11 @@ int main(int argc, char** argv) {
 
     Layout en = MakeEN();
     Layout alt = options.second == "uk" ? MakeUK() : MakeRU();
-    loadBoth(en, "en.txt.gz", alt, options.second == "uk" ? "uk.txt.gz" : "ru.txt.gz");
+    // The built indexes are read in place; the lists are carried as well, for
+    // a machine that cannot read the indexes as written.
+    const char* altList = options.second == "uk" ? "uk.txt.gz" : "ru.txt.gz";
+    if (!openEmbeddedStatistics(en, "en.txt.gz")) load(en, "en.txt.gz");
+    if (!openEmbeddedStatistics(alt, altList)) load(alt, altList);
 
     std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
     input = sanitizeUtf8(input);

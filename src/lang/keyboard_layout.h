@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "lang/statistics_index.h"
 #include "lang/word_index.h"
 
 namespace klv {
@@ -43,7 +44,8 @@ struct KeyTable {
     std::vector<std::pair<std::uint16_t, char32_t>> entries() const;
 };
 
-// One keyboard layout with the statistics of its word list.
+// One keyboard layout with the statistics of its word list: built by load
+// into dict, tri and buckets, or read in place from a built index.
 struct Layout {
     std::string Name;
     KeyTable lower;
@@ -53,6 +55,7 @@ struct Layout {
     TrigramTable tri;
     BucketIndex buckets;
     double triDef = 0;
+    StatisticsIndex index;  // present() when the statistics come from an index
 };
 
 using KeyExtras = std::vector<std::pair<std::uint16_t, char32_t>>;

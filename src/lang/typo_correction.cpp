@@ -144,14 +144,15 @@ struct NumberedPairs {
     std::uint64_t halfGap = 0;
 };
 
-NumberedPairs numberedPairs(const BucketIndex& index) {
+template <typename Source>
+NumberedPairs numberedPairs(const Source& source) {
     NumberedPairs p;
     for (auto [x, y] : similarPairTable) {
-        const std::uint8_t a = index.number(x), b = index.number(y);
-        if (a != BucketIndex::noNumber && b != BucketIndex::noNumber) p.similar[a] |= std::uint64_t(1) << b;
+        const std::uint8_t a = source.number(x), b = source.number(y);
+        if (a != Source::noNumber && b != Source::noNumber) p.similar[a] |= std::uint64_t(1) << b;
     }
     for (char32_t cp : {U'\'', U'ъ', U'ь'})
-        if (std::uint8_t n = index.number(cp); n != BucketIndex::noNumber) p.halfGap |= std::uint64_t(1) << n;
+        if (std::uint8_t n = source.number(cp); n != Source::noNumber) p.halfGap |= std::uint64_t(1) << n;
     return p;
 }
 
@@ -169,18 +170,100 @@ int distanceNumbered(const std::uint8_t* a, const int* gapA, int la, const std::
     });
 }
 
-std::uint64_t letterMask(std::u32string_view w) {
-    std::uint64_t m = 0;
-    for (char32_t cp : w) m |= std::uint64_t(1) << BucketIndex::letterBit(cp);
-    return m;
-}
-
 constexpr std::int64_t listedLeftAlone = 80000;
 constexpr std::int64_t listedCandidateRank = 20000;
 constexpr std::int64_t unlistedRankLimit = 80000;
 constexpr std::int64_t capitalisedRankLimit = 30000;
 constexpr std::size_t minCorrectable = 4;
 constexpr std::size_t maxCorrectable = 30;
+
+// The typo candidates of a layout, as load builds them or as an index holds
+// them; the search reads both through the same few calls.
+struct FoundBucket {
+    std::uint32_t begin;
+    std::uint32_t end;
+    const std::uint8_t* letters;  // null when the bucket is read from the list text
+};
+
+struct LoadedCandidates {
+    static constexpr std::uint8_t noNumber = BucketIndex::noNumber;
+    const Layout& layout;
+    const BucketIndex& index = layout.buckets;
+
+    bool numbered() const { return !index.letters.empty(); }
+    std::uint8_t number(char32_t cp) const { return index.number(cp); }
+    std::uint64_t letterMask(std::u32string_view w, const std::uint8_t*) const {
+        std::uint64_t m = 0;
+        for (char32_t cp : w) m |= std::uint64_t(1) << BucketIndex::letterBit(cp);
+        return m;
+    }
+    bool find(char32_t first, std::uint32_t n, bool typedNumbered, FoundBucket& out) const {
+        const BucketIndex::Bucket* bucket = index.find(first, n);
+        if (!bucket) return false;
+        const auto b = static_cast<std::size_t>(bucket - index.buckets.data());
+        out = {bucket->begin, bucket->end,
+               typedNumbered && index.numbered[b] ? index.letters.data() + index.letterStart[b] : nullptr};
+        return true;
+    }
+    std::uint32_t rank(std::uint32_t e) const { return index.entries[e].rank; }
+    std::uint64_t mask(std::uint32_t e) const { return index.entries[e].letterMask; }
+    // The candidate's code points; false for the typed word itself.
+    bool codePoints(std::uint32_t rank, std::string_view lowerText, std::u32string_view, std::u32string& out) const {
+        const std::string_view candidate = layout.dict.line(rank);
+        if (candidate == lowerText) return false;
+        out = toCodePoints(candidate);
+        return true;
+    }
+    std::int64_t find(std::string_view lowerText, std::u32string_view) const { return layout.dict.find(lowerText); }
+    std::u32string word(std::int64_t rank) const {
+        return toCodePoints(layout.dict.line(static_cast<std::size_t>(rank)));
+    }
+};
+
+struct IndexedCandidates {
+    static constexpr std::uint8_t noNumber = StatisticsIndex::noLetter;
+    const StatisticsIndex& index;
+
+    bool numbered() const { return !index.codePointOf.empty(); }
+    std::uint8_t number(char32_t cp) const { return index.number(cp); }
+    // A letter without a number is in no candidate: leaving it out of the mask
+    // only weakens the bound, as does folding the numbers into 32 bits.
+    std::uint64_t letterMask(std::u32string_view w, const std::uint8_t* numbers) const {
+        std::uint64_t m = 0;
+        if (numbers) {
+            for (std::size_t k = 0; k < w.size(); ++k) m |= std::uint64_t(1) << (numbers[k] & 31);
+        } else {
+            for (char32_t cp : w)
+                if (const std::uint8_t n = index.number(cp); n != noNumber) m |= std::uint64_t(1) << (n & 31);
+        }
+        return m;
+    }
+    bool find(char32_t first, std::uint32_t n, bool typedNumbered, FoundBucket& out) const {
+        const StatisticsIndex::Bucket* bucket = index.findBucket(first, n);
+        if (!bucket) return false;
+        out = {bucket->begin, bucket->end, typedNumbered ? index.words.data() + bucket->letters : nullptr};
+        return true;
+    }
+    std::uint32_t rank(std::uint32_t e) const { return index.entries[e].rank; }
+    std::uint64_t mask(std::uint32_t e) const { return index.entries[e].letterMask; }
+    bool codePoints(std::uint32_t rank, std::string_view, std::u32string_view lower, std::u32string& out) const {
+        out = word(rank);
+        return out != lower;
+    }
+    std::int64_t find(std::string_view, std::u32string_view lower) const {
+        std::uint8_t letters[maxCorrectable];
+        for (std::size_t k = 0; k < lower.size(); ++k) {
+            letters[k] = index.number(lower[k]);
+            if (letters[k] == noNumber) return -1;
+        }
+        return index.find({letters, lower.size()});
+    }
+    std::u32string word(std::int64_t rank) const {
+        std::u32string out;
+        for (std::uint8_t letter : index.line(static_cast<std::size_t>(rank))) out.push_back(index.codePointOf[letter]);
+        return out;
+    }
+};
 
 // What the search needs of the typed word.
 struct Query {
@@ -218,9 +301,8 @@ KLV_ALWAYS_INLINE int countBits(std::uint64_t x) {
 
 // The closest candidate by distance, then rank. Hardware: count bits with
 // the popcount instruction (only called where the processor has it).
-template <bool Hardware>
-KLV_ALWAYS_INLINE Best searchBuckets(const Layout& layout, const Query& q) {
-    const BucketIndex& index = layout.buckets;
+template <bool Hardware, typename Source>
+KLV_ALWAYS_INLINE Best searchBuckets(const Source& source, const Query& q) {
     const std::u32string_view lower = q.lower;
     const std::size_t count = lower.size();
     const int toleranceHalf = q.toleranceHalf;
@@ -240,6 +322,7 @@ KLV_ALWAYS_INLINE Best searchBuckets(const Layout& layout, const Query& q) {
     firsts[firstCount++] = first;
     for (auto [x, y] : similarPairTable)
         if (x == first && firstCount < 16) firsts[firstCount++] = y;
+    std::u32string cand;
 
     // Nearest lengths first: an early close candidate tightens the limit for
     // the rest. Any visiting order gives the same answer.
@@ -250,26 +333,24 @@ KLV_ALWAYS_INLINE Best searchBuckets(const Layout& layout, const Query& q) {
             if (n < 3) continue;
             if (step > std::min(toleranceHalf, bestHalf)) continue;  // length difference alone is too far
             for (std::size_t f = 0; f < firstCount; ++f) {
-                const BucketIndex::Bucket* bucket = index.find(firsts[f], static_cast<std::uint32_t>(n));
-                if (!bucket) continue;
-                const auto b = static_cast<std::size_t>(bucket - index.buckets.data());
-                const bool numbered = typedNumbered && index.numbered[b];
-                const std::uint8_t* letters = numbered ? index.letters.data() + index.letterStart[b] : nullptr;
-                for (std::uint32_t e = bucket->begin; e < bucket->end; ++e) {
-                    const BucketIndex::Entry& entry = index.entries[e];
+                FoundBucket bucket;
+                if (!source.find(firsts[f], static_cast<std::uint32_t>(n), typedNumbered, bucket)) continue;
+                for (std::uint32_t e = bucket.begin; e < bucket.end; ++e) {
+                    const std::uint32_t entryRank = source.rank(e);
                     // Words of higher rank than the best must be strictly closer.
-                    const int limit = std::min(toleranceHalf, entry.rank < bestRank ? bestHalf : bestHalf - 1);
+                    const int limit = std::min(toleranceHalf, entryRank < bestRank ? bestHalf : bestHalf - 1);
                     if (limit < step) {
-                        if (entry.rank > bestRank) break;  // the rest of the bucket ranks higher still
+                        if (entryRank > bestRank) break;  // the rest of the bucket ranks higher still
                         continue;
                     }
                     // Each letter present in one word only takes an edit of at least half a step.
-                    const int missing = std::max(countBits<Hardware>(maskA & ~entry.letterMask),
-                                                 countBits<Hardware>(entry.letterMask & ~maskA));
+                    const std::uint64_t entryMask = source.mask(e);
+                    const int missing =
+                        std::max(countBits<Hardware>(maskA & ~entryMask), countBits<Hardware>(entryMask & ~maskA));
                     if (missing > limit) continue;
                     int d;
-                    if (numbered) {
-                        const std::uint8_t* candidate = letters + std::size_t(e - bucket->begin) * bucket->n;
+                    if (bucket.letters) {
+                        const std::uint8_t* candidate = bucket.letters + std::size_t(e - bucket.begin) * std::size_t(n);
                         // Letters beyond the typed word's count of them: each is an edit of at
                         // least half a step, and so is each typed letter left over.
                         std::array<std::int8_t, 64> spare = countA;
@@ -282,16 +363,14 @@ KLV_ALWAYS_INLINE Best searchBuckets(const Layout& layout, const Query& q) {
                         d = distanceNumbered(numberedA, gapA, static_cast<int>(count), candidate, static_cast<int>(n),
                                              limit, pairs);
                     } else {
-                        std::string_view candidate = layout.dict.line(entry.rank);
-                        if (candidate == lowerText) continue;
-                        std::u32string cand = toCodePoints(candidate);
+                        if (!source.codePoints(entryRank, lowerText, lower, cand)) continue;
                         if (cand.size() > maxFastLength) continue;
                         d = distanceHalf(lower, gapA, cand, limit);
                     }
                     if (d > limit) continue;
-                    if (d < bestHalf || (d == bestHalf && entry.rank < bestRank)) {
+                    if (d < bestHalf || (d == bestHalf && entryRank < bestRank)) {
                         bestHalf = d;
-                        bestRank = entry.rank;
+                        bestRank = entryRank;
                     }
                 }
             }
@@ -300,22 +379,82 @@ KLV_ALWAYS_INLINE Best searchBuckets(const Layout& layout, const Query& q) {
     return {bestRank, bestHalf};
 }
 
-Best searchPlain(const Layout& layout, const Query& q) {
-    return searchBuckets<false>(layout, q);
+template <typename Source>
+Best searchPlain(const Source& source, const Query& q) {
+    return searchBuckets<false>(source, q);
 }
 
 #if KLV_POPCNT_DISPATCH
-__attribute__((target("popcnt"))) Best searchWithPopcount(const Layout& layout, const Query& q) {
-    return searchBuckets<true>(layout, q);
+template <typename Source>
+__attribute__((target("popcnt"))) Best searchWithPopcount(const Source& source, const Query& q) {
+    return searchBuckets<true>(source, q);
 }
 #endif
 
-Best search(const Layout& layout, const Query& q) {
+template <typename Source>
+Best search(const Source& source, const Query& q) {
 #if KLV_POPCNT_DISPATCH
     static const bool hasPopcount = __builtin_cpu_supports("popcnt");
-    if (hasPopcount) return searchWithPopcount(layout, q);
+    if (hasPopcount) return searchWithPopcount(source, q);
 #endif
-    return searchPlain(layout, q);
+    return searchPlain(source, q);
+}
+
+// Correct from step 6 on, once the word is known to be correctable.
+template <typename Source>
+Correction correctWith(const Source& source, std::u32string_view typed, std::u32string_view lower,
+                       std::string_view lowerText) {
+    const std::size_t count = typed.size();
+    const std::int64_t listedRank = source.find(lowerText, lower);
+    const bool listed = listedRank >= 0;
+    if (listed && listedRank < listedLeftAlone) return {};
+
+    int toleranceHalf = listed ? 2 : count >= 9 ? 4 : count >= 6 ? 3 : 2;
+    const bool capitalised = isUpperLetter(typed[0]);
+    if (capitalised) toleranceHalf = std::min(toleranceHalf, 2);
+    const int span = toleranceHalf;  // twice the tolerance, in whole code points
+
+    int gapA[maxFastLength];
+    for (std::size_t j = 0; j < count; ++j) gapA[j] = gapHalf(lower, j);
+
+    // The typed word in letter numbers, when every letter of it has one; a
+    // letter the list never uses sends the whole search through the list text.
+    std::uint8_t numberedA[maxFastLength];
+    bool typedNumbered = source.numbered();
+    for (std::size_t j = 0; j < count && typedNumbered; ++j) {
+        numberedA[j] = source.number(lower[j]);
+        typedNumbered = numberedA[j] != Source::noNumber;
+    }
+    Query query{lower,
+                lowerText,
+                gapA,
+                source.letterMask(lower, typedNumbered ? numberedA : nullptr),
+                typedNumbered ? numberedA : nullptr,
+                {},
+                {},
+                toleranceHalf,
+                span};
+    if (typedNumbered) {
+        query.pairs = numberedPairs(source);
+        for (std::size_t j = 0; j < count; ++j) ++query.countA[numberedA[j]];
+    }
+    const Best found = search(source, query);
+    const std::int64_t bestRank = found.rank;
+    const int bestHalf = found.half;
+    if (bestRank == noRank) return {};
+    std::u32string best = source.word(bestRank);
+    if (listed) {
+        if (bestRank >= listedCandidateRank) return {};
+        if (!(bestRank * 30 < listedRank)) return {};
+        if (best.size() < 2 || best.substr(best.size() - 2) != lower.substr(count - 2)) return {};
+    } else if (bestHalf > 2 && bestRank > unlistedRankLimit) {
+        return {};
+    }
+    if (capitalised) {
+        if (bestRank > capitalisedRankLimit || bestHalf > 1) return {};
+        best[0] = toUpper(best[0]);
+    }
+    return {toUtf8(best), true};
 }
 
 }  // namespace
@@ -368,50 +507,8 @@ Correction Correct(const Layout& layout, std::string_view word, const WordSet& e
         if (isUpperLetter(cp)) ++capitals;
     }
     if (capitals > 1) return {};
-    const std::int64_t listedRank = layout.dict.find(lowerText);
-    const bool listed = listedRank >= 0;
-    if (listed && listedRank < listedLeftAlone) return {};
-
-    int toleranceHalf = listed ? 2 : count >= 9 ? 4 : count >= 6 ? 3 : 2;
-    const bool capitalised = isUpperLetter(typed[0]);
-    if (capitalised) toleranceHalf = std::min(toleranceHalf, 2);
-    const int span = toleranceHalf;  // twice the tolerance, in whole code points
-
-    int gapA[maxFastLength];
-    for (std::size_t j = 0; j < count; ++j) gapA[j] = gapHalf(lower, j);
-    const BucketIndex& index = layout.buckets;
-
-    // The typed word in letter numbers, when every letter of it has one; a
-    // letter the list never uses sends the whole search through the list text.
-    std::uint8_t numberedA[maxFastLength];
-    bool typedNumbered = !index.letters.empty();
-    for (std::size_t j = 0; j < count && typedNumbered; ++j) {
-        numberedA[j] = index.number(lower[j]);
-        typedNumbered = numberedA[j] != BucketIndex::noNumber;
-    }
-    Query query{lower, lowerText,     gapA, letterMask(lower), typedNumbered ? numberedA : nullptr, {},
-                {},    toleranceHalf, span};
-    if (typedNumbered) {
-        query.pairs = numberedPairs(index);
-        for (std::size_t j = 0; j < count; ++j) ++query.countA[numberedA[j]];
-    }
-    const Best found = search(layout, query);
-    const std::int64_t bestRank = found.rank;
-    const int bestHalf = found.half;
-    if (bestRank == noRank) return {};
-    std::u32string best = toCodePoints(layout.dict.line(static_cast<std::size_t>(bestRank)));
-    if (listed) {
-        if (bestRank >= listedCandidateRank) return {};
-        if (!(bestRank * 30 < listedRank)) return {};
-        if (best.size() < 2 || best.substr(best.size() - 2) != lower.substr(count - 2)) return {};
-    } else if (bestHalf > 2 && bestRank > unlistedRankLimit) {
-        return {};
-    }
-    if (capitalised) {
-        if (bestRank > capitalisedRankLimit || bestHalf > 1) return {};
-        best[0] = toUpper(best[0]);
-    }
-    return {toUtf8(best), true};
+    if (layout.index.present()) return correctWith(IndexedCandidates{layout.index}, typed, lower, lowerText);
+    return correctWith(LoadedCandidates{layout}, typed, lower, lowerText);
 }
 
 }  // namespace klv

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #if defined(_MSC_VER) && !defined(__clang__)
@@ -468,19 +467,6 @@ void loadGzip(Layout& layout, std::span<const unsigned char> gzipBytes) {
     builder->finish();
 }
 
-void load(Layout& layout, std::string_view name) {
-    layout.dict.clear();
-    auto bytes = embeddedWordList(name);
-    if (!bytes) return;
-    loadGzip(layout, *bytes);
-}
-
-void loadBoth(Layout& first, std::string_view firstName, Layout& second, std::string_view secondName) {
-    std::thread other([&] { load(second, secondName); });
-    load(first, firstName);
-    other.join();
-}
-
 void buildBuckets(Layout& layout) {
     std::vector<Candidate> candidates;
     auto keys = std::make_unique<BucketKeys>();
@@ -497,11 +483,13 @@ void buildBuckets(Layout& layout) {
 }
 
 std::int64_t rank(const Layout& layout, std::string_view word) {
+    if (layout.index.present()) return indexedRank(layout.index, word);
     std::int64_t r = layout.dict.find(lowerCase(word));
     return r < 0 ? noRank : r;
 }
 
 double score(const Layout& layout, std::string_view word) {
+    if (layout.index.present()) return indexedScore(layout.index, layout.triDef, word);
     std::u32string cps;
     cps.reserve(word.size() + 2);
     cps.push_back(U'^');

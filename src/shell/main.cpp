@@ -5,7 +5,7 @@
 
 #include "bridge/focus_and_integrity.h"
 #include "lang/keyboard_layout.h"
-#include "lang/word_statistics.h"
+#include "lang/statistics_index.h"
 #include "persistence/settings.h"
 #include "pipeline/typing_state.h"
 #include "shell/program_messages.h"
@@ -27,9 +27,11 @@ void buildLayouts() {
         altLayout = MakeRU();
         altList = "ru.txt.gz";
     }
-    // The two lists are independent: reading them side by side halves the
-    // wait before the window shows.
-    loadBoth(enLayout, "en.txt.gz", altLayout, altList);
+    // The statistics were built with the executable: here they are only
+    // pointed at, read in place. A list whose index cannot be read leaves
+    // its layout without statistics, as a list that cannot be read does.
+    openEmbeddedStatistics(enLayout, "en.txt.gz");
+    openEmbeddedStatistics(altLayout, altList);
 }
 
 // Runs until the quit message or a failing wait. The program's own messages go

@@ -1,9 +1,14 @@
 // Loads the word lists from the executable's own resources and checks a few
-// ranks of the shipped lists, to show that the resources arrive intact.
+// ranks of the shipped lists, to show that the resources arrive intact; then
+// opens the statistics indexes carried beside them, read in place, and checks
+// that they answer as the lists loaded here do.
+#include <bit>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "lang/keyboard_layout.h"
+#include "lang/statistics_index.h"
 #include "lang/word_statistics.h"
 
 namespace {
@@ -51,6 +56,37 @@ int main() {
         std::printf("rank %s %s = %lld (expected %lld)\n", c.list, c.word, static_cast<long long>(got),
                     static_cast<long long>(c.rank));
         if (got != c.rank) ++failures;
+    }
+
+    // Every 37th line of each list: the same rank, and the same score up to
+    // the last bits. The index holds the logarithms the native build computed,
+    // bit for bit (the native tests check that); the logarithm of this
+    // runtime may round an odd value the other way.
+    for (const char* list : {"en.txt.gz", "ru.txt.gz", "uk.txt.gz"}) {
+        const std::string name = list;
+        const klv::Layout& loaded = name == "en.txt.gz" ? en : name == "ru.txt.gz" ? ru : uk;
+        klv::Layout indexed = layoutFor(name);
+        if (!klv::openEmbeddedStatistics(indexed, list)) {
+            std::printf("%s: the statistics index does not open\n", list);
+            ++failures;
+            continue;
+        }
+        int mismatches = 0, lastBits = 0;
+        std::size_t compared = 0;
+        for (std::size_t n = 0; n < loaded.dict.lines(); n += 37, ++compared) {
+            const std::string word(loaded.dict.line(n));
+            const double a = klv::score(indexed, word), b = klv::score(loaded, word);
+            lastBits += std::bit_cast<std::uint64_t>(a) != std::bit_cast<std::uint64_t>(b);
+            if (klv::rank(indexed, word) != klv::rank(loaded, word) || std::fabs(a - b) > 1e-12 * std::fabs(b)) {
+                std::printf("  %s: rank %lld / %lld, score %.17g / %.17g\n", word.c_str(),
+                            static_cast<long long>(klv::rank(indexed, word)),
+                            static_cast<long long>(klv::rank(loaded, word)), a, b);
+                ++mismatches;
+            }
+        }
+        std::printf("%s: statistics index, %zu words compared with the list, %d differ (%d scores in the last bits)\n",
+                    list, compared, mismatches, lastBits);
+        if (mismatches != 0 || compared == 0) ++failures;
     }
     std::printf("%s\n", failures == 0 ? "word lists OK" : "word lists FAILED");
     return failures == 0 ? 0 : 1;
