@@ -80,10 +80,12 @@ void reportCalls(const char* source, const std::vector<bench::TypedWord>& words,
     const auto& ruWords = bench::russianHardWords();
     const auto& enWords = bench::englishHardWords();
     std::printf("per word the median of %d runs:\n", wordRuns);
-    auto ruMicros = perWordMicros(ruWords.size(),
-                                  [&](std::size_t i) { sink = Correct(ruLayout, ruWords[i], exceptions).word.size(); });
-    auto enMicros = perWordMicros(enWords.size(),
-                                  [&](std::size_t i) { sink = Correct(enLayout, enWords[i], exceptions).word.size(); });
+    auto ruMicros = perWordMicros(ruWords.size(), [&](std::size_t i) {
+        sink = Correct(ruLayout, ruWords[i], exceptions).value_or(std::string()).size();
+    });
+    auto enMicros = perWordMicros(enWords.size(), [&](std::size_t i) {
+        sink = Correct(enLayout, enWords[i], exceptions).value_or(std::string()).size();
+    });
     std::vector<double> all = ruMicros;
     all.insert(all.end(), enMicros.begin(), enMicros.end());
     printSpread("Correct, 2,000 hard Russian words", ruMicros, "");

@@ -1,6 +1,9 @@
 // The typo search on the hard sets: time per call and its spread over words.
 #include <benchmark/benchmark.h>
 
+#include <optional>
+#include <string>
+
 #include "bench_words.h"
 #include "lang/typo_correction.h"
 
@@ -17,7 +20,7 @@ void correctWords(benchmark::State& state, const Layout& layout, const std::vect
     std::size_t i = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        Correction c = Correct(layout, words[i], exceptions);
+        std::optional<std::string> c = Correct(layout, words[i], exceptions);
         micros.push_back(bench::microsSince(start));
         benchmark::DoNotOptimize(c);
         if (++i == words.size()) i = 0;

@@ -1,5 +1,6 @@
 // klavorant-cli fix on any input, with every combination of options.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string detail = what + " word " + fuzz::quoted(in[i]) + " -> " + fuzz::quoted(got[i]);
         std::size_t pos = 0;
         const bool space = isWhiteSpace(decodeUtf8(in[i], pos));
-        const KeySequence keys = keysOf(current, in[i]);
-        if (space || !keys.ok) FUZZ_CHECK(got[i] == in[i], detail);
+        const std::optional<std::vector<Key>> keys = keysOf(current, in[i]);
+        if (space || !keys) FUZZ_CHECK(got[i] == in[i], detail);
         if (!options.spellEnabled && got[i] != in[i])
-            FUZZ_CHECK(got[i] == Text(current.Name == "en" ? alt : en, keys.keys), detail);
+            FUZZ_CHECK(got[i] == Text(current.Name == "en" ? alt : en, keys.value_or(std::vector<Key>{})), detail);
         if (!options.autoEnabled && got[i] != in[i]) {
             // Only a typo correction of the core; the edge punctuation stays.
             const SplitResult before = SplitCore(current, in[i]);

@@ -1,5 +1,6 @@
 // splitTokens and convertText on any text.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,14 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(to == from, detail);
             continue;
         }
-        const KeySequence inEn = keysOf(en, from);
-        const KeySequence inAlt = keysOf(alt, from);
-        anyTypable = anyTypable || inEn.ok || inAlt.ok;
-        if (!inEn.ok && !inAlt.ok) {
+        const std::optional<std::vector<Key>> inEn = keysOf(en, from);
+        const std::optional<std::vector<Key>> inAlt = keysOf(alt, from);
+        anyTypable = anyTypable || inEn || inAlt;
+        if (!inEn && !inAlt) {
             FUZZ_CHECK(to == from, detail);
         } else if (to != from) {
             FUZZ_CHECK(codePointCount(to) == codePointCount(from), detail);
-            FUZZ_CHECK((inEn.ok && to == Text(alt, inEn.keys)) || (inAlt.ok && to == Text(en, inAlt.keys)), detail);
+            FUZZ_CHECK((inEn && to == Text(alt, *inEn)) || (inAlt && to == Text(en, *inAlt)), detail);
         }
     }
     if (!anyTypable) FUZZ_CHECK(out == clean, what);

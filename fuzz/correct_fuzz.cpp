@@ -4,6 +4,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,20 +93,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WordSet exceptions;
     if (excludeIt) exceptions.insert(lowerCase(word));
 
-    const Correction got = Correct(layout, word, exceptions);
-    if (!got.ok) {
-        FUZZ_CHECK(got.word.empty(), what);
-    } else {
+    const std::optional<std::string> got = Correct(layout, word, exceptions);
+    if (got) {
         FUZZ_CHECK(!excludeIt, what);
         // A correction is a listed candidate word other than the word itself.
-        const std::string lowerResult = lowerCase(got.word);
+        const std::string lowerResult = lowerCase(*got);
         const std::int64_t r = layout.dict.find(lowerResult);
-        FUZZ_CHECK(r >= 0 && r < bucketRankLimit, what + " -> " + fuzz::quoted(got.word));
+        FUZZ_CHECK(r >= 0 && r < bucketRankLimit, what + " -> " + fuzz::quoted(*got));
         FUZZ_CHECK(lowerResult != lowerCase(word), what);
     }
     if (!compare) return 0;
-    const Correction want = testing::plainCorrect(layout, word, exceptions);
-    FUZZ_CHECK(got.ok == want.ok && got.word == want.word,
-               what + " -> " + fuzz::quoted(got.word) + ", the rules give " + fuzz::quoted(want.word));
+    const std::optional<std::string> want = testing::plainCorrect(layout, word, exceptions);
+    FUZZ_CHECK(got == want,
+               what + " -> " + fuzz::quoted(got.value_or("")) + ", the rules give " + fuzz::quoted(want.value_or("")));
     return 0;
 }

@@ -136,9 +136,9 @@ std::string fixText(std::string_view text, const Layout& en, const Layout& alt, 
             out += token;
             continue;
         }
-        KeySequence seq = keysOf(*context.current, token);
-        if (seq.ok && seq.keys.size() <= maxWordKeys) {
-            if (auto fix = decideWordFix(seq.keys, context)) {
+        const auto keys = keysOf(*context.current, token);
+        if (keys && keys->size() <= maxWordKeys) {
+            if (auto fix = decideWordFix(*keys, context)) {
                 out += fix->fixed;
                 continue;
             }

@@ -47,21 +47,20 @@ bool isSpaceToken(std::string_view token) {
 
 }  // namespace
 
-KeySequence keysOf(const Layout& layout, std::string_view token) {
-    KeySequence seq;
+std::optional<std::vector<Key>> keysOf(const Layout& layout, std::string_view token) {
+    std::vector<Key> keys;
     for (std::size_t pos = 0; pos < token.size();) {
         char32_t cp = decodeUtf8(token, pos);
         std::uint16_t vk = 0;
         if (findKey(layout.lower, cp, vk)) {
-            seq.keys.push_back({vk, false});
+            keys.push_back({vk, false});
         } else if (findKey(layout.upper, cp, vk)) {
-            seq.keys.push_back({vk, true});
+            keys.push_back({vk, true});
         } else {
-            return {};
+            return std::nullopt;
         }
     }
-    seq.ok = true;
-    return seq;
+    return keys;
 }
 
 std::string convertText(const Layout& en, const Layout& alt, const WordSet& exceptions, std::string_view text) {
@@ -69,11 +68,11 @@ std::string convertText(const Layout& en, const Layout& alt, const WordSet& exce
     bool changed = false;
     for (std::string& token : tokens) {
         if (isSpaceToken(token)) continue;
-        if (KeySequence s = keysOf(en, token); s.ok && ShouldSwitch(s.keys, en, alt, exceptions)) {
-            token = Text(alt, s.keys);
+        if (const auto s = keysOf(en, token); s && ShouldSwitch(*s, en, alt, exceptions)) {
+            token = Text(alt, *s);
             changed = true;
-        } else if (KeySequence t = keysOf(alt, token); t.ok && ShouldSwitch(t.keys, alt, en, exceptions)) {
-            token = Text(en, t.keys);
+        } else if (const auto t = keysOf(alt, token); t && ShouldSwitch(*t, alt, en, exceptions)) {
+            token = Text(en, *t);
             changed = true;
         }
     }
@@ -88,7 +87,7 @@ std::string convertText(const Layout& en, const Layout& alt, const WordSet& exce
         const Layout& to = balance < 1 ? en : alt;
         for (std::string& token : tokens) {
             if (isSpaceToken(token)) continue;
-            if (KeySequence s = keysOf(from, token); s.ok) token = Text(to, s.keys);
+            if (const auto s = keysOf(from, token)) token = Text(to, *s);
         }
     }
     std::string out;

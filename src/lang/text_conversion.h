@@ -2,6 +2,7 @@
 // by token: each token's characters are read back as the keys that type them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,11 +15,9 @@ namespace klv {
 // Maximal runs of white space and of non-white space, in order.
 std::vector<std::string> splitTokens(std::string_view text);
 
-struct KeySequence {
-    std::vector<Key> keys;
-    bool ok = false;  // false when some code point has no key in the layout
-};
-KeySequence keysOf(const Layout& layout, std::string_view token);
+// The keys that type the token, one per code point; nothing when some code
+// point has no key in the layout.
+std::optional<std::vector<Key>> keysOf(const Layout& layout, std::string_view token);
 
 std::string convertText(const Layout& en, const Layout& alt, const WordSet& exceptions, std::string_view text);
 

@@ -402,12 +402,12 @@ Best search(const Source& source, const Query& q) {
 
 // Correct from step 6 on, once the word is known to be correctable.
 template <typename Source>
-Correction correctWith(const Source& source, std::u32string_view typed, std::u32string_view lower,
-                       std::string_view lowerText) {
+std::optional<std::string> correctWith(const Source& source, std::u32string_view typed, std::u32string_view lower,
+                                       std::string_view lowerText) {
     const std::size_t count = typed.size();
     const std::int64_t listedRank = source.find(lowerText, lower);
     const bool listed = listedRank >= 0;
-    if (listed && listedRank < listedLeftAlone) return {};
+    if (listed && listedRank < listedLeftAlone) return std::nullopt;
 
     int toleranceHalf = listed ? 2 : count >= 9 ? 4 : count >= 6 ? 3 : 2;
     const bool capitalised = isUpperLetter(typed[0]);
@@ -441,20 +441,20 @@ Correction correctWith(const Source& source, std::u32string_view typed, std::u32
     const Best found = search(source, query);
     const std::int64_t bestRank = found.rank;
     const int bestHalf = found.half;
-    if (bestRank == noRank) return {};
+    if (bestRank == noRank) return std::nullopt;
     std::u32string best = source.word(bestRank);
     if (listed) {
-        if (bestRank >= listedCandidateRank) return {};
-        if (!(bestRank * 30 < listedRank)) return {};
-        if (best.size() < 2 || best.substr(best.size() - 2) != lower.substr(count - 2)) return {};
+        if (bestRank >= listedCandidateRank) return std::nullopt;
+        if (!(bestRank * 30 < listedRank)) return std::nullopt;
+        if (best.size() < 2 || best.substr(best.size() - 2) != lower.substr(count - 2)) return std::nullopt;
     } else if (bestHalf > 2 && bestRank > unlistedRankLimit) {
-        return {};
+        return std::nullopt;
     }
     if (capitalised) {
-        if (bestRank > capitalisedRankLimit || bestHalf > 1) return {};
+        if (bestRank > capitalisedRankLimit || bestHalf > 1) return std::nullopt;
         best[0] = toUpper(best[0]);
     }
-    return {toUtf8(best), true};
+    return toUtf8(best);
 }
 
 }  // namespace
@@ -493,20 +493,20 @@ double wdist(std::u32string_view a, std::u32string_view b, double limit) {
     return prev[lb];
 }
 
-Correction Correct(const Layout& layout, std::string_view word, const WordSet& exceptions) {
+std::optional<std::string> Correct(const Layout& layout, std::string_view word, const WordSet& exceptions) {
     std::u32string typed = toCodePoints(word);
     const std::size_t count = typed.size();
-    if (count < minCorrectable || count > maxCorrectable) return {};
+    if (count < minCorrectable || count > maxCorrectable) return std::nullopt;
     std::u32string lower(typed);
     for (char32_t& cp : lower) cp = toLower(cp);
     std::string lowerText = toUtf8(lower);
-    if (!exceptions.empty() && exceptions.count(lowerText) != 0) return {};
+    if (!exceptions.empty() && exceptions.count(lowerText) != 0) return std::nullopt;
     int capitals = 0;
     for (char32_t cp : typed) {
-        if (!(isLetter(cp) || cp == U'\'')) return {};
+        if (!(isLetter(cp) || cp == U'\'')) return std::nullopt;
         if (isUpperLetter(cp)) ++capitals;
     }
-    if (capitals > 1) return {};
+    if (capitals > 1) return std::nullopt;
     if (layout.index.present()) return correctWith(IndexedCandidates{layout.index}, typed, lower, lowerText);
     return correctWith(LoadedCandidates{layout}, typed, lower, lowerText);
 }

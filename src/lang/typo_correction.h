@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,12 +22,7 @@ bool isSimilarPair(char32_t x, char32_t y);
 // distance is sure to exceed the limit.
 double wdist(std::u32string_view a, std::u32string_view b, double limit);
 
-struct Correction {
-    std::string word;
-    bool ok = false;
-};
-
-// The corrected word, or ok false when the word needs or allows no correction.
-Correction Correct(const Layout& layout, std::string_view word, const WordSet& exceptions);
+// The corrected word; nothing when the word needs or allows no correction.
+std::optional<std::string> Correct(const Layout& layout, std::string_view word, const WordSet& exceptions);
 
 }  // namespace klv

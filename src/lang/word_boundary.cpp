@@ -19,7 +19,7 @@ std::optional<WordFix> decideWordFix(std::span<const Key> keys, const WordContex
     fix.fixed = Text(target, keys);
     if (context.spellEnabled) {
         SplitResult split = SplitCore(target, fix.fixed);
-        if (Correction c = Correct(target, split.core, exceptions); c.ok) fix.fixed = c.word + split.tail;
+        if (const auto corrected = Correct(target, split.core, exceptions)) fix.fixed = *corrected + split.tail;
     }
     if (fix.fixed == fix.orig) return std::nullopt;
     fix.undoTo = fix.switchTo != switchNone ? 3 - fix.switchTo : switchNone;

@@ -95,23 +95,23 @@ const std::vector<std::u32string>& decodedEntries(const Layout& layout) {
 
 }  // namespace
 
-Correction plainCorrect(const Layout& layout, std::string_view word, const WordSet& exceptions) {
+std::optional<std::string> plainCorrect(const Layout& layout, std::string_view word, const WordSet& exceptions) {
     const std::vector<std::u32string>& decoded = decodedEntries(layout);
     const std::u32string typed = toCodePoints(word);
     const std::size_t count = typed.size();
-    if (count < 4 || count > 30) return {};
+    if (count < 4 || count > 30) return std::nullopt;
     std::u32string lower = typed;
     for (char32_t& cp : lower) cp = toLower(cp);
-    if (exceptions.count(toUtf8(lower)) != 0) return {};
+    if (exceptions.count(toUtf8(lower)) != 0) return std::nullopt;
     int capitals = 0;
     for (char32_t cp : typed) {
-        if (!isLetter(cp) && cp != U'\'') return {};
+        if (!isLetter(cp) && cp != U'\'') return std::nullopt;
         capitals += isUpperLetter(cp);
     }
-    if (capitals > 1) return {};
+    if (capitals > 1) return std::nullopt;
     const std::int64_t listedRank = rank(layout, toUtf8(lower));
     const bool listed = listedRank != noRank;
-    if (listed && listedRank < 80000) return {};
+    if (listed && listedRank < 80000) return std::nullopt;
     double c = listed ? 1 : count >= 9 ? 2 : count >= 6 ? 1.5 : 1;
     const bool capitalised = isUpperLetter(typed[0]);
     if (capitalised && c > 1) c = 1;
@@ -137,18 +137,18 @@ Correction plainCorrect(const Layout& layout, std::string_view word, const WordS
             }
         }
     }
-    if (best.empty()) return {};
+    if (best.empty()) return std::nullopt;
     if (listed) {
-        if (bestRank >= 20000 || !(bestRank * 30 < listedRank)) return {};
-        if (best.size() < 2 || best.substr(best.size() - 2) != lower.substr(count - 2)) return {};
+        if (bestRank >= 20000 || !(bestRank * 30 < listedRank)) return std::nullopt;
+        if (best.size() < 2 || best.substr(best.size() - 2) != lower.substr(count - 2)) return std::nullopt;
     } else if (bestDistance > 1 && bestRank > 80000) {
-        return {};
+        return std::nullopt;
     }
     if (capitalised) {
-        if (bestRank > 30000 || bestDistance > 0.5) return {};
+        if (bestRank > 30000 || bestDistance > 0.5) return std::nullopt;
         best[0] = toUpper(best[0]);
     }
-    return {toUtf8(best), true};
+    return toUtf8(best);
 }
 
 }  // namespace klv::testing

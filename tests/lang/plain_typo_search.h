@@ -4,12 +4,14 @@
 // give exactly its answers.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "lang/typo_correction.h"
 
 namespace klv::testing {
 
-Correction plainCorrect(const Layout& layout, std::string_view word, const WordSet& exceptions = {});
+std::optional<std::string> plainCorrect(const Layout& layout, std::string_view word, const WordSet& exceptions = {});
 
 }  // namespace klv::testing

@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -138,10 +139,10 @@ TEST_P(ShippedIndex, CorrectionsAreThoseOfLoad) {
     exceptions.insert(words[3]);
     std::size_t corrected = 0;
     for (const std::string& word : words) {
-        const Correction a = Correct(index, word, exceptions), b = Correct(loaded, word, exceptions);
-        EXPECT_EQ(a.ok, b.ok) << word;
-        EXPECT_EQ(a.word, b.word) << word;
-        corrected += b.ok;
+        const std::optional<std::string> a = Correct(index, word, exceptions), b = Correct(loaded, word, exceptions);
+        EXPECT_EQ(a.has_value(), b.has_value()) << word;
+        EXPECT_EQ(a.value_or(""), b.value_or("")) << word;
+        corrected += b.has_value();
     }
     EXPECT_GT(corrected, words.size() / 10);  // the sets do exercise the search
 }
@@ -215,7 +216,7 @@ TEST(MadeIndex, RepeatsEmptyLinesAndCarriageReturnsAnswerAsLoad) {
         EXPECT_EQ(bitsOf(score(m.indexed, word)), bitsOf(score(m.loaded, word))) << word;
     }
     for (const char* word : {"catalouge", "Catalogu", "cataloguee", "résume"}) {
-        EXPECT_EQ(Correct(m.indexed, word, {}).word, Correct(m.loaded, word, {}).word) << word;
+        EXPECT_EQ(Correct(m.indexed, word, {}).value_or(""), Correct(m.loaded, word, {}).value_or("")) << word;
     }
     EXPECT_EQ(rank(m.indexed, "cat"), 1);
     EXPECT_EQ(rank(m.indexed, ""), 2);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,9 @@ TEST(KeysOf, FindsTheKeyOfEveryCodePointOrNoSequenceAtAll) {
         SCOPED_TRACE(std::string(c.layout) + " " + c.token);
         const std::string_view name = c.layout;
         const Layout layout = name == "en" ? MakeEN() : name == "ru" ? MakeRU() : MakeUK();
-        KeySequence seq = keysOf(layout, c.token);
-        EXPECT_EQ(seq.ok, c.ok);
-        EXPECT_EQ(seq.keys, keysOfNotation(c.keys));
+        const std::optional<std::vector<Key>> keys = keysOf(layout, c.token);
+        EXPECT_EQ(keys.has_value(), c.ok);
+        EXPECT_EQ(keys.value_or(std::vector<Key>{}), keysOfNotation(c.keys));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,13 +74,13 @@ TEST_P(TypoSearchExactness, GivesTheAnswerOfAPlainSearchOverEveryBucket) {
     const WordSet noExceptions;
     int differences = 0, corrected = 0;
     for (const std::string& word : words) {
-        const Correction fast = Correct(layout, word, noExceptions);
-        const Correction plain = testing::plainCorrect(layout, word);
-        corrected += plain.ok;
-        if (fast.ok != plain.ok || fast.word != plain.word) {
+        const std::optional<std::string> fast = Correct(layout, word, noExceptions);
+        const std::optional<std::string> plain = testing::plainCorrect(layout, word);
+        corrected += plain.has_value();
+        if (fast != plain) {
             if (++differences <= 20)
-                ADD_FAILURE() << word << ": fast gives " << (fast.ok ? fast.word : "nothing") << ", plain search gives "
-                              << (plain.ok ? plain.word : "nothing");
+                ADD_FAILURE() << word << ": fast gives " << fast.value_or("nothing") << ", plain search gives "
+                              << plain.value_or("nothing");
         }
     }
     EXPECT_EQ(differences, 0) << "of " << words.size() << " words";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -128,9 +129,9 @@ TEST(Correct, RepairsMisspeltWordsByTheRulesOfListedAndCapitalisedWords) {
     const WordSet none;
     for (const CorrectCase& c : correctCases) {
         SCOPED_TRACE(c.word);
-        Correction r = Correct(c.layout(), c.word, none);
-        EXPECT_EQ(r.ok, c.corrected != nullptr);
-        EXPECT_EQ(r.word, c.corrected ? c.corrected : "");
+        const std::optional<std::string> r = Correct(c.layout(), c.word, none);
+        EXPECT_EQ(r.has_value(), c.corrected != nullptr);
+        EXPECT_EQ(r.value_or(""), c.corrected ? c.corrected : "");
     }
 }
 
@@ -149,22 +150,22 @@ TEST(Correct, CorrectsWordsOfFourToThirtyCodePointsOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
-        Correction r = Correct(layout, c.word, WordSet{});
-        EXPECT_EQ(r.ok, c.corrected != nullptr);
-        EXPECT_EQ(r.word, c.corrected ? c.corrected : "");
+        const std::optional<std::string> r = Correct(layout, c.word, WordSet{});
+        EXPECT_EQ(r.has_value(), c.corrected != nullptr);
+        EXPECT_EQ(r.value_or(""), c.corrected ? c.corrected : "");
     }
 }
 
 TEST(Correct, LeavesExceptionsAloneWhateverTheirCase) {
     const WordSet exceptions = {"превет", "helllo"};
-    EXPECT_FALSE(Correct(loadedRU(), "превет", exceptions).ok);
-    EXPECT_FALSE(Correct(loadedRU(), "Превет", exceptions).ok);
-    EXPECT_FALSE(Correct(loadedEN(), "Helllo", exceptions).ok);
-    EXPECT_TRUE(Correct(loadedRU(), "кориктора", exceptions).ok);
+    EXPECT_FALSE(Correct(loadedRU(), "превет", exceptions).has_value());
+    EXPECT_FALSE(Correct(loadedRU(), "Превет", exceptions).has_value());
+    EXPECT_FALSE(Correct(loadedEN(), "Helllo", exceptions).has_value());
+    EXPECT_TRUE(Correct(loadedRU(), "кориктора", exceptions).has_value());
 }
 
 TEST(Correct, FindsNothingWithEmptyStatistics) {
-    EXPECT_FALSE(Correct(MakeRU(), "превет", WordSet{}).ok);
+    EXPECT_FALSE(Correct(MakeRU(), "превет", WordSet{}).has_value());
 }
 
 // Misspellings made from list words by one deterministic edit each.
@@ -205,11 +206,11 @@ TEST(Correct, AgreesWithAPlainSearchOverEveryCandidate) {
         int corrected = 0;
         for (const std::string& word : misspellings(*layout, 100)) {
             SCOPED_TRACE(layout->Name + " " + word);
-            const Correction expected = testing::plainCorrect(*layout, word);
-            const Correction actual = Correct(*layout, word, none);
-            ASSERT_EQ(actual.ok, expected.ok);
-            ASSERT_EQ(actual.word, expected.word);
-            corrected += actual.ok ? 1 : 0;
+            const std::optional<std::string> expected = testing::plainCorrect(*layout, word);
+            const std::optional<std::string> actual = Correct(*layout, word, none);
+            ASSERT_EQ(actual.has_value(), expected.has_value());
+            ASSERT_EQ(actual.value_or(""), expected.value_or(""));
+            corrected += actual ? 1 : 0;
         }
         EXPECT_GT(corrected, 20) << layout->Name;  // the sample does exercise corrections
     }

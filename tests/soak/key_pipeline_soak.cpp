@@ -347,10 +347,10 @@ std::vector<std::string> plausibleWords() {
     std::vector<std::string> words;
     for (const Layout* layout : {&enLayout, &altLayout}) {
         for (std::size_t n = 0; n < 3000 && n < layout->dict.lines(); n += 3) {
-            const KeySequence seq = keysOf(*layout, layout->dict.line(n));
-            if (!seq.ok) continue;
+            const std::optional<std::vector<Key>> seq = keysOf(*layout, layout->dict.line(n));
+            if (!seq) continue;
             std::string letters;
-            for (const Key& k : seq.keys) letters.push_back(static_cast<char>(k.VK));
+            for (const Key& k : *seq) letters.push_back(static_cast<char>(k.VK));
             words.push_back(letters);
         }
     }
