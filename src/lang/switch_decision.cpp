@@ -12,6 +12,14 @@ constexpr std::int64_t altRankCeiling = 200000;
 constexpr std::int64_t shortAltRank2 = 400;
 constexpr std::int64_t shortAltRank3 = 20000;
 constexpr std::int64_t bothRankedAltLimit = 1000;
+// Both readings listed: the current one must be this much rarer, as
+// factor × alternative rank + offset; two-letter words need the larger lead.
+constexpr std::int64_t bothRankedFactor2 = 50;
+constexpr std::int64_t bothRankedOffset2 = 5000;
+constexpr std::int64_t bothRankedFactor3 = 25;
+constexpr std::int64_t bothRankedOffset3 = 2500;
+// Trigram scores are trusted only on unlisted words of at least this length.
+constexpr std::size_t minUnrankedLength = 4;
 constexpr double trigramMargin = 1.6;
 constexpr double trigramFloor = -9.5;
 
@@ -41,11 +49,11 @@ bool ShouldSwitch(std::span<const Key> keys, const Layout& cur, const Layout& al
     if (curRank != noRank && altRank != noRank) {
         if (n != keys.size()) return false;
         if (altRank >= bothRankedAltLimit) return false;
-        if (n == 2) return curRank > 50 * altRank + 5000;
-        return curRank > 25 * altRank + 2500;
+        if (n == 2) return curRank > bothRankedFactor2 * altRank + bothRankedOffset2;
+        return curRank > bothRankedFactor3 * altRank + bothRankedOffset3;
     }
     if (curRank != noRank) return false;
-    if (n < 4) return false;
+    if (n < minUnrankedLength) return false;
     const double curScore = curUsable ? score(cur, curCore.core) : cur.triDef;
     const double altScore = score(alt, altCore.core);
     return altScore - curScore > trigramMargin && altScore > trigramFloor;
