@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <unordered_map>
+#include <utility>
 
 #include "hard_words.h"
 #include "lang/statistics_index.h"
+#include "lang/text_conversion.h"
 #include "lang/unicode.h"
 #include "lang/word_statistics.h"
 
@@ -74,26 +75,22 @@ const std::vector<std::string>& englishHardWords() {
     return words;
 }
 
-std::vector<Key> keysFor(const Layout& layout, std::string_view word) {
-    std::unordered_map<char32_t, Key> keyOf;
-    for (const auto& [vk, cp] : layout.upper.entries()) keyOf.emplace(cp, Key{vk, true});
-    for (const auto& [vk, cp] : layout.lower.entries()) keyOf.insert_or_assign(cp, Key{vk, false});
-    std::vector<Key> keys;
-    for (char32_t cp : toCodePoints(word))
-        if (auto it = keyOf.find(cp); it != keyOf.end()) keys.push_back(it->second);
-    return keys;
-}
-
 const std::vector<TypedWord>& boundaryWords() {
     static const std::vector<TypedWord> words = [] {
         const Layout& en = loadedEN();
         const Layout& ru = loadedRU();
         std::vector<TypedWord> out;
-        for (const std::string& w : russianHardWords()) out.push_back({keysFor(ru, w), &ru, &en});
-        for (const std::string& w : englishHardWords()) out.push_back({keysFor(en, w), &en, &ru});
+        // Typed with the keys of its own layout; a word it has no keys for is
+        // never typed and stays out.
+        const auto add = [&out](const std::string& word, const Layout& own, const Layout* current,
+                                const Layout* other) {
+            if (auto keys = keysOf(own, word)) out.push_back({std::move(*keys), current, other});
+        };
+        for (const std::string& w : russianHardWords()) add(w, ru, &ru, &en);
+        for (const std::string& w : englishHardWords()) add(w, en, &en, &ru);
         // Words meant for the other layout: typed with the wrong one active.
-        for (const std::string& w : commonWords(ru, 0, 200000, 100)) out.push_back({keysFor(ru, w), &en, &ru});
-        for (const std::string& w : commonWords(en, 0, 200000, 200)) out.push_back({keysFor(en, w), &ru, &en});
+        for (const std::string& w : commonWords(ru, 0, 200000, 100)) add(w, ru, &en, &ru);
+        for (const std::string& w : commonWords(en, 0, 200000, 200)) add(w, en, &ru, &en);
         return out;
     }();
     return words;

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "lang/keyboard_layout.h"
@@ -23,10 +22,6 @@ const Layout& indexedRU();
 // The hard sets of the typo search, built once.
 const std::vector<std::string>& russianHardWords();
 const std::vector<std::string>& englishHardWords();
-
-// The keys that type the word in the layout (letters the layout cannot type
-// are dropped).
-std::vector<Key> keysFor(const Layout& layout, std::string_view word);
 
 // A word typed at the word boundary: the keys, the layout active while they
 // were typed and the other layout.

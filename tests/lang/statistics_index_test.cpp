@@ -15,6 +15,7 @@
 #include "hard_words.h"
 #include "lang/gzip_fixture.h"
 #include "lang/switch_decision.h"
+#include "lang/text_conversion.h"
 #include "lang/typo_correction.h"
 #include "lang/unicode.h"
 #include "lang/word_statistics.h"
@@ -150,17 +151,6 @@ TEST_P(ShippedIndex, CorrectionsAreThoseOfLoad) {
 INSTANTIATE_TEST_SUITE_P(Lists, ShippedIndex, ::testing::ValuesIn(languages),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// The keys that type a word in a layout.
-std::vector<Key> keysFor(const Layout& layout, std::string_view word) {
-    std::unordered_map<char32_t, Key> keyOf;
-    for (const auto& [vk, cp] : layout.upper.entries()) keyOf.emplace(cp, Key{vk, true});
-    for (const auto& [vk, cp] : layout.lower.entries()) keyOf.insert_or_assign(cp, Key{vk, false});
-    std::vector<Key> keys;
-    for (char32_t cp : toCodePoints(word))
-        if (auto it = keyOf.find(cp); it != keyOf.end()) keys.push_back(it->second);
-    return keys;
-}
-
 // English with each second language.
 class ShippedIndexPair : public ::testing::TestWithParam<Language> {};
 
@@ -173,11 +163,13 @@ TEST_P(ShippedIndexPair, SwitchDecisionsAreThoseOfLoad) {
     // Words of each language, typed with either layout active.
     for (const Layout* source : {&enLoaded, &altLoaded}) {
         for (const std::string& word : textsAround(*source, GetParam().seed + 300, 2000)) {
-            const std::vector<Key> keys = keysFor(*source, word);
+            // A word with a letter its layout has no key for is never typed.
+            const std::optional<std::vector<Key>> keys = keysOf(*source, word);
+            if (!keys) continue;
             for (const bool englishActive : {true, false}) {
-                const bool a = ShouldSwitch(keys, englishActive ? enIndex : altIndex,
+                const bool a = ShouldSwitch(*keys, englishActive ? enIndex : altIndex,
                                             englishActive ? altIndex : enIndex, exceptions);
-                const bool b = ShouldSwitch(keys, englishActive ? enLoaded : altLoaded,
+                const bool b = ShouldSwitch(*keys, englishActive ? enLoaded : altLoaded,
                                             englishActive ? altLoaded : enLoaded, exceptions);
                 EXPECT_EQ(a, b) << word;
                 switched += b;
