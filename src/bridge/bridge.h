@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -121,5 +122,8 @@ void regCloseKey(Handle key);
 // ---- Process ----
 std::string executablePath();           // UTF-8; empty on failure
 std::uint16_t userDefaultUILanguage();  // GetUserDefaultUILanguage
+// The bytes of the named RCDATA resource of the executable's image, where they
+// lie for the life of the process; nothing when it carries no such resource.
+std::optional<std::span<const unsigned char>> rcdataResource(const std::u16string& name);
 
 }  // namespace klv::os

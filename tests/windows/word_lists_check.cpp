@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bridge/bridge.h"
 #include "lang/keyboard_layout.h"
 #include "lang/statistics_index.h"
 #include "lang/word_statistics.h"
@@ -36,6 +37,10 @@ int main() {
     }
     if (klv::embeddedWordList("de.txt.gz")) {
         std::printf("de.txt.gz: found, but no such list is carried\n");
+        ++failures;
+    }
+    if (klv::os::rcdataResource(u"NO_SUCH_RESOURCE")) {
+        std::printf("NO_SUCH_RESOURCE: found, but the image carries no such resource\n");
         ++failures;
     }
 
