@@ -3,7 +3,6 @@
 #include <initializer_list>
 #include <mutex>
 
-#include "lang/unicode.h"
 #include "persistence/autostart.h"
 #include "persistence/settings.h"
 #include "pipeline/typing_state.h"
@@ -150,8 +149,10 @@ void onCommand(int id) {
 }  // namespace
 
 std::wstring wide(std::string_view text) {
-    const std::u16string units = toUtf16(text);
-    return std::wstring(units.begin(), units.end());
+    // A Windows call reads a text only up to its first NUL, so only that part
+    // goes through u16, which refuses a text holding a NUL.
+    const std::u16string units = *u16(text.substr(0, text.find('\0')));
+    return std::wstring(units.begin(), units.end() - 1);
 }
 
 std::string helpText() {

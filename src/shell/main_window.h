@@ -36,7 +36,7 @@ std::string autoLabel();
 std::string spellLabel();
 std::string startLabel();
 
-// UTF-16 copy of a UTF-8 text for a Windows call.
+// UTF-16 copy of a UTF-8 text for a Windows call, made by u16.
 std::wstring wide(std::string_view text);
 
 // Creates and shows the main window, which lives as long as the process; the

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bridge/bridge.h"
+#include "bridge/win32/wide_text.h"
 #include "lang/unicode.h"
 
 namespace klv::os {
@@ -15,7 +16,7 @@ std::string executablePath() {
     std::u16string buffer(MAX_PATH, u'\0');
     for (;;) {
         auto capacity = static_cast<DWORD>(buffer.size());
-        DWORD length = GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t*>(buffer.data()), capacity);
+        DWORD length = GetModuleFileNameW(nullptr, wideBuffer(buffer), capacity);
         if (length == 0) return {};
         if (length < capacity) {
             buffer.resize(length);
@@ -32,7 +33,7 @@ std::uint16_t userDefaultUILanguage() {
 
 std::optional<std::span<const unsigned char>> rcdataResource(const std::u16string& name) {
     // RT_RCDATA spelt out: the macro follows the UNICODE setting of the build.
-    HRSRC found = FindResourceW(nullptr, reinterpret_cast<const wchar_t*>(name.c_str()), MAKEINTRESOURCEW(10));
+    HRSRC found = FindResourceW(nullptr, wideText(name), MAKEINTRESOURCEW(10));
     if (found == nullptr) return std::nullopt;
     HGLOBAL loaded = LoadResource(nullptr, found);
     if (loaded == nullptr) return std::nullopt;
