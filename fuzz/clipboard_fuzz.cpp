@@ -5,6 +5,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // clipboard busy for up to nine tries is waited for, ten are too many. A
     // block of no bytes cannot be locked, as on Windows.
     const bool reachable = busy < 10 && hasText && !s.globalLockFails && !block.empty();
-    const ClipboardText read = clipText();
+    const std::optional<std::string> read = clipText();
     std::u16string units;
     for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
         const auto unit = static_cast<char16_t>(block[i] | (block[i + 1] << 8));
@@ -48,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string what =
         std::to_string(block.size()) + " bytes " + fuzz::quoted(std::string(block.begin(), block.end()));
-    FUZZ_CHECK(read.ok == reachable, what);
-    FUZZ_CHECK(read.text == (reachable ? fromUtf16(units) : std::string()), what + " read " + fuzz::quoted(read.text));
+    FUZZ_CHECK(read.has_value() == reachable, what);
+    FUZZ_CHECK(!read || *read == fromUtf16(units), what + " read " + fuzz::quoted(read.value_or("")));
     FUZZ_CHECK(closedAsOpened(busy), what);
     FUZZ_CHECK(fake::lockedBlocks() == 0, what);
 
@@ -84,9 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < expected.size(); ++i)
         FUZZ_CHECK((bytes[2 * i] | (bytes[2 * i + 1] << 8)) == expected[i], textWhat);
     s.globalLockFails = false;
-    const ClipboardText back = clipText();
+    const std::optional<std::string> back = clipText();
     const std::string clean = sanitizeUtf8(text);
-    FUZZ_CHECK(back.ok && back.text == clean.substr(0, clean.find('\0')),
-               textWhat + " read back " + fuzz::quoted(back.text));
+    FUZZ_CHECK(back && *back == clean.substr(0, clean.find('\0')),
+               textWhat + " read back " + fuzz::quoted(back.value_or("")));
     return 0;
 }

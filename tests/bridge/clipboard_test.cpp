@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "fake_bridge/fake_system.h"
@@ -47,9 +48,7 @@ TEST_P(ClipTextReads, TheUnitsUpToTheFirstNulWithinTheBlock) {
     const ReadCase& c = GetParam();
     const os::Handle block = fake::putClipboardUnits(c.units);
     if (c.reportedBytes != SIZE_MAX) sys().blocks.at(block).reportedSize = c.reportedBytes;
-    const ClipboardText got = clipText();
-    EXPECT_TRUE(got.ok);
-    EXPECT_EQ(got.text, c.text);
+    EXPECT_EQ(clipText(), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,18 +73,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Clipboard, ClipTextWithoutUnicodeTextFails) {
-    const ClipboardText got = clipText();
-    EXPECT_FALSE(got.ok);
-    EXPECT_EQ(got.text, "");
+    EXPECT_EQ(clipText(), std::nullopt);
     EXPECT_EQ(sys().closeCalls, 1);
 }
 
 TEST_F(Clipboard, ClipTextFailsWhenTheBlockCannotBeLocked) {
     fake::putClipboardUnits(std::u16string(u"abc\0", 4));
     sys().globalLockFails = true;
-    const ClipboardText got = clipText();
-    EXPECT_FALSE(got.ok);
-    EXPECT_EQ(got.text, "");
+    EXPECT_EQ(clipText(), std::nullopt);
     EXPECT_EQ(sys().closeCalls, 1);
 }
 
@@ -102,9 +97,7 @@ TEST_P(ClipTextRetries, OpenTenTimesWaitingTwentyMillisecondsAfterEachFailure) {
     const OpenRetryCase c = GetParam();
     fake::putClipboardUnits(std::u16string(u"x\0", 2));
     sys().openFailures = c.failures;
-    const ClipboardText got = clipText();
-    EXPECT_EQ(got.ok, c.ok);
-    EXPECT_EQ(got.text, c.ok ? "x" : "");
+    EXPECT_EQ(clipText(), c.ok ? std::optional<std::string>("x") : std::nullopt);
     EXPECT_EQ(sys().openCalls, c.opens);
     EXPECT_EQ(sys().waits, std::vector<std::uint32_t>(c.waits, 20));
     EXPECT_EQ(sys().closeCalls, c.ok ? 1 : 0);
@@ -152,9 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, SetClipWrites,
 TEST_F(Clipboard, TextOutsideTheBmpSurvivesSetClipThenClipText) {
     const std::string text = "a\xF0\x9F\x98\x80 \xF0\x90\x8D\x88 привет";
     setClip(text);
-    const ClipboardText got = clipText();
-    EXPECT_TRUE(got.ok);
-    EXPECT_EQ(got.text, text);
+    EXPECT_EQ(clipText(), text);
 }
 
 TEST_F(Clipboard, SetClipTriesToOpenOnceAndChangesNothingWhenItCannot) {
