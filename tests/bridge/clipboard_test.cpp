@@ -85,11 +85,15 @@ TEST_F(Clipboard, ClipTextFailsWhenTheBlockCannotBeLocked) {
 }
 
 struct OpenRetryCase {
+    const char* name;
     int failures;
     int opens;
     std::size_t waits;
     bool ok;
 };
+void PrintTo(const OpenRetryCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ClipTextRetries : public Clipboard, public ::testing::WithParamInterface<OpenRetryCase> {};
 
@@ -104,9 +108,12 @@ TEST_P(ClipTextRetries, OpenTenTimesWaitingTwentyMillisecondsAfterEachFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, ClipTextRetries,
-                         ::testing::Values(OpenRetryCase{0, 1, 0, true}, OpenRetryCase{3, 4, 3, true},
-                                           OpenRetryCase{9, 10, 9, true}, OpenRetryCase{10, 10, 10, false},
-                                           OpenRetryCase{50, 10, 10, false}));
+                         ::testing::Values(OpenRetryCase{"OpenAtOnce", 0, 1, 0, true},
+                                           OpenRetryCase{"BusyForThreeTries", 3, 4, 3, true},
+                                           OpenRetryCase{"BusyForNineTries", 9, 10, 9, true},
+                                           OpenRetryCase{"BusyForTenTriesFails", 10, 10, 10, false},
+                                           OpenRetryCase{"NeverMoreThanTenTries", 50, 10, 10, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct WriteCase {
     const char* name;

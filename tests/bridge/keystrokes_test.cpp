@@ -40,10 +40,14 @@ TEST_F(Keystrokes, FgLayoutGivesTheForegroundWindowWithTheLayoutOfItsThread) {
 }
 
 struct KeyTapCase {
+    const char* name;
     std::uint16_t vk;
     long n;
     std::size_t events;  // 0: SendInput is not called at all
 };
+void PrintTo(const KeyTapCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class KeyTap : public Keystrokes, public ::testing::WithParamInterface<KeyTapCase> {};
 
@@ -65,13 +69,19 @@ TEST_P(KeyTap, SendsDownUpPairsInOneCallOrNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, KeyTap,
-                         ::testing::Values(KeyTapCase{8, 6, 12}, KeyTapCase{13, 1, 2}, KeyTapCase{8, 0, 0},
-                                           KeyTapCase{8, -3, 0}));
+                         ::testing::Values(KeyTapCase{"SixBackspaces", 8, 6, 12}, KeyTapCase{"OneEnter", 13, 1, 2},
+                                           KeyTapCase{"NoTapsSendNothing", 8, 0, 0},
+                                           KeyTapCase{"NegativeCountSendsNothing", 8, -3, 0}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct TypeTextCase {
+    const char* name;
     const char* text;
     std::u16string units;  // empty: SendInput is not called at all
 };
+void PrintTo(const TypeTextCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TypeText : public Keystrokes, public ::testing::WithParamInterface<TypeTextCase> {};
 
@@ -94,14 +104,16 @@ TEST_P(TypeText, SendsAUnicodeDownAndUpForEveryUtf16UnitInOneCall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, TypeText,
-                         ::testing::Values(TypeTextCase{"привет ", u"привет "},  // 14 events
-                                           TypeTextCase{"\xF0\x9F\x98\x80",
-                                                        u"\xD83D\xDE00"},  // U+1F600: a surrogate pair, 4 events
-                                           TypeTextCase{"a\xFF"
+                         ::testing::Values(TypeTextCase{"CyrillicAndASpace", "привет ", u"привет "},
+                                           TypeTextCase{"AboveTheBmpAsASurrogatePair", "\xF0\x9F\x98\x80",
+                                                        u"\xD83D\xDE00"},
+                                           TypeTextCase{"InvalidByteTypesTheReplacementCharacter",
+                                                        "a\xFF"
                                                         "b",
                                                         u"a\xFFFD"
-                                                        "b"},  // an invalid byte types U+FFFD
-                                           TypeTextCase{"", u""}));
+                                                        "b"},
+                                           TypeTextCase{"EmptyTextSendsNothing", "", u""}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // "a" for the Unicode unit a, "<" for an Enter key press.
 std::string linesNotation(const std::vector<os::input>& records) {
