@@ -1,122 +1,46 @@
-// clipText and setClip against a small fake of the clipboard primitives whose
-// answers come from the input: blocks of any UTF-16 units (lone surrogates,
-// embedded NULs, no terminating NUL, odd sizes), a clipboard that is busy for
-// a while, and allocations and locks that fail.
+// clipText and setClip against the fake desktop's clipboard, its answers taken
+// from the input: blocks of any UTF-16 units (lone surrogates, embedded NULs,
+// no terminating NUL, odd sizes), a clipboard that is busy for a while, and
+// allocations and locks that fail.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bridge/bridge.h"
 #include "bridge/clipboard.h"
+#include "fake_bridge/fake_system.h"
 #include "fuzz_support.h"
 #include "lang/unicode.h"
 
 using namespace klv;
 
-namespace {
-
-struct Block {
-    std::vector<unsigned char> bytes;  // exactly the size GlobalSize reports
-    int locks = 0;
-};
-
-struct FakeClipboard {
-    int busyOpens = 0;  // the next this many OpenClipboard calls fail
-    bool open = false;
-    int opens = 0;
-    int closes = 0;
-    bool callWhileClosed = false;
-    os::Handle data = 0;
-    bool lockFails = false;
-    bool allocFails = false;
-    bool setDataFails = false;
-    std::map<os::Handle, Block> blocks;  // live blocks
-    os::Handle next = 0x100;
-};
-
-FakeClipboard fake;
-
-os::Handle newBlock(std::vector<unsigned char> bytes) {
-    os::Handle h = fake.next++;
-    fake.blocks[h].bytes = std::move(bytes);
-    return h;
-}
-
-}  // namespace
-
-namespace klv::os {
-
-void waitAnsweringHooks(std::uint32_t) {}
-bool openClipboard() {
-    if (fake.busyOpens > 0) {
-        --fake.busyOpens;
-        return false;
-    }
-    fake.open = true;
-    ++fake.opens;
-    return true;
-}
-void closeClipboard() {
-    fake.callWhileClosed = fake.callWhileClosed || !fake.open;
-    fake.open = false;
-    ++fake.closes;
-}
-void emptyClipboard() {
-    fake.callWhileClosed = fake.callWhileClosed || !fake.open;
-    if (fake.data) fake.blocks.erase(fake.data);
-    fake.data = 0;
-}
-Handle getClipboardData(std::uint32_t format) {
-    fake.callWhileClosed = fake.callWhileClosed || !fake.open;
-    return format == cfUnicodeText ? fake.data : 0;
-}
-bool setClipboardData(std::uint32_t format, Handle memory) {
-    fake.callWhileClosed = fake.callWhileClosed || !fake.open;
-    if (fake.setDataFails || format != cfUnicodeText) return false;
-    fake.data = memory;
-    return true;
-}
-Handle globalAlloc(std::uint32_t, std::size_t bytes) {
-    return fake.allocFails ? 0 : newBlock(std::vector<unsigned char>(bytes, 0));
-}
-void* globalLock(Handle memory) {
-    auto it = fake.blocks.find(memory);
-    if (fake.lockFails || it == fake.blocks.end()) return nullptr;
-    ++it->second.locks;
-    // A zero-sized block still locks to a valid pointer; reading from it is
-    // what ASan must catch.
-    return it->second.bytes.empty() ? static_cast<void*>(&it->second) : it->second.bytes.data();
-}
-void globalUnlock(Handle memory) {
-    --fake.blocks.at(memory).locks;
-}
-std::size_t globalSize(Handle memory) {
-    return fake.blocks.at(memory).bytes.size();
-}
-void globalFree(Handle memory) {
-    fake.blocks.erase(memory);
-}
-
-}  // namespace klv::os
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
-    fake = FakeClipboard{};
-    fake.busyOpens = in.ConsumeIntegralInRange<int>(0, 12);
-    fake.lockFails = in.ConsumeIntegralInRange<int>(0, 15) == 0;
+    fake::reset();
+    os::setClipboardOwner(fake::programWindow);
+    fake::System& s = fake::sys();
+    const int busy = in.ConsumeIntegralInRange<int>(0, 12);
+    s.openFailures = busy;
+    s.globalLockFails = in.ConsumeIntegralInRange<int>(0, 15) == 0;
     const bool hasText = in.ConsumeIntegralInRange<int>(0, 15) != 0;
     const std::vector<unsigned char> block =
         in.ConsumeBytes<unsigned char>(in.ConsumeIntegralInRange<std::size_t>(0, 512));
-    if (hasText) fake.data = newBlock(block);
+    if (hasText) fake::putClipboardBytes(block);
+    // The clipboard is closed as often as it was opened: every open but the
+    // busy ones (the fake counts down openFailures as it refuses).
+    const auto closedAsOpened = [&](int busyBefore) {
+        return !s.clipboardOpen && !s.usedWhileClosed && s.closeCalls == s.openCalls - (busyBefore - s.openFailures);
+    };
 
     // Reading: the units up to the first NUL or the end of the block, a lone
     // surrogate as U+FFFD; the clipboard closed and nothing left locked. A
-    // clipboard busy for up to nine tries is waited for, ten are too many.
-    const bool reachable = fake.busyOpens < 10 && hasText && !fake.lockFails;
-    const ClipboardText read = clipText();
+    // clipboard busy for up to nine tries is waited for, ten are too many. A
+    // block of no bytes cannot be locked, as on Windows.
+    const bool reachable = busy < 10 && hasText && !s.globalLockFails && !block.empty();
+    const std::optional<std::string> read = clipText();
     std::u16string units;
     for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
         const auto unit = static_cast<char16_t>(block[i] | (block[i + 1] << 8));
@@ -125,43 +49,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string what =
         std::to_string(block.size()) + " bytes " + fuzz::quoted(std::string(block.begin(), block.end()));
-    FUZZ_CHECK(read.ok == reachable, what);
-    FUZZ_CHECK(read.text == (reachable ? fromUtf16(units) : std::string()), what + " read " + fuzz::quoted(read.text));
-    FUZZ_CHECK(!fake.open && fake.opens == fake.closes && !fake.callWhileClosed, what);
-    for (const auto& [h, b] : fake.blocks) FUZZ_CHECK(b.locks == 0, what);
+    FUZZ_CHECK(read.has_value() == reachable, what);
+    FUZZ_CHECK(!read || *read == fromUtf16(units), what + " read " + fuzz::quoted(read.value_or("")));
+    FUZZ_CHECK(closedAsOpened(busy), what);
+    FUZZ_CHECK(fake::lockedBlocks() == 0, what);
 
     // Writing any text, NULs and invalid bytes included: the clipboard then
     // holds its UTF-16 with one terminating NUL, reads back up to the first
     // NUL, and no block is left behind that nobody owns.
-    fake.busyOpens = in.ConsumeIntegralInRange<int>(0, 15) == 0 ? 1 : 0;
-    fake.allocFails = in.ConsumeIntegralInRange<int>(0, 15) == 0;
-    fake.lockFails = in.ConsumeIntegralInRange<int>(0, 15) == 0;
-    fake.setDataFails = in.ConsumeIntegralInRange<int>(0, 15) == 0;
-    const os::Handle before = fake.data;
+    const int busyWrite = in.ConsumeIntegralInRange<int>(0, 15) == 0 ? 1 : 0;
+    s.openFailures = busyWrite;
+    s.openCalls = s.closeCalls = 0;
+    s.globalAllocFails = in.ConsumeIntegralInRange<int>(0, 15) == 0;
+    s.globalLockFails = in.ConsumeIntegralInRange<int>(0, 15) == 0;
+    s.setClipboardDataFails = in.ConsumeIntegralInRange<int>(0, 15) == 0;
+    const os::Handle before = fake::clipboardTextBlock();
     const std::string text = in.ConsumeRemainingBytesAsString();
     const std::string textWhat = fuzz::quoted(text);
-    const bool opened = fake.busyOpens == 0;
-    const bool stored = opened && !fake.allocFails && !fake.lockFails && !fake.setDataFails;
+    const bool opened = busyWrite == 0;
+    const bool stored = opened && !s.globalAllocFails && !s.globalLockFails && !s.setClipboardDataFails;
     setClip(text);
-    FUZZ_CHECK(!fake.open && fake.opens == fake.closes && !fake.callWhileClosed, textWhat);
-    FUZZ_CHECK(fake.blocks.size() == (fake.data ? 1u : 0u), textWhat + " left blocks behind");
-    for (const auto& [h, b] : fake.blocks) FUZZ_CHECK(b.locks == 0, textWhat);
+    FUZZ_CHECK(closedAsOpened(busyWrite), textWhat);
+    FUZZ_CHECK(s.blocks.size() == (fake::clipboardTextBlock() ? 1u : 0u), textWhat + " left blocks behind");
+    FUZZ_CHECK(fake::lockedBlocks() == 0, textWhat);
     if (!opened) {
-        FUZZ_CHECK(fake.data == before, textWhat);
+        FUZZ_CHECK(fake::clipboardTextBlock() == before, textWhat);
         return 0;
     }
-    FUZZ_CHECK((fake.data != 0) == stored, textWhat);
+    FUZZ_CHECK((fake::clipboardTextBlock() != 0) == stored, textWhat);
     if (!stored) return 0;
     std::u16string expected = toUtf16(text);
     expected.push_back(u'\0');
-    const std::vector<unsigned char>& bytes = fake.blocks.at(fake.data).bytes;
+    const std::vector<unsigned char>& bytes = s.blocks.at(fake::clipboardTextBlock()).bytes;
     FUZZ_CHECK(bytes.size() == expected.size() * 2, textWhat);
     for (std::size_t i = 0; i < expected.size(); ++i)
         FUZZ_CHECK((bytes[2 * i] | (bytes[2 * i + 1] << 8)) == expected[i], textWhat);
-    fake.lockFails = false;
-    const ClipboardText back = clipText();
+    s.globalLockFails = false;
+    const std::optional<std::string> back = clipText();
     const std::string clean = sanitizeUtf8(text);
-    FUZZ_CHECK(back.ok && back.text == clean.substr(0, clean.find('\0')),
-               textWhat + " read back " + fuzz::quoted(back.text));
+    FUZZ_CHECK(back && *back == clean.substr(0, clean.find('\0')),
+               textWhat + " read back " + fuzz::quoted(back.value_or("")));
     return 0;
 }

@@ -48,7 +48,7 @@ struct OwnedBlock {
 
 }  // namespace
 
-ClipboardText clipText() {
+std::optional<std::string> clipText() {
     OpenClipboardGuard clipboard;
     // Another application may hold the clipboard for a moment; wait for it,
     // answering the hooks of this thread meanwhile.
@@ -56,11 +56,11 @@ ClipboardText clipText() {
         clipboard.open = os::openClipboard();
         if (!clipboard.open) os::waitAnsweringHooks(openRetryMillis);
     }
-    if (!clipboard.open) return {};
+    if (!clipboard.open) return std::nullopt;
     const os::Handle memory = os::getClipboardData(os::cfUnicodeText);
-    if (memory == 0) return {};
+    if (memory == 0) return std::nullopt;
     const LockedMemory locked(memory);
-    if (locked.data == nullptr) return {};
+    if (locked.data == nullptr) return std::nullopt;
 
     // The block may lack its terminating NUL: its size bounds the read.
     const std::size_t capacity = os::globalSize(memory) / sizeof(char16_t);
@@ -72,7 +72,7 @@ ClipboardText clipText() {
         if (unit == 0) break;
         units.push_back(unit);
     }
-    return {fromUtf16(units), true};
+    return fromUtf16(units);
 }
 
 void setClip(std::string_view text) {

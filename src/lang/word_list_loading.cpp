@@ -1,6 +1,6 @@
-// load, apart from the rest of the statistics: only a binary that carries the
-// word lists (embeddedWordList) links it. Klavorant.exe carries the built
-// statistics indexes instead.
+// Part of the library that carries the word lists (klv_word_lists), not of
+// klv_lang: only a binary that carries them can load them. Klavorant.exe
+// carries the built statistics indexes instead.
 #include <thread>
 
 #include "lang/word_statistics.h"

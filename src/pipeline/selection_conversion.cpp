@@ -66,30 +66,30 @@ bool endsInSecondLanguage(std::string_view text) {
 // around the conversion itself, never across a wait.
 void convertSelection(os::Handle window, const Layout* /*from*/, const Layout* /*to*/) {
     // Each token picks its own direction, so the job's layouts are not needed.
-    const ClipboardText saved = clipText();
+    const std::optional<std::string> saved = clipText();
     const std::uint32_t before = os::clipboardSequenceNumber();
     sendCopy();
     if (!waitForCopy(before)) return;
     os::waitAnsweringHooks(settleMillis);
 
-    const ClipboardText copied = clipText();
+    const std::optional<std::string> copied = clipText();
     // Past the limit, or unreadable: the clipboard keeps the copied selection.
-    if (!copied.ok || copied.text.empty() || codePointCount(copied.text) > selectionLimit) return;
+    if (!copied || copied->empty() || codePointCount(*copied) > selectionLimit) return;
 
     std::string converted;
     {
         std::lock_guard<std::mutex> lock(stateMu);  // exceptions
-        converted = convertText(enLayout, altLayout, exceptions, copied.text);
+        converted = convertText(enLayout, altLayout, exceptions, *copied);
     }
-    if (converted != copied.text) {
+    if (converted != *copied) {
         std::vector<os::input> records;
         appendLines(records, converted);
         sendOwn(records);
         switchLayout(window, endsInSecondLanguage(converted), layoutLang);
     }
-    if (saved.ok) {
+    if (saved) {
         os::waitAnsweringHooks(restoreMillis);
-        setClip(saved.text);
+        setClip(*saved);
     }
 }
 

@@ -2,27 +2,33 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
-#include "bridge_primitives_fake.h"
+#include "fake_bridge/fake_system.h"
 
 namespace klv {
 namespace {
 
-using testing::primitivesFake;
+using fake::sys;
 
 // Every test ends with the clipboard closed exactly as often as it was opened,
 // and with no block left locked when it was closed.
 class Clipboard : public ::testing::Test {
 protected:
-    void SetUp() override { testing::resetPrimitivesFake(); }
+    // The program names its own window as the clipboard's owner at start-up:
+    // opened without one, Windows refuses the data put on it.
+    void SetUp() override {
+        fake::reset();
+        os::setClipboardOwner(fake::programWindow);
+    }
     void TearDown() override {
-        const auto& fake = primitivesFake();
-        EXPECT_FALSE(fake.clipboardOpen) << "the clipboard was left open";
-        EXPECT_FALSE(fake.lockedWhileClosing) << "a block was still locked when the clipboard closed";
-        EXPECT_FALSE(fake.usedWhileClosed) << "the clipboard was used without being open";
-        EXPECT_TRUE(fake.sleeps.empty()) << "a plain sleep leaves the hooks of the thread unanswered";
-        for (const auto& [handle, block] : fake.blocks) EXPECT_EQ(block.locks, 0) << "block " << handle;
+        const fake::System& s = sys();
+        EXPECT_FALSE(s.clipboardOpen) << "the clipboard was left open";
+        EXPECT_FALSE(s.lockedWhileClosing) << "a block was still locked when the clipboard closed";
+        EXPECT_FALSE(s.usedWhileClosed) << "the clipboard was used without being open";
+        EXPECT_TRUE(s.sleeps.empty()) << "a plain sleep leaves the hooks of the thread unanswered";
+        for (const auto& [handle, block] : s.blocks) EXPECT_EQ(block.locks, 0) << "block " << handle;
     }
 };
 
@@ -40,10 +46,9 @@ class ClipTextReads : public Clipboard, public ::testing::WithParamInterface<Rea
 
 TEST_P(ClipTextReads, TheUnitsUpToTheFirstNulWithinTheBlock) {
     const ReadCase& c = GetParam();
-    testing::putClipboardUnits(c.units, c.reportedBytes);
-    const ClipboardText got = clipText();
-    EXPECT_TRUE(got.ok);
-    EXPECT_EQ(got.text, c.text);
+    const os::Handle block = fake::putClipboardUnits(c.units);
+    if (c.reportedBytes != SIZE_MAX) sys().blocks.at(block).reportedSize = c.reportedBytes;
+    EXPECT_EQ(clipText(), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,46 +73,47 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Clipboard, ClipTextWithoutUnicodeTextFails) {
-    const ClipboardText got = clipText();
-    EXPECT_FALSE(got.ok);
-    EXPECT_EQ(got.text, "");
-    EXPECT_EQ(primitivesFake().closeCalls, 1);
+    EXPECT_EQ(clipText(), std::nullopt);
+    EXPECT_EQ(sys().closeCalls, 1);
 }
 
 TEST_F(Clipboard, ClipTextFailsWhenTheBlockCannotBeLocked) {
-    testing::putClipboardUnits(std::u16string(u"abc\0", 4));
-    primitivesFake().lockFails = true;
-    const ClipboardText got = clipText();
-    EXPECT_FALSE(got.ok);
-    EXPECT_EQ(got.text, "");
-    EXPECT_EQ(primitivesFake().closeCalls, 1);
+    fake::putClipboardUnits(std::u16string(u"abc\0", 4));
+    sys().globalLockFails = true;
+    EXPECT_EQ(clipText(), std::nullopt);
+    EXPECT_EQ(sys().closeCalls, 1);
 }
 
 struct OpenRetryCase {
+    const char* name;
     int failures;
     int opens;
     std::size_t waits;
     bool ok;
 };
+void PrintTo(const OpenRetryCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ClipTextRetries : public Clipboard, public ::testing::WithParamInterface<OpenRetryCase> {};
 
 TEST_P(ClipTextRetries, OpenTenTimesWaitingTwentyMillisecondsAfterEachFailure) {
     const OpenRetryCase c = GetParam();
-    testing::putClipboardUnits(std::u16string(u"x\0", 2));
-    primitivesFake().openFailuresLeft = c.failures;
-    const ClipboardText got = clipText();
-    EXPECT_EQ(got.ok, c.ok);
-    EXPECT_EQ(got.text, c.ok ? "x" : "");
-    EXPECT_EQ(primitivesFake().openCalls, c.opens);
-    EXPECT_EQ(primitivesFake().waits, std::vector<std::uint32_t>(c.waits, 20));
-    EXPECT_EQ(primitivesFake().closeCalls, c.ok ? 1 : 0);
+    fake::putClipboardUnits(std::u16string(u"x\0", 2));
+    sys().openFailures = c.failures;
+    EXPECT_EQ(clipText(), c.ok ? std::optional<std::string>("x") : std::nullopt);
+    EXPECT_EQ(sys().openCalls, c.opens);
+    EXPECT_EQ(sys().waits, std::vector<std::uint32_t>(c.waits, 20));
+    EXPECT_EQ(sys().closeCalls, c.ok ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, ClipTextRetries,
-                         ::testing::Values(OpenRetryCase{0, 1, 0, true}, OpenRetryCase{3, 4, 3, true},
-                                           OpenRetryCase{9, 10, 9, true}, OpenRetryCase{10, 10, 10, false},
-                                           OpenRetryCase{50, 10, 10, false}));
+                         ::testing::Values(OpenRetryCase{"OpenAtOnce", 0, 1, 0, true},
+                                           OpenRetryCase{"BusyForThreeTries", 3, 4, 3, true},
+                                           OpenRetryCase{"BusyForNineTries", 9, 10, 9, true},
+                                           OpenRetryCase{"BusyForTenTriesFails", 10, 10, 10, false},
+                                           OpenRetryCase{"NeverMoreThanTenTries", 50, 10, 10, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct WriteCase {
     const char* name;
@@ -122,17 +128,18 @@ class SetClipWrites : public Clipboard, public ::testing::WithParamInterface<Wri
 
 TEST_P(SetClipWrites, ANulTerminatedUtf16BlockThatTheSystemKeeps) {
     const WriteCase& c = GetParam();
-    const os::Handle previous = testing::putClipboardUnits(std::u16string(u"old\0", 4));
+    const os::Handle previous = fake::putClipboardUnits(std::u16string(u"old\0", 4));
     setClip(c.text);
-    auto& fake = primitivesFake();
-    EXPECT_EQ(fake.emptyCalls, 1);
-    EXPECT_EQ(fake.lastAllocFlags, 0x42u);
-    ASSERT_NE(fake.clipboardData, 0u);
-    EXPECT_NE(fake.clipboardData, previous);
-    EXPECT_EQ(testing::blockUnits(fake.clipboardData), c.units);
-    EXPECT_EQ(fake.blocks.at(fake.clipboardData).reportedSize, c.units.size() * 2);
-    EXPECT_TRUE(fake.freed.empty()) << "a block handed to the system was freed";
-    EXPECT_EQ(fake.closeCalls, 1);
+    const fake::System& s = sys();
+    EXPECT_EQ(s.emptyCalls, 1);
+    EXPECT_EQ(s.lastAllocFlags, 0x42u);
+    const os::Handle block = fake::clipboardTextBlock();
+    ASSERT_NE(block, 0u);
+    EXPECT_NE(block, previous);
+    EXPECT_EQ(fake::clipboardUnits(), c.units);
+    EXPECT_EQ(os::globalSize(block), c.units.size() * 2);
+    EXPECT_TRUE(s.freed.empty()) << "a block handed to the system was freed";
+    EXPECT_EQ(s.closeCalls, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SetClipWrites,
@@ -145,21 +152,19 @@ INSTANTIATE_TEST_SUITE_P(Texts, SetClipWrites,
 TEST_F(Clipboard, TextOutsideTheBmpSurvivesSetClipThenClipText) {
     const std::string text = "a\xF0\x9F\x98\x80 \xF0\x90\x8D\x88 привет";
     setClip(text);
-    const ClipboardText got = clipText();
-    EXPECT_TRUE(got.ok);
-    EXPECT_EQ(got.text, text);
+    EXPECT_EQ(clipText(), text);
 }
 
 TEST_F(Clipboard, SetClipTriesToOpenOnceAndChangesNothingWhenItCannot) {
-    const os::Handle previous = testing::putClipboardUnits(std::u16string(u"old\0", 4));
-    primitivesFake().openFailuresLeft = 1;
+    const os::Handle previous = fake::putClipboardUnits(std::u16string(u"old\0", 4));
+    sys().openFailures = 1;
     setClip("new");
-    auto& fake = primitivesFake();
-    EXPECT_EQ(fake.openCalls, 1);
-    EXPECT_TRUE(fake.waits.empty());
-    EXPECT_EQ(fake.emptyCalls, 0);
-    EXPECT_EQ(fake.clipboardData, previous);
-    EXPECT_EQ(fake.closeCalls, 0);
+    const fake::System& s = sys();
+    EXPECT_EQ(s.openCalls, 1);
+    EXPECT_TRUE(s.waits.empty());
+    EXPECT_EQ(s.emptyCalls, 0);
+    EXPECT_EQ(fake::clipboardTextBlock(), previous);
+    EXPECT_EQ(s.closeCalls, 0);
 }
 
 struct WriteFailureCase {
@@ -174,18 +179,18 @@ class SetClipFailure : public Clipboard, public ::testing::WithParamInterface<Wr
 
 TEST_P(SetClipFailure, FreesItsBlockAndLeavesTheClipboardEmptyAndClosed) {
     const WriteFailureCase& c = GetParam();
-    testing::putClipboardUnits(std::u16string(u"old\0", 4));
-    auto& fake = primitivesFake();
-    fake.allocFails = c.allocFails;
-    fake.lockFails = c.lockFails;
-    fake.setDataFails = c.setDataFails;
+    fake::putClipboardUnits(std::u16string(u"old\0", 4));
+    fake::System& s = sys();
+    s.globalAllocFails = c.allocFails;
+    s.globalLockFails = c.lockFails;
+    s.setClipboardDataFails = c.setDataFails;
     setClip("new");
-    EXPECT_EQ(fake.emptyCalls, 1);
-    EXPECT_EQ(fake.clipboardData, 0u);
-    EXPECT_EQ(testing::programOwnedBlocks(), 0u) << "an allocated block was leaked";
-    EXPECT_EQ(fake.freed.size(), c.allocFails ? 0u : 1u);
-    EXPECT_EQ(fake.setDataCalls, c.setDataFails ? 1 : 0);
-    EXPECT_EQ(fake.closeCalls, 1);
+    EXPECT_EQ(s.emptyCalls, 1);
+    EXPECT_EQ(fake::clipboardTextBlock(), 0u);
+    EXPECT_EQ(fake::leakedBlocks(), 0u) << "an allocated block was leaked";
+    EXPECT_EQ(s.freed.size(), c.allocFails ? 0u : 1u);
+    EXPECT_EQ(s.setDataCalls, c.setDataFails ? 1 : 0);
+    EXPECT_EQ(s.closeCalls, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, SetClipFailure,

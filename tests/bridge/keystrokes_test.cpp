@@ -4,19 +4,19 @@
 
 #include <string>
 
-#include "bridge_primitives_fake.h"
+#include "fake_bridge/fake_system.h"
 
 namespace klv {
 namespace {
 
-using testing::primitivesFake;
+using fake::sys;
 
 constexpr os::Handle hklEnglishUs = 0x04090409, hklEnglishUk = 0x08090809, hklGerman = 0x04070407;
 constexpr os::Handle hklRussian = 0x04190419, hklUkrainian = 0x04220422, hklUkrainianExtended = 0xF0A80422;
 
 class Keystrokes : public ::testing::Test {
 protected:
-    void SetUp() override { testing::resetPrimitivesFake(); }
+    void SetUp() override { fake::reset(); }
 };
 
 void expectSynthesized(const os::input& record, std::uint16_t vk, std::uint16_t scan, std::uint32_t flags) {
@@ -29,77 +29,91 @@ void expectSynthesized(const os::input& record, std::uint16_t vk, std::uint16_t 
 }
 
 TEST_F(Keystrokes, FgLayoutGivesTheForegroundWindowWithTheLayoutOfItsThread) {
-    auto& fake = primitivesFake();
-    fake.foreground = 0x100;
-    fake.windowThreads[0x100] = 7;
-    fake.threadLayouts[7] = hklRussian;
-    fake.threadLayouts[8] = hklEnglishUs;
+    fake::System& s = sys();
+    s.foreground = 0x100;
+    s.windowThreads[0x100] = 7;
+    s.threadLayouts[7] = hklRussian;
+    s.threadLayouts[8] = hklEnglishUs;
     const ForegroundLayout fg = fgLayout();
     EXPECT_EQ(fg.window, 0x100u);
     EXPECT_EQ(fg.hkl, hklRussian);
 }
 
 struct KeyTapCase {
+    const char* name;
     std::uint16_t vk;
     long n;
     std::size_t events;  // 0: SendInput is not called at all
 };
+void PrintTo(const KeyTapCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class KeyTap : public Keystrokes, public ::testing::WithParamInterface<KeyTapCase> {};
 
 TEST_P(KeyTap, SendsDownUpPairsInOneCallOrNothing) {
     const KeyTapCase c = GetParam();
     keyTap(c.vk, c.n);
-    const auto& calls = primitivesFake().sendCalls;
+    const auto& calls = sys().sendCalls;
     if (c.events == 0) {
         EXPECT_TRUE(calls.empty());
         return;
     }
     ASSERT_EQ(calls.size(), 1u);
-    ASSERT_EQ(calls[0].size(), c.events);
-    for (std::size_t i = 0; i < calls[0].size(); ++i) {
+    const std::vector<os::input>& records = calls[0].records;
+    ASSERT_EQ(records.size(), c.events);
+    for (std::size_t i = 0; i < records.size(); ++i) {
         SCOPED_TRACE(i);
-        expectSynthesized(calls[0][i], c.vk, 0, i % 2 == 0 ? 0 : os::keyeventfKeyUp);
+        expectSynthesized(records[i], c.vk, 0, i % 2 == 0 ? 0 : os::keyeventfKeyUp);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, KeyTap,
-                         ::testing::Values(KeyTapCase{8, 6, 12}, KeyTapCase{13, 1, 2}, KeyTapCase{8, 0, 0},
-                                           KeyTapCase{8, -3, 0}));
+                         ::testing::Values(KeyTapCase{"SixBackspaces", 8, 6, 12}, KeyTapCase{"OneEnter", 13, 1, 2},
+                                           KeyTapCase{"NoTapsSendNothing", 8, 0, 0},
+                                           KeyTapCase{"NegativeCountSendsNothing", 8, -3, 0}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 struct TypeTextCase {
+    const char* name;
     const char* text;
     std::u16string units;  // empty: SendInput is not called at all
 };
+void PrintTo(const TypeTextCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TypeText : public Keystrokes, public ::testing::WithParamInterface<TypeTextCase> {};
 
 TEST_P(TypeText, SendsAUnicodeDownAndUpForEveryUtf16UnitInOneCall) {
     const TypeTextCase& c = GetParam();
     typeText(c.text);
-    const auto& calls = primitivesFake().sendCalls;
+    const auto& calls = sys().sendCalls;
     if (c.units.empty()) {
         EXPECT_TRUE(calls.empty());
         return;
     }
     ASSERT_EQ(calls.size(), 1u);
-    ASSERT_EQ(calls[0].size(), c.units.size() * 2);
+    const std::vector<os::input>& records = calls[0].records;
+    ASSERT_EQ(records.size(), c.units.size() * 2);
     for (std::size_t i = 0; i < c.units.size(); ++i) {
         SCOPED_TRACE(i);
-        expectSynthesized(calls[0][2 * i], 0, c.units[i], os::keyeventfUnicode);
-        expectSynthesized(calls[0][2 * i + 1], 0, c.units[i], os::keyeventfUnicode | os::keyeventfKeyUp);
+        expectSynthesized(records[2 * i], 0, c.units[i], os::keyeventfUnicode);
+        expectSynthesized(records[2 * i + 1], 0, c.units[i], os::keyeventfUnicode | os::keyeventfKeyUp);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, TypeText,
-                         ::testing::Values(TypeTextCase{"привет ", u"привет "},  // 14 events
-                                           TypeTextCase{"\xF0\x9F\x98\x80",
-                                                        u"\xD83D\xDE00"},  // U+1F600: a surrogate pair, 4 events
-                                           TypeTextCase{"a\xFF"
+                         ::testing::Values(TypeTextCase{"CyrillicAndASpace", "привет ", u"привет "},
+                                           TypeTextCase{"AboveTheBmpAsASurrogatePair", "\xF0\x9F\x98\x80",
+                                                        u"\xD83D\xDE00"},
+                                           TypeTextCase{"InvalidByteTypesTheReplacementCharacter",
+                                                        "a\xFF"
                                                         "b",
                                                         u"a\xFFFD"
-                                                        "b"},  // an invalid byte types U+FFFD
-                                           TypeTextCase{"", u""}));
+                                                        "b"},
+                                           TypeTextCase{"EmptyTextSendsNothing", "", u""}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // "a" for the Unicode unit a, "<" for an Enter key press.
 std::string linesNotation(const std::vector<os::input>& records) {
@@ -158,7 +172,7 @@ class FindHKL : public Keystrokes, public ::testing::WithParamInterface<FindCase
 
 TEST_P(FindHKL, PrefersTheConfiguredLanguageThenAnyNativeOne) {
     const FindCase& c = GetParam();
-    primitivesFake().installedLayouts = c.installed;
+    sys().installedLayouts = c.installed;
     EXPECT_EQ(findHKL(c.toSecond, c.secondLang), c.expected);
 }
 
@@ -194,21 +208,22 @@ class SwitchLayout : public Keystrokes, public ::testing::WithParamInterface<Swi
 
 TEST_P(SwitchLayout, RequestsTheLayoutFromTheFocusThenTheWindow) {
     const SwitchCase& c = GetParam();
-    auto& fake = primitivesFake();
-    fake.installedLayouts = {hklEnglishUs, hklRussian};
-    fake.windowThreads[0x100] = 7;
-    fake.guiInfoSucceeds = c.guiInfoSucceeds;
-    fake.focus = c.focus;
+    fake::System& s = sys();
+    s.installedLayouts = {hklEnglishUs, hklRussian};
+    s.windowThreads[0x100] = 7;
+    s.guiThreadInfoFails = !c.guiInfoSucceeds;
+    s.threadFocus[7] = c.focus;
 
     switchLayout(0x100, true, "ru");
 
-    EXPECT_EQ(fake.guiInfoThreads, std::vector<os::ThreadId>{7});
-    ASSERT_EQ(fake.posted.size(), c.targets.size());
+    EXPECT_EQ(s.guiThreadInfoQueries, std::vector<os::ThreadId>{7});
+    const std::vector<fake::PostedMessage>& posted = s.postedMessages;
+    ASSERT_EQ(posted.size(), c.targets.size());
     for (std::size_t i = 0; i < c.targets.size(); ++i) {
-        EXPECT_EQ(fake.posted[i].window, c.targets[i]);
-        EXPECT_EQ(fake.posted[i].message, 0x50u);
-        EXPECT_EQ(fake.posted[i].wParam, 0u);
-        EXPECT_EQ(fake.posted[i].lParam, static_cast<std::intptr_t>(hklRussian));
+        EXPECT_EQ(posted[i].window, c.targets[i]);
+        EXPECT_EQ(posted[i].message, 0x50u);
+        EXPECT_EQ(posted[i].wParam, 0u);
+        EXPECT_EQ(posted[i].lParam, static_cast<std::intptr_t>(hklRussian));
     }
 }
 
@@ -220,16 +235,17 @@ INSTANTIATE_TEST_SUITE_P(Targets, SwitchLayout,
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Keystrokes, SwitchLayoutPostsNothingWhenNoLayoutFits) {
-    auto& fake = primitivesFake();
-    fake.installedLayouts = {hklRussian, hklGerman};
-    fake.focus = 0x200;
+    fake::System& s = sys();
+    s.installedLayouts = {hklRussian, hklGerman};
+    s.windowThreads[0x100] = 7;
+    s.threadFocus[7] = 0x200;
     switchLayout(0x100, false, "ru");
-    EXPECT_TRUE(fake.posted.empty());
+    EXPECT_TRUE(s.postedMessages.empty());
 }
 
 TEST_F(Keystrokes, SendWithNoRecordsMakesNoCall) {
     send({});
-    EXPECT_TRUE(primitivesFake().sendCalls.empty());
+    EXPECT_TRUE(sys().sendCalls.empty());
 }
 
 }  // namespace

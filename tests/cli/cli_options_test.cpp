@@ -59,23 +59,22 @@ TEST(ParseArguments, ReadsTheCommandAndItsOptionsOrNamesTheBadArgument) {
     for (const ParseCase& c : parseCases) {
         std::string joined;
         for (auto a : c.args) joined += std::string(a) + " ";
-        SCOPED_TRACE(joined);
         ParseResult r = parseArguments(c.args);
-        EXPECT_EQ(r.options.command, c.command);
+        EXPECT_EQ(r.options.command, c.command) << joined;
         if (c.errorMentions) {
-            EXPECT_NE(r.error.find(c.errorMentions), std::string::npos) << r.error;
-            EXPECT_EQ(r.error.find('\n'), std::string::npos);
+            EXPECT_NE(r.error.find(c.errorMentions), std::string::npos) << joined << " " << r.error;
+            EXPECT_EQ(r.error.find('\n'), std::string::npos) << joined;
             continue;
         }
-        EXPECT_EQ(r.error, "");
+        EXPECT_EQ(r.error, "") << joined;
         if (c.command == Command::help) continue;
-        EXPECT_EQ(r.options.active, c.active);
-        EXPECT_EQ(r.options.second, c.second);
-        EXPECT_EQ(r.options.autoEnabled, c.autoEnabled);
-        EXPECT_EQ(r.options.spellEnabled, c.spellEnabled);
-        EXPECT_EQ(r.options.exceptionsFile.has_value(), c.exceptionsFile != nullptr);
+        EXPECT_EQ(r.options.active, c.active) << joined;
+        EXPECT_EQ(r.options.second, c.second) << joined;
+        EXPECT_EQ(r.options.autoEnabled, c.autoEnabled) << joined;
+        EXPECT_EQ(r.options.spellEnabled, c.spellEnabled) << joined;
+        EXPECT_EQ(r.options.exceptionsFile.has_value(), c.exceptionsFile != nullptr) << joined;
         if (c.exceptionsFile) {
-            EXPECT_EQ(*r.options.exceptionsFile, c.exceptionsFile);
+            EXPECT_EQ(*r.options.exceptionsFile, c.exceptionsFile) << joined;
         }
     }
 }
@@ -101,8 +100,7 @@ const ExceptionsCase exceptionsCases[] = {
 
 TEST(ParseExceptions, TakesOneTrimmedLowerCaseWordALine) {
     for (const ExceptionsCase& c : exceptionsCases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(parseExceptions(c.content), c.words);
+        EXPECT_EQ(parseExceptions(c.content), c.words) << c.name;
     }
 }
 
@@ -147,8 +145,7 @@ const FixCase fixCases[] = {
 
 TEST(FixText, RepairsEveryWordAsTheKeyboardHookWouldAtASpace) {
     for (const FixCase& c : fixCases) {
-        SCOPED_TRACE(c.why);
-        EXPECT_EQ(fixText(c.text, loadedEN(), c.alt(), c.options, WordSet{}), c.fixed);
+        EXPECT_EQ(fixText(c.text, loadedEN(), c.alt(), c.options, WordSet{}), c.fixed) << c.why;
     }
 }
 

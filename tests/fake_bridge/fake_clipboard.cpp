@@ -1,4 +1,5 @@
 // The fake clipboard and the global memory blocks it holds.
+#include <algorithm>
 #include <cstring>
 
 #include "fake_bridge/fake_system.h"
@@ -18,6 +19,10 @@ os::Handle blockOfUnits(const std::u16string& units) {
     const os::Handle handle = allocate(units.size() * sizeof(char16_t));
     std::memcpy(sys().blocks[handle].bytes.data(), units.data(), units.size() * sizeof(char16_t));
     return handle;
+}
+
+void noteUseWhileClosed() {
+    if (!sys().clipboardOpen) sys().usedWhileClosed = true;
 }
 
 // The system frees what it owned when the clipboard is emptied.
@@ -46,10 +51,23 @@ void settlePendingCopy() {
 
 }  // namespace
 
-void putClipboardUnits(const std::u16string& unitsWithNul) {
+os::Handle putClipboardUnits(const std::u16string& unitsWithNul) {
     dropClipboardContents();
     sys().clipboardOwner = otherAppWindow;
-    sys().clipboardData[os::cfUnicodeText] = blockOfUnits(unitsWithNul);
+    return sys().clipboardData[os::cfUnicodeText] = blockOfUnits(unitsWithNul);
+}
+
+os::Handle putClipboardBytes(std::vector<std::uint8_t> bytes) {
+    dropClipboardContents();
+    sys().clipboardOwner = otherAppWindow;
+    const os::Handle handle = allocate(0);
+    sys().blocks[handle].bytes = std::move(bytes);
+    return sys().clipboardData[os::cfUnicodeText] = handle;
+}
+
+os::Handle clipboardTextBlock() {
+    const auto it = sys().clipboardData.find(os::cfUnicodeText);
+    return it == sys().clipboardData.end() ? 0 : it->second;
 }
 
 void putClipboardPicture() {
@@ -111,11 +129,17 @@ bool openClipboard() {
 }
 
 void closeClipboard() {
-    sys().clipboardOpen = false;
+    fake::System& s = sys();
+    ++s.closeCalls;
+    fake::noteUseWhileClosed();
+    for (const auto& [handle, block] : s.blocks) s.lockedWhileClosing = s.lockedWhileClosing || block.locks > 0;
+    s.clipboardOpen = false;
 }
 
 void emptyClipboard() {
     fake::System& s = sys();
+    ++s.emptyCalls;
+    fake::noteUseWhileClosed();
     if (!s.clipboardOpen) return;
     fake::dropClipboardContents();
     s.clipboardOwner = s.clipboardOpenedBy;
@@ -123,6 +147,7 @@ void emptyClipboard() {
 
 Handle getClipboardData(std::uint32_t format) {
     fake::System& s = sys();
+    fake::noteUseWhileClosed();
     if (!s.clipboardOpen) return 0;
     const auto it = s.clipboardData.find(format);
     return it == s.clipboardData.end() ? 0 : it->second;
@@ -130,6 +155,8 @@ Handle getClipboardData(std::uint32_t format) {
 
 bool setClipboardData(std::uint32_t format, Handle memory) {
     fake::System& s = sys();
+    ++s.setDataCalls;
+    fake::noteUseWhileClosed();
     // Windows refuses data for a clipboard that EmptyClipboard left ownerless.
     if (!s.clipboardOpen || s.clipboardOwner == 0 || s.setClipboardDataFails || !s.blocks.count(memory)) return false;
     s.clipboardData[format] = memory;
@@ -142,14 +169,22 @@ std::uint32_t clipboardSequenceNumber() {
     return sys().sequence;
 }
 
-Handle globalAlloc(std::uint32_t, std::size_t bytes) {
-    return sys().globalAllocFails ? 0 : fake::allocate(bytes);
+Handle globalAlloc(std::uint32_t flags, std::size_t bytes) {
+    fake::System& s = sys();
+    s.lastAllocFlags = flags;
+    if (s.globalAllocFails) return 0;
+    const Handle handle = fake::allocate(bytes);
+    // Without GMEM_ZEROINIT a block holds whatever was there before.
+    constexpr std::uint32_t gmemZeroInit = 0x0040;
+    if ((flags & gmemZeroInit) == 0) std::fill(s.blocks[handle].bytes.begin(), s.blocks[handle].bytes.end(), 0xAB);
+    return handle;
 }
 
 void* globalLock(Handle memory) {
     fake::System& s = sys();
     const auto it = s.blocks.find(memory);
-    if (s.globalLockFails || it == s.blocks.end()) return nullptr;
+    // A block of zero bytes has no memory to point to: GlobalLock gives NULL.
+    if (s.globalLockFails || it == s.blocks.end() || it->second.bytes.empty()) return nullptr;
     ++it->second.locks;
     return it->second.bytes.data();
 }
@@ -161,10 +196,12 @@ void globalUnlock(Handle memory) {
 
 std::size_t globalSize(Handle memory) {
     const auto it = sys().blocks.find(memory);
-    return it == sys().blocks.end() ? 0 : it->second.bytes.size();
+    if (it == sys().blocks.end()) return 0;
+    return it->second.reportedSize.value_or(it->second.bytes.size());
 }
 
 void globalFree(Handle memory) {
+    sys().freed.push_back(memory);
     sys().blocks.erase(memory);
 }
 

@@ -360,6 +360,7 @@ std::vector<Handle> keyboardLayoutList() {
 }
 
 bool guiThreadFocus(ThreadId thread, Handle& focus) {
+    sys().guiThreadInfoQueries.push_back(thread);
     if (sys().guiThreadInfoFails) return false;
     const auto it = sys().threadFocus.find(thread);
     focus = it == sys().threadFocus.end() ? 0 : it->second;

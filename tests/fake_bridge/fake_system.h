@@ -82,6 +82,9 @@ struct CopyReaction {
 struct MemoryBlock {
     std::vector<std::uint8_t> bytes;
     int locks = 0;
+    // What GlobalSize answers when a test makes it differ from the bytes: with
+    // fewer, the bytes past it show whether a read stopped at the size.
+    std::optional<std::size_t> reportedSize;
 };
 
 struct System {
@@ -91,6 +94,7 @@ struct System {
     std::map<os::ThreadId, os::Handle> threadLayouts;
     std::map<os::ThreadId, os::Handle> threadFocus;
     bool guiThreadInfoFails = false;
+    std::vector<os::ThreadId> guiThreadInfoQueries;  // the threads GetGUIThreadInfo was asked about
     std::vector<os::Handle> installedLayouts;
     std::vector<PostedMessage> postedMessages;
     std::uint64_t nextOrder = 1;
@@ -158,9 +162,16 @@ struct System {
     bool clipboardOpen = false;
     int openCalls = 0;
     int openFailures = 0;  // that many OpenClipboard calls fail before one succeeds
+    int closeCalls = 0;
+    int emptyCalls = 0;
+    int setDataCalls = 0;
+    bool usedWhileClosed = false;     // a clipboard call came while the clipboard was not open
+    bool lockedWhileClosing = false;  // a block was still locked when the clipboard closed
     bool globalAllocFails = false;
     bool globalLockFails = false;
     bool setClipboardDataFails = false;
+    std::uint32_t lastAllocFlags = 0;
+    std::vector<os::Handle> freed;  // what GlobalFree was given, in order
     CopyReaction copyReaction;
     std::optional<std::int64_t> copyDueNanos;
 };
@@ -204,8 +215,13 @@ void scheduleClick(std::int64_t atMillis, std::uint32_t message = os::wmLButtonD
 // The system drops a hook, as Windows does after a timeout.
 void dropKeyboardHook();
 
-void putClipboardUnits(const std::u16string& unitsWithNul);
+// Another application puts text on the clipboard: a block of these units (no
+// NUL added), or of any bytes, odd counts included. Both give the block.
+os::Handle putClipboardUnits(const std::u16string& unitsWithNul);
+os::Handle putClipboardBytes(std::vector<std::uint8_t> bytes);
 void putClipboardPicture();
+// The block holding the clipboard's Unicode text; 0 without one.
+os::Handle clipboardTextBlock();
 // The units of the clipboard's Unicode text block, its NUL included; none without one.
 std::optional<std::u16string> clipboardUnits();
 // Blocks that were allocated and neither freed nor handed to the clipboard.

@@ -55,27 +55,25 @@ constexpr KeyRow keyRows[] = {
 TEST(Layouts, MapEveryWordKeyOnBothLevelsAsTheKeyboardsPrintThem) {
     const Layout en = MakeEN(), ru = MakeRU(), uk = MakeUK();
     for (const KeyRow& row : keyRows) {
-        SCOPED_TRACE(row.vk);
-        EXPECT_EQ(en.lower.find(row.vk), row.enLower);
-        EXPECT_EQ(en.upper.find(row.vk), row.enUpper);
-        EXPECT_EQ(ru.lower.find(row.vk), row.ruLower);
-        EXPECT_EQ(ru.upper.find(row.vk), row.ruUpper);
-        EXPECT_EQ(uk.lower.find(row.vk), row.ukLower);
-        EXPECT_EQ(uk.upper.find(row.vk), row.ukUpper);
+        EXPECT_EQ(en.lower.find(row.vk), row.enLower) << row.vk;
+        EXPECT_EQ(en.upper.find(row.vk), row.enUpper) << row.vk;
+        EXPECT_EQ(ru.lower.find(row.vk), row.ruLower) << row.vk;
+        EXPECT_EQ(ru.upper.find(row.vk), row.ruUpper) << row.vk;
+        EXPECT_EQ(uk.lower.find(row.vk), row.ukLower) << row.vk;
+        EXPECT_EQ(uk.upper.find(row.vk), row.ukUpper) << row.vk;
     }
 }
 
 TEST(Layouts, KnowNoOtherKeyAndNeverRepeatACharacter) {
     for (const Layout& layout : {MakeEN(), MakeRU(), MakeUK()}) {
-        SCOPED_TRACE(layout.Name);
-        EXPECT_EQ(layout.lower.entries().size(), 35u);
-        EXPECT_EQ(layout.upper.entries().size(), 35u);
+        EXPECT_EQ(layout.lower.entries().size(), 35u) << layout.Name;
+        EXPECT_EQ(layout.upper.entries().size(), 35u) << layout.Name;
         std::set<char32_t> chars;
         for (const auto& table : {layout.lower.entries(), layout.upper.entries()})
             for (const auto& entry : table) chars.insert(entry.second);
-        EXPECT_EQ(chars.size(), 70u);
+        EXPECT_EQ(chars.size(), 70u) << layout.Name;
         for (int vk : {32, 49, 187, 189, 13, 9})
-            EXPECT_EQ(layout.lower.find(static_cast<std::uint16_t>(vk)), KeyTable::none) << vk;
+            EXPECT_EQ(layout.lower.find(static_cast<std::uint16_t>(vk)), KeyTable::none) << layout.Name << " " << vk;
     }
 }
 
@@ -149,10 +147,9 @@ constexpr CoreCase coreCases[] = {
 
 TEST(Core, CutsTrailingEdgePunctuationOfTheLayoutOnly) {
     for (const CoreCase& c : coreCases) {
-        SCOPED_TRACE(std::string(c.layout) + " " + c.word);
         CoreResult r = core(layoutNamed(c.layout), c.word);
-        EXPECT_EQ(r.core, c.core);
-        EXPECT_EQ(r.lettersOnly, c.lettersOnly);
+        EXPECT_EQ(r.core, c.core) << c.layout << " " << c.word;
+        EXPECT_EQ(r.lettersOnly, c.lettersOnly) << c.layout << " " << c.word;
     }
 }
 
@@ -171,10 +168,9 @@ constexpr SplitCase splitCases[] = {
 
 TEST(SplitCore, ReturnsTheCoreAndWhatFollowsItOrTheWholeWordWhenLeadingApostrophesWent) {
     for (const SplitCase& c : splitCases) {
-        SCOPED_TRACE(std::string(c.layout) + " " + c.word);
         SplitResult r = SplitCore(layoutNamed(c.layout), c.word);
-        EXPECT_EQ(r.core, c.core);
-        EXPECT_EQ(r.tail, c.tail);
+        EXPECT_EQ(r.core, c.core) << c.layout << " " << c.word;
+        EXPECT_EQ(r.tail, c.tail) << c.layout << " " << c.word;
     }
 }
 

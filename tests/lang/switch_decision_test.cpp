@@ -56,8 +56,8 @@ const SwitchCase switchCases[] = {
 TEST(ShouldSwitch, DecidesTheReadingsOfTheShippedLists) {
     const WordSet none;
     for (const SwitchCase& c : switchCases) {
-        SCOPED_TRACE(std::string(c.why) + " [" + c.keys + "]");
-        EXPECT_EQ(ShouldSwitch(keysOfNotation(c.keys), c.cur(), c.alt(), none), c.expected);
+        EXPECT_EQ(ShouldSwitch(keysOfNotation(c.keys), c.cur(), c.alt(), none), c.expected)
+            << c.why << " [" << c.keys << "]";
     }
 }
 
@@ -75,8 +75,7 @@ constexpr ExceptionCase exceptionCases[] = {
 TEST(ShouldSwitch, NeverSwitchesTheExactLowerCasedTextOfAnException) {
     const WordSet exceptions = {"ghbdtn"};
     for (const ExceptionCase& c : exceptionCases) {
-        SCOPED_TRACE(c.keys);
-        EXPECT_EQ(ShouldSwitch(keysOfNotation(c.keys), loadedEN(), loadedRU(), exceptions), c.expected);
+        EXPECT_EQ(ShouldSwitch(keysOfNotation(c.keys), loadedEN(), loadedRU(), exceptions), c.expected) << c.keys;
     }
 }
 

@@ -34,8 +34,7 @@ const SplitCase splitCases[] = {
 
 TEST(SplitTokens, CutsTheTextIntoRunsOfWhiteSpaceAndOfEverythingElse) {
     for (const SplitCase& c : splitCases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(splitTokens(c.text), c.tokens);
+        EXPECT_EQ(splitTokens(c.text), c.tokens) << c.text;
     }
 }
 
@@ -91,8 +90,7 @@ const ConvertCase convertCases[] = {
 
 TEST(ConvertText, ConvertsTokensTheDecisionAcceptsOrElseTheWholeTextByItsBalance) {
     for (const ConvertCase& c : convertCases) {
-        SCOPED_TRACE(c.why);
-        EXPECT_EQ(convertText(loadedEN(), c.alt(), WordSet{}, c.text), c.converted);
+        EXPECT_EQ(convertText(loadedEN(), c.alt(), WordSet{}, c.text), c.converted) << c.why;
     }
 }
 

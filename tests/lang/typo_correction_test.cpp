@@ -84,8 +84,7 @@ constexpr DistanceCase distanceCases[] = {
 
 TEST(Wdist, WeighsEditsAndGivesUpAtTheLimit) {
     for (const DistanceCase& c : distanceCases) {
-        SCOPED_TRACE(std::string(c.a) + " -> " + c.b);
-        EXPECT_EQ(wdist(toCodePoints(c.a), toCodePoints(c.b), c.limit), c.distance);
+        EXPECT_EQ(wdist(toCodePoints(c.a), toCodePoints(c.b), c.limit), c.distance) << c.a << " -> " << c.b;
     }
 }
 

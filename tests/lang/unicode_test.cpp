@@ -34,11 +34,10 @@ constexpr CaseRow caseRows[] = {
 
 TEST(CaseMapping, UsesTheSimpleMappingsAndLetterCategories) {
     for (const CaseRow& row : caseRows) {
-        SCOPED_TRACE(static_cast<unsigned>(row.cp));
-        EXPECT_EQ(toLower(row.cp), row.lower);
-        EXPECT_EQ(toUpper(row.cp), row.upper);
-        EXPECT_EQ(isLetter(row.cp), row.letter);
-        EXPECT_EQ(isUpperLetter(row.cp), row.upperLetter);
+        EXPECT_EQ(toLower(row.cp), row.lower) << static_cast<unsigned>(row.cp);
+        EXPECT_EQ(toUpper(row.cp), row.upper) << static_cast<unsigned>(row.cp);
+        EXPECT_EQ(isLetter(row.cp), row.letter) << static_cast<unsigned>(row.cp);
+        EXPECT_EQ(isUpperLetter(row.cp), row.upperLetter) << static_cast<unsigned>(row.cp);
     }
 }
 
@@ -72,10 +71,9 @@ const DecodeCase decodeCases[] = {
 
 TEST(Utf8, DecodesEveryInvalidByteAsOneReplacementCharacter) {
     for (const DecodeCase& c : decodeCases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(toCodePoints(c.bytes), c.codePoints);
-        EXPECT_EQ(codePointCount(c.bytes), c.codePoints.size());
-        EXPECT_EQ(sanitizeUtf8(c.bytes), toUtf8(c.codePoints));
+        EXPECT_EQ(toCodePoints(c.bytes), c.codePoints) << c.name;
+        EXPECT_EQ(codePointCount(c.bytes), c.codePoints.size()) << c.name;
+        EXPECT_EQ(sanitizeUtf8(c.bytes), toUtf8(c.codePoints)) << c.name;
     }
 }
 

@@ -50,7 +50,6 @@ const BoundaryCase boundaryCases[] = {
 TEST(DecideWordFix, SwitchesCorrectsOrLeavesTheWordAsTheSwitchesSay) {
     const WordSet none;
     for (const BoundaryCase& c : boundaryCases) {
-        SCOPED_TRACE(c.why);
         const std::string_view active = c.active;
         WordContext context;
         context.current = active == "en" ? &loadedEN() : active == "alt" ? &c.alt() : nullptr;
@@ -60,12 +59,12 @@ TEST(DecideWordFix, SwitchesCorrectsOrLeavesTheWordAsTheSwitchesSay) {
         context.spellEnabled = c.spellEnabled;
         context.exceptions = &none;
         auto fix = decideWordFix(keysOfNotation(c.keys), context);
-        ASSERT_EQ(fix.has_value(), c.fixes);
+        ASSERT_EQ(fix.has_value(), c.fixes) << c.why;
         if (!fix) continue;
-        EXPECT_EQ(fix->orig, c.orig);
-        EXPECT_EQ(fix->fixed, c.fixed);
-        EXPECT_EQ(fix->switchTo, c.switchTo);
-        EXPECT_EQ(fix->undoTo, c.undoTo);
+        EXPECT_EQ(fix->orig, c.orig) << c.why;
+        EXPECT_EQ(fix->fixed, c.fixed) << c.why;
+        EXPECT_EQ(fix->switchTo, c.switchTo) << c.why;
+        EXPECT_EQ(fix->undoTo, c.undoTo) << c.why;
     }
 }
 

@@ -123,12 +123,11 @@ TEST(Load, StopsReadingAtALineOverTheLimit) {
 TEST(Load, LeavesNoStatisticsWhenTheStreamYieldsNoTrigram) {
     const std::string streams[] = {"", "\n\n\r\n", std::string(maxLineBytes + 1, 'a') + "\nb"};
     for (const std::string& text : streams) {
-        SCOPED_TRACE(text.size());
         Layout layout = loadedFrom(gzipOf(text));
-        EXPECT_EQ(layout.triDef, 0.0);
-        EXPECT_EQ(score(layout, "the"), 0.0);
-        EXPECT_EQ(score(layout, ""), 0.0);
-        EXPECT_TRUE(layout.tri.empty());
+        EXPECT_EQ(layout.triDef, 0.0) << text.size();
+        EXPECT_EQ(score(layout, "the"), 0.0) << text.size();
+        EXPECT_EQ(score(layout, ""), 0.0) << text.size();
+        EXPECT_TRUE(layout.tri.empty()) << text.size();
     }
 }
 
@@ -203,8 +202,7 @@ const RankCase rankCases[] = {
 
 TEST(Rank, GivesTheZeroBasedLineOfTheLowerCasedWord) {
     for (const RankCase& c : rankCases) {
-        SCOPED_TRACE(c.word);
-        EXPECT_EQ(rank(c.layout(), c.word), c.rank);
+        EXPECT_EQ(rank(c.layout(), c.word), c.rank) << c.word;
     }
 }
 
@@ -227,30 +225,28 @@ const ModelFigures modelFigures[] = {
 
 TEST(Load, BuildsTheModelOfEachShippedList) {
     for (const ModelFigures& f : modelFigures) {
-        SCOPED_TRACE(f.name);
         const Layout& layout = f.layout();
-        EXPECT_EQ(layout.dict.lines(), f.lines);
-        EXPECT_EQ(layout.dict.size(), f.lines);
-        EXPECT_NEAR(totalOf(layout), f.total, 0.001);
-        EXPECT_NEAR(layout.triDef, f.triDef, 0.001);
-        EXPECT_EQ(layout.tri.size(), f.trigrams);
-        EXPECT_EQ(layout.buckets.wordCount(), f.bucketWords);
-        EXPECT_EQ(layout.buckets.size(), f.buckets);
+        EXPECT_EQ(layout.dict.lines(), f.lines) << f.name;
+        EXPECT_EQ(layout.dict.size(), f.lines) << f.name;
+        EXPECT_NEAR(totalOf(layout), f.total, 0.001) << f.name;
+        EXPECT_NEAR(layout.triDef, f.triDef, 0.001) << f.name;
+        EXPECT_EQ(layout.tri.size(), f.trigrams) << f.name;
+        EXPECT_EQ(layout.buckets.wordCount(), f.bucketWords) << f.name;
+        EXPECT_EQ(layout.buckets.size(), f.buckets) << f.name;
     }
 }
 
 TEST(Buckets, HoldOnlyFrequentWordsOfThreeCodePointsUnderTheirOwnKey) {
     for (const ModelFigures& f : modelFigures) {
-        SCOPED_TRACE(f.name);
         const Layout& layout = f.layout();
         for (const BucketIndex::Bucket& bucket : layout.buckets.buckets) {
-            ASSERT_GE(bucket.n, 3u);
+            ASSERT_GE(bucket.n, 3u) << f.name;
             for (std::uint32_t e = bucket.begin; e < bucket.end; ++e) {
                 const std::uint32_t r = layout.buckets.entries[e].rank;
-                ASSERT_LT(r, 200000u);
+                ASSERT_LT(r, 200000u) << f.name;
                 const std::u32string word = toCodePoints(layout.dict.line(r));
-                ASSERT_EQ(word.size(), bucket.n);
-                ASSERT_EQ(word[0], bucket.first);
+                ASSERT_EQ(word.size(), bucket.n) << f.name;
+                ASSERT_EQ(word[0], bucket.first) << f.name;
             }
         }
     }
@@ -305,8 +301,7 @@ const ScoreCase scoreCases[] = {
 
 TEST(Score, AveragesTheTrigramLogProbabilitiesOfTheLowerCasedWord) {
     for (const ScoreCase& c : scoreCases) {
-        SCOPED_TRACE(c.word);
-        EXPECT_NEAR(score(c.layout(), c.word), c.score, 0.001);
+        EXPECT_NEAR(score(c.layout(), c.word), c.score, 0.001) << c.word;
     }
 }
 

@@ -64,14 +64,14 @@ TEST_F(Autostart, WritesTheQuotedPathAsUtf16WithItsNul) {
         reg().keys[runKey] = {};
         exePath = c.exe;
         EXPECT_TRUE(setAutostart(true)) << c.exe;
-        ASSERT_EQ(reg().writes.size(), 1u);
+        ASSERT_EQ(reg().writes.size(), 1u) << c.exe;
         const fake::RegistryWrite& write = reg().writes[0];
-        EXPECT_EQ(write.name, valueName);
+        EXPECT_EQ(write.name, valueName) << c.exe;
         EXPECT_EQ(write.size, c.size) << c.exe;
         EXPECT_EQ(write.bytes, fake::regSzBytes(c.data)) << c.exe;
-        EXPECT_EQ(reg().openAccess, std::vector<std::uint32_t>{os::keyWrite});
-        EXPECT_EQ(reg().keys[runKey][valueName].type, fake::regSz);
-        EXPECT_EQ(reg().stillOpen(), 0);
+        EXPECT_EQ(reg().openAccess, std::vector<std::uint32_t>{os::keyWrite}) << c.exe;
+        EXPECT_EQ(reg().keys[runKey][valueName].type, fake::regSz) << c.exe;
+        EXPECT_EQ(reg().stillOpen(), 0) << c.exe;
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iterator>
 #include <string>
 
 #include "fake_bridge/fake_registry.h"
@@ -71,51 +73,32 @@ TEST_F(TrayIcon, TooltipsFitTheShellsRoomInEveryLanguage) {
 }
 
 TEST_F(TrayIcon, MenuOffersTheSwitchesTheWindowAndQuitWithTheirStates) {
-    struct Item {
-        unsigned id;
-        const char* text;
-        bool checked;
-        bool isDefault;
-    };
+    // The same items in every language: the three switches, checked while on,
+    // a separator, the window as the default item, a separator, quit.
     struct Case {
         const char* lang;
         bool autoOn, spellOn, runValue;
-        std::vector<Item> items;
+        std::array<const char*, 5> texts;  // the items that are not separators
     };
     const Case cases[] = {
         {"en",
          true,
          true,
          false,
-         {{101, "Auto switching\tCtrl+Alt+A", true, false},
-          {102, "Typo correction", true, false},
-          {103, "Start with the computer", false, false},
-          {0, "", false, false},
-          {110, "Open the window", false, true},
-          {0, "", false, false},
-          {111, "Close the program\tCtrl+Alt+Q", false, false}}},
+         {"Auto switching\tCtrl+Alt+A", "Typo correction", "Start with the computer", "Open the window",
+          "Close the program\tCtrl+Alt+Q"}},
         {"de",
          false,
          false,
          true,
-         {{101, "Automatisches Umschalten\tCtrl+Alt+A", false, false},
-          {102, "Fehlerkorrektur", false, false},
-          {103, "Mit dem Computer starten", true, false},
-          {0, "", false, false},
-          {110, "Fenster öffnen", false, true},
-          {0, "", false, false},
-          {111, "Programm schließen\tCtrl+Alt+Q", false, false}}},
+         {"Automatisches Umschalten\tCtrl+Alt+A", "Fehlerkorrektur", "Mit dem Computer starten", "Fenster öffnen",
+          "Programm schließen\tCtrl+Alt+Q"}},
         {"ru",
          false,
          true,
          false,
-         {{101, "Автопереключение\tCtrl+Alt+A", false, false},
-          {102, "Исправление ошибок", true, false},
-          {103, "Запуск вместе с компьютером", false, false},
-          {0, "", false, false},
-          {110, "Открыть окно", false, true},
-          {0, "", false, false},
-          {111, "Закрыть программу\tCtrl+Alt+Q", false, false}}},
+         {"Автопереключение\tCtrl+Alt+A", "Исправление ошибок", "Запуск вместе с компьютером", "Открыть окно",
+          "Закрыть программу\tCtrl+Alt+Q"}},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -123,13 +106,24 @@ TEST_F(TrayIcon, MenuOffersTheSwitchesTheWindowAndQuitWithTheirStates) {
         autoEnabled = c.autoOn;
         spellEnabled = c.spellOn;
         if (c.runValue) setRunValue();
+        const struct Item {
+            unsigned id;
+            const char* text;
+            bool checked;
+            bool isDefault;
+        } items[] = {
+            {101, c.texts[0], c.autoOn, false},   {102, c.texts[1], c.spellOn, false},
+            {103, c.texts[2], c.runValue, false}, {0, "", false, false},
+            {110, c.texts[3], false, true},       {0, "", false, false},
+            {111, c.texts[4], false, false},
+        };
         const std::vector<TrayMenuItem> menu = trayMenu();
-        ASSERT_EQ(menu.size(), c.items.size()) << c.lang;
+        ASSERT_EQ(menu.size(), std::size(items)) << c.lang;
         for (std::size_t i = 0; i < menu.size(); ++i) {
-            EXPECT_EQ(menu[i].id, c.items[i].id) << c.lang << " item " << i;
-            EXPECT_EQ(menu[i].text, c.items[i].text) << c.lang << " item " << i;
-            EXPECT_EQ(menu[i].checked, c.items[i].checked) << c.lang << " item " << i;
-            EXPECT_EQ(menu[i].isDefault, c.items[i].isDefault) << c.lang << " item " << i;
+            EXPECT_EQ(menu[i].id, items[i].id) << c.lang << " item " << i;
+            EXPECT_EQ(menu[i].text, items[i].text) << c.lang << " item " << i;
+            EXPECT_EQ(menu[i].checked, items[i].checked) << c.lang << " item " << i;
+            EXPECT_EQ(menu[i].isDefault, items[i].isDefault) << c.lang << " item " << i;
         }
     }
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <tuple>
+
 #include "shell/window_layout.h"
 
 namespace klv {
@@ -21,66 +24,31 @@ TEST(ScaleForDpi, RoundsHalvesAwayFromZeroAsMulDivDoes) {
 }
 
 TEST(WindowLayout, IsTheDesignAt96DpiAndItsScaledCopyAbove) {
+    // The help text (id 100) and the four buttons (101 to 104) share their
+    // left edge and width; the buttons share their height.
     struct Case {
         unsigned dpi;
         int width, height, fontHeight;
-        std::array<ControlPlace, 5> controls;
+        int x, controlWidth;
+        std::array<int, 5> y;
+        int helpHeight, buttonHeight;
     };
     const Case cases[] = {
-        {96,
-         560,
-         562,
-         -16,
-         {{{100, 16, 12, 515, 270},
-           {101, 16, 295, 515, 40},
-           {102, 16, 345, 515, 40},
-           {103, 16, 395, 515, 40},
-           {104, 16, 445, 515, 40}}}},
-        {0,  // an unknown DPI gives the design itself
-         560,
-         562,
-         -16,
-         {{{100, 16, 12, 515, 270},
-           {101, 16, 295, 515, 40},
-           {102, 16, 345, 515, 40},
-           {103, 16, 395, 515, 40},
-           {104, 16, 445, 515, 40}}}},
-        {120,
-         700,
-         703,
-         -20,
-         {{{100, 20, 15, 644, 338},
-           {101, 20, 369, 644, 50},
-           {102, 20, 431, 644, 50},
-           {103, 20, 494, 644, 50},
-           {104, 20, 556, 644, 50}}}},
-        {144,
-         840,
-         843,
-         -24,
-         {{{100, 24, 18, 773, 405},
-           {101, 24, 443, 773, 60},
-           {102, 24, 518, 773, 60},
-           {103, 24, 593, 773, 60},
-           {104, 24, 668, 773, 60}}}},
-        {192,
-         1120,
-         1124,
-         -32,
-         {{{100, 32, 24, 1030, 540},
-           {101, 32, 590, 1030, 80},
-           {102, 32, 690, 1030, 80},
-           {103, 32, 790, 1030, 80},
-           {104, 32, 890, 1030, 80}}}},
+        {96, 560, 562, -16, 16, 515, {12, 295, 345, 395, 445}, 270, 40},
+        {0, 560, 562, -16, 16, 515, {12, 295, 345, 395, 445}, 270, 40},  // an unknown DPI gives the design itself
+        {120, 700, 703, -20, 20, 644, {15, 369, 431, 494, 556}, 338, 50},
+        {144, 840, 843, -24, 24, 773, {18, 443, 518, 593, 668}, 405, 60},
+        {192, 1120, 1124, -32, 32, 1030, {24, 590, 690, 790, 890}, 540, 80},
     };
     for (const Case& c : cases) {
         const WindowLayout layout = windowLayoutFor(c.dpi);
         EXPECT_EQ(layout.width, c.width) << c.dpi;
         EXPECT_EQ(layout.height, c.height) << c.dpi;
         EXPECT_EQ(layout.fontHeight, c.fontHeight) << c.dpi;
-        for (std::size_t i = 0; i < c.controls.size(); ++i) {
+        for (std::size_t i = 0; i < c.y.size(); ++i) {
             const ControlPlace& got = layout.controls[i];
-            const ControlPlace& want = c.controls[i];
+            const ControlPlace want{100 + static_cast<int>(i), c.x, c.y[i], c.controlWidth,
+                                    i == 0 ? c.helpHeight : c.buttonHeight};
             EXPECT_EQ(std::tie(got.id, got.x, got.y, got.width, got.height),
                       std::tie(want.id, want.x, want.y, want.width, want.height))
                 << "control " << want.id << " at " << c.dpi << " DPI";

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -66,8 +67,8 @@ int main() {
     for (const std::string& text : {std::string("a\xF0\x9F\x98\x80 \xF0\x90\x8D\x88 привет"), std::string()}) {
         const std::uint32_t before = klv::os::clipboardSequenceNumber();
         klv::setClip(text);
-        const klv::ClipboardText got = klv::clipText();
-        check(got.ok && got.text == text, text.empty() ? "empty text round trip" : "surrogate pairs round trip");
+        const std::optional<std::string> got = klv::clipText();
+        check(got && *got == text, text.empty() ? "empty text round trip" : "surrogate pairs round trip");
         check(klv::os::clipboardSequenceNumber() != before, "the clipboard sequence number moves");
     }
 
