@@ -19,7 +19,6 @@ namespace {
 using namespace klv;
 
 constexpr int runs = 5;
-constexpr std::uint16_t vkSpace = 32;
 
 void drain() {
     while (jobQueue.tryTake()) {
@@ -61,9 +60,9 @@ int main() {
                 handleKey(key.VK, false);
             }
             auto start = std::chrono::steady_clock::now();
-            withheld += handleKey(vkSpace, true);
+            withheld += handleKey(os::vkSpace, true);
             times[i].push_back(bench::microsSince(start));
-            handleKey(vkSpace, false);
+            handleKey(os::vkSpace, false);
             drain();
         }
     }

@@ -20,8 +20,6 @@ std::int64_t keysSinceFix = 0;
 
 namespace {
 
-constexpr std::uint16_t vkBack = 8, vkReturn = 13, vkSpace = 32;
-
 // The only consumer of the queue is this same thread, so a request that finds
 // the queue full could never get in by waiting: it is dropped and the state it
 // would have consumed (the word, the undo) stays for the next attempt.
@@ -45,8 +43,8 @@ struct RunningJob {
 }  // namespace
 
 std::string boundaryText(std::uint16_t boundary) {
-    if (boundary == 9) return "\t";
-    if (boundary == 32) return " ";
+    if (boundary == os::vkTab) return "\t";
+    if (boundary == os::vkSpace) return " ";
     return {};
 }
 
@@ -71,7 +69,7 @@ void manualFix() {
         manual.kind = jobManual;
         manual.orig = Text(*pair.current, keyBuf);
         manual.fixed = Text(*pair.other, keyBuf);
-        manual.switchTo = pair.other == &enLayout ? 2 : 1;
+        manual.switchTo = pair.other == &enLayout ? SwitchTarget::toEnglish : SwitchTarget::toSecond;
         if (queue(std::move(manual))) resetWord();
         return;
     }
@@ -88,7 +86,7 @@ namespace {
 // a web form acts on them (moves the focus, submits) instead of receiving a
 // character.
 void appendBoundary(std::vector<os::input>& records, std::uint16_t boundary) {
-    if (boundary == vkSpace)
+    if (boundary == os::vkSpace)
         appendText(records, " ");
     else if (boundary != 0)
         appendKeyTaps(records, boundary, 1);
@@ -105,7 +103,7 @@ void doJob(job j) {
         // One SendInput call for the whole fix: atomic on Windows, so no key
         // of the user lands inside it.
         std::vector<os::input> records;
-        appendKeyTaps(records, vkBack, static_cast<long>(erase));
+        appendKeyTaps(records, os::vkBack, static_cast<long>(erase));
         appendText(records, j.fixed);
         if (j.kind == jobAuto) appendBoundary(records, j.boundary);
         if (j.kind == jobUndo) {
@@ -113,13 +111,13 @@ void doJob(job j) {
             if (!boundaryText(j.boundary).empty()) appendBoundary(records, j.boundary);
             appendText(records, spaces);
         }
-        if (j.switchTo != 0) switchLayout(window, j.switchTo == 1, layoutLang);
+        if (j.switchTo != SwitchTarget::none) switchLayout(window, j.switchTo == SwitchTarget::toSecond, layoutLang);
         sendOwn(records);
         if (j.kind == jobAuto) {
             std::lock_guard<std::mutex> lock(stateMu);
             // Enter has acted by now (a line broken, a form submitted): no
             // undo can take it back, so a fix that ended with it is final.
-            if (j.boundary == vkReturn)
+            if (j.boundary == os::vkReturn)
                 lastJob.reset();
             else
                 lastJob = j;

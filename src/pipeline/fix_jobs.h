@@ -8,19 +8,22 @@
 #include <string_view>
 
 #include "lang/keyboard_layout.h"
+#include "lang/word_boundary.h"
 
 namespace klv {
 
 inline constexpr std::uint32_t msgRunJobs = 0x8001, msgAutoChanged = 0x8002, msgQuit = 0x8009;
 
-inline constexpr std::int64_t jobAuto = 1, jobManual = 2, jobSelection = 3, jobUndo = 4;
+enum class JobKind : std::int64_t { none = 0, jobAuto = 1, jobManual = 2, jobSelection = 3, jobUndo = 4 };
+// The kinds read as the names they have everywhere else.
+using enum JobKind;
 
 struct job {
-    std::int64_t kind = 0;
+    JobKind kind = JobKind::none;
     std::string orig;
     std::string fixed;
-    std::int64_t switchTo = 0;
-    std::int64_t undoTo = 0;
+    SwitchTarget switchTo = SwitchTarget::none;
+    SwitchTarget undoTo = SwitchTarget::none;
     std::uint16_t boundary = 0;
     const Layout* from = nullptr;
     const Layout* to = nullptr;

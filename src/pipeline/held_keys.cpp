@@ -17,8 +17,6 @@ bool jobRunning = false;
 
 namespace {
 
-constexpr std::uint32_t keyeventfExtendedKey = 0x0001;
-
 std::uint64_t nextOrder = 0;    // guarded by stateMu
 std::int64_t lastProgress = 0;  // the latest own event sent or back; guarded by stateMu
 bool replayAsked = false;       // a msgRunJobs for the held keys is on its way; guarded by stateMu
@@ -138,7 +136,7 @@ void replayHeldKeys() {
             os::input record;
             record.Ki.Vk = key.vk;
             record.Ki.Scan = key.scan;
-            record.Ki.Flags = (key.pressed ? 0 : os::keyeventfKeyUp) | (key.extended ? keyeventfExtendedKey : 0);
+            record.Ki.Flags = (key.pressed ? 0 : os::keyeventfKeyUp) | (key.extended ? os::keyeventfExtendedKey : 0);
             record.Ki.ExtraInfo = replayMarker;
             records.push_back(record);
             replayingKeys.push_back(key);

@@ -20,27 +20,21 @@ os::Handle lastWindow = 0;
 
 namespace {
 
-constexpr std::uint16_t vkCancel = 3, vkBack = 8, vkTab = 9, vkReturn = 13, vkShift = 16, vkControl = 17, vkMenu = 18,
-                        vkPause = 19, vkCapital = 20, vkSpace = 32, vkA = 65, vkQ = 81, vkLWin = 91, vkRWin = 92,
-                        vkLShift = 160, vkRShift = 161, vkLMenu = 164, vkRMenu = 165;
-
-constexpr std::uint32_t llkhfExtended = 0x01;
-
 bool isShiftKey(std::uint16_t vk) {
-    return vk == vkShift || vk == vkLShift || vk == vkRShift;
+    return vk == os::vkShift || vk == os::vkLShift || vk == os::vkRShift;
 }
 
 bool isPassThroughModifier(std::uint16_t vk) {
     switch (vk) {
-        case 17:
-        case 162:
-        case 163:  // Ctrl
-        case 18:
-        case 164:
-        case 165:  // Alt
-        case 91:
-        case 92:  // Win
-        case 20:  // Caps Lock
+        case os::vkControl:
+        case os::vkLControl:
+        case os::vkRControl:
+        case os::vkMenu:
+        case os::vkLMenu:
+        case os::vkRMenu:
+        case os::vkLWin:
+        case os::vkRWin:
+        case os::vkCapital:
             return true;
         default:
             return false;
@@ -48,13 +42,13 @@ bool isPassThroughModifier(std::uint16_t vk) {
 }
 
 bool isBoundaryKey(std::uint16_t vk) {
-    return vk == vkSpace || vk == vkTab || vk == vkReturn;
+    return vk == os::vkSpace || vk == os::vkTab || vk == os::vkReturn;
 }
 
 // Caps Lock does not reach the slash and backslash keys: their shifted level
 // is never a capital in any of the layouts.
 bool capsLockKey(std::uint16_t vk) {
-    return WordKey(vk) && vk != 191 && vk != 220;
+    return WordKey(vk) && vk != os::vkOem2 && vk != os::vkOem5;
 }
 
 // The finished word while a boundary decides on it; guarded by stateMu.
@@ -81,8 +75,8 @@ void onShiftRelease(std::int64_t atNanos) {
 }
 
 void recordWordKey(std::uint16_t vk) {
-    const bool capsLock = os::keyToggled(vkCapital);
-    bool upper = down(vkShift);
+    const bool capsLock = os::keyToggled(os::vkCapital);
+    bool upper = down(os::vkShift);
     if (capsLock && capsLockKey(vk)) upper = !upper;
     keyBuf.push_back(Key{vk, upper});
     ++keysSinceFix;
@@ -114,7 +108,7 @@ bool onWordBoundary(std::uint16_t vk, os::Handle hkl) {
         // A full queue drops the fix: the word stays as typed.
     }
     // Spaces right after a fix keep the chance to undo it; anything else ends it.
-    if (lastJob && vk == vkSpace && keysSinceFix == 0)
+    if (lastJob && vk == os::vkSpace && keysSinceFix == 0)
         ++lastJob->spaces;  // the undo erases them and types them again
     else
         lastJob.reset();
@@ -124,17 +118,17 @@ bool onWordBoundary(std::uint16_t vk, os::Handle hkl) {
 }  // namespace
 
 bool WordKey(std::uint16_t vk) {
-    if (vk >= 65 && vk <= 90) return true;
+    if (vk >= os::vkA && vk <= os::vkZ) return true;
     switch (vk) {
-        case 186:
-        case 188:
-        case 190:
-        case 191:
-        case 192:
-        case 219:
-        case 220:
-        case 221:
-        case 222:
+        case os::vkOem1:
+        case os::vkOemComma:
+        case os::vkOemPeriod:
+        case os::vkOem2:
+        case os::vkOem3:
+        case os::vkOem4:
+        case os::vkOem5:
+        case os::vkOem6:
+        case os::vkOem7:
             return true;
         default:
             return false;
@@ -173,32 +167,32 @@ bool handleKeyAt(std::uint16_t vk, bool pressed, std::int64_t atNanos) {
     otherKeyInShift = true;
     shiftTimes.clear();
 
-    const bool ctrl = down(vkControl);
-    const bool alt = down(vkMenu);
-    const bool win = down(vkLWin) || down(vkRWin);
+    const bool ctrl = down(os::vkControl);
+    const bool alt = down(os::vkMenu);
+    const bool win = down(os::vkLWin) || down(os::vkRWin);
     // Right Alt is AltGr on the layouts that have it: Ctrl+AltGr+key types a
     // character and must never act as the chord.
-    const bool chord = ctrl && down(vkLMenu) && !down(vkRMenu) && !win;
+    const bool chord = ctrl && down(os::vkLMenu) && !down(os::vkRMenu) && !win;
 
-    if (chord && vk == vkA) {
+    if (chord && vk == os::vkA) {
         toggleAuto();
         return true;
     }
-    if (chord && vk == vkQ) {
+    if (chord && vk == os::vkQ) {
         postToMain(msgQuit);
         return true;
     }
-    if (vk == vkCancel) {
-        if (down(vkShift))
+    if (vk == os::vkCancel) {
+        if (down(os::vkShift))
             postToMain(msgQuit);
         else
             toggleAuto();
         return true;
     }
-    if (vk == vkPause) {
+    if (vk == os::vkPause) {
         if (!ctrl)
             manualFix();
-        else if (down(vkShift))
+        else if (down(os::vkShift))
             postToMain(msgQuit);
         else
             toggleAuto();
@@ -217,7 +211,7 @@ bool handleKeyAt(std::uint16_t vk, bool pressed, std::int64_t atNanos) {
     }
     if (leaveKeyAlone(fg.window, vk)) return false;
 
-    if (vk == vkBack) {
+    if (vk == os::vkBack) {
         if (!keyBuf.empty()) keyBuf.pop_back();
         lastJob.reset();
         return false;
@@ -238,7 +232,7 @@ std::intptr_t keyboardProc(int code, std::uintptr_t wParam, std::intptr_t lParam
         const auto vk = static_cast<std::uint16_t>(event->vkCode & 0xFFFF);
         const auto scan = static_cast<std::uint16_t>(event->scanCode & 0xFFFF);
         const bool pressed = wParam == os::wmKeyDown || wParam == os::wmSysKeyDown;
-        const bool extended = (event->flags & llkhfExtended) != 0;
+        const bool extended = (event->flags & os::llkhfExtended) != 0;
         try {
             if (event->dwExtraInfo == injectMarker) {
                 // The program's own typing: never recorded, and it ends the flight.

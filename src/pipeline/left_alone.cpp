@@ -12,7 +12,6 @@ namespace klv {
 
 namespace {
 
-constexpr std::uint16_t vkBack = 8;
 // Window handles come and go; the cache never grows past a working set.
 constexpr std::size_t integrityCacheLimit = 256;
 
@@ -52,7 +51,7 @@ std::uint32_t ourIntegrity() {
 }
 
 bool continuesWord(std::uint16_t vk) {
-    return WordKey(vk) || vk == vkBack;
+    return WordKey(vk) || vk == os::vkBack;
 }
 
 }  // namespace

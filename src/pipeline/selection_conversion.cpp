@@ -20,7 +20,6 @@ constexpr int copyPolls = 25;
 constexpr std::uint32_t copyPollMillis = 20;
 constexpr std::uint32_t settleMillis = 30;
 constexpr std::uint32_t restoreMillis = 60;
-constexpr std::uint16_t vkControl = 0x11, vkC = 0x43;
 
 os::input keyEvent(std::uint16_t vk, std::uint32_t flags) {
     os::input record;
@@ -32,8 +31,9 @@ os::input keyEvent(std::uint16_t vk, std::uint32_t flags) {
 
 // Ctrl+C as one SendInput call, so nothing the user types can land between.
 void sendCopy() {
-    const std::array<os::input, 4> events{keyEvent(vkControl, 0), keyEvent(vkC, 0), keyEvent(vkC, os::keyeventfKeyUp),
-                                          keyEvent(vkControl, os::keyeventfKeyUp)};
+    const std::array<os::input, 4> events{keyEvent(os::vkControl, 0), keyEvent(os::vkC, 0),
+                                          keyEvent(os::vkC, os::keyeventfKeyUp),
+                                          keyEvent(os::vkControl, os::keyeventfKeyUp)};
     sendOwn(events);
 }
 

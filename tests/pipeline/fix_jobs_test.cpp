@@ -14,13 +14,13 @@ using namespace klv::testing;
 
 class FixJobs : public PipelineTest {};
 
-job makeJob(std::int64_t kind, std::string orig, std::string fixed, std::int64_t switchTo, std::uint16_t boundary) {
+job makeJob(JobKind kind, std::string orig, std::string fixed, SwitchTarget switchTo, std::uint16_t boundary) {
     job j;
     j.kind = kind;
     j.orig = std::move(orig);
     j.fixed = std::move(fixed);
     j.switchTo = switchTo;
-    j.undoTo = kind == jobAuto && switchTo != 0 ? 3 - switchTo : 0;
+    j.undoTo = kind == jobAuto ? reverseSwitch(switchTo) : noSwitch;
     j.boundary = boundary;
     return j;
 }
@@ -42,11 +42,11 @@ std::optional<job> takeOnly() {
 }
 
 TEST(BoundaryText, RetypesTabAndSpaceAsTextAndNothingElse) {
-    EXPECT_EQ(boundaryText(9), "\t");
-    EXPECT_EQ(boundaryText(32), " ");
-    EXPECT_EQ(boundaryText(13), "");
+    EXPECT_EQ(boundaryText(vkTab), "\t");
+    EXPECT_EQ(boundaryText(vkSpace), " ");
+    EXPECT_EQ(boundaryText(vkReturn), "");
     EXPECT_EQ(boundaryText(0), "");
-    EXPECT_EQ(boundaryText(65), "");
+    EXPECT_EQ(boundaryText(vkA), "");
 }
 
 job withSpaces(job j, std::int64_t spaces) {
@@ -63,55 +63,58 @@ TEST_F(FixJobs, EachKindSendsItsExactEventsInOneCallAfterTheLayoutRequest) {
     };
     const Case cases[] = {
         {"fix at Space",
-         makeJob(jobAuto, "ghbdtn", "привет", 1, 32),
-         join({tapsText(8, 6), unicodeText(u"привет"), unicodeText(u" ")}),
+         makeJob(jobAuto, "ghbdtn", "привет", toSecond, vkSpace),
+         join({tapsText(vkBack, 6), unicodeText(u"привет"), unicodeText(u" ")}),
          {fake::hklRussian}},
         {"fix at Enter presses Enter again",
-         makeJob(jobAuto, "ghbdtn", "привет", 1, 13),
-         join({tapsText(8, 6), unicodeText(u"привет"), tapsText(13, 1)}),
+         makeJob(jobAuto, "ghbdtn", "привет", toSecond, vkReturn),
+         join({tapsText(vkBack, 6), unicodeText(u"привет"), tapsText(vkReturn, 1)}),
          {fake::hklRussian}},
         {"fix at Tab presses Tab again",
-         makeJob(jobAuto, "ghbdtn", "привет", 1, 9),
-         join({tapsText(8, 6), unicodeText(u"привет"), tapsText(9, 1)}),
+         makeJob(jobAuto, "ghbdtn", "привет", toSecond, vkTab),
+         join({tapsText(vkBack, 6), unicodeText(u"привет"), tapsText(vkTab, 1)}),
          {fake::hklRussian}},
         {"typo fix asks for no layout",
-         makeJob(jobAuto, "wrold", "world", 0, 32),
-         join({tapsText(8, 5), unicodeText(u"world"), unicodeText(u" ")}),
+         makeJob(jobAuto, "wrold", "world", noSwitch, vkSpace),
+         join({tapsText(vkBack, 5), unicodeText(u"world"), unicodeText(u" ")}),
          {}},
         {"fix to English from Russian",
-         makeJob(jobAuto, "руддщ", "hello", 2, 32),
-         join({tapsText(8, 5), unicodeText(u"hello"), unicodeText(u" ")}),
+         makeJob(jobAuto, "руддщ", "hello", toEnglish, vkSpace),
+         join({tapsText(vkBack, 5), unicodeText(u"hello"), unicodeText(u" ")}),
          {fake::hklEnglish}},
         {"manual fix types no boundary",
-         makeJob(jobManual, "Ghbdtn", "Привет", 1, 0),
-         join({tapsText(8, 6), unicodeText(u"Привет")}),
+         makeJob(jobManual, "Ghbdtn", "Привет", toSecond, 0),
+         join({tapsText(vkBack, 6), unicodeText(u"Привет")}),
          {fake::hklRussian}},
         {"undo at Space erases the space too",
-         makeJob(jobUndo, "привет", "ghbdtn", 2, 32),
-         join({tapsText(8, 7), unicodeText(u"ghbdtn"), unicodeText(u" ")}),
+         makeJob(jobUndo, "привет", "ghbdtn", toEnglish, vkSpace),
+         join({tapsText(vkBack, 7), unicodeText(u"ghbdtn"), unicodeText(u" ")}),
          {fake::hklEnglish}},
         {"undo after two more Spaces erases and retypes them all",
-         withSpaces(makeJob(jobUndo, "привет", "ghbdtn", 2, 32), 2),
-         join({tapsText(8, 9), unicodeText(u"ghbdtn"), unicodeText(u" "), unicodeText(u"  ")}),
+         withSpaces(makeJob(jobUndo, "привет", "ghbdtn", toEnglish, vkSpace), 2),
+         join({tapsText(vkBack, 9), unicodeText(u"ghbdtn"), unicodeText(u" "), unicodeText(u"  ")}),
          {fake::hklEnglish}},
         {"undo at Tab presses Tab again, then the Spaces",
-         withSpaces(makeJob(jobUndo, "привет", "ghbdtn", 2, 9), 1),
-         join({tapsText(8, 8), unicodeText(u"ghbdtn"), tapsText(9, 1), unicodeText(u" ")}),
+         withSpaces(makeJob(jobUndo, "привет", "ghbdtn", toEnglish, vkTab), 1),
+         join({tapsText(vkBack, 8), unicodeText(u"ghbdtn"), tapsText(vkTab, 1), unicodeText(u" ")}),
          {fake::hklEnglish}},
         {"undo at Enter neither erases nor retypes it",
-         makeJob(jobUndo, "привет", "ghbdtn", 2, 13),
-         join({tapsText(8, 6), unicodeText(u"ghbdtn")}),
+         makeJob(jobUndo, "привет", "ghbdtn", toEnglish, vkReturn),
+         join({tapsText(vkBack, 6), unicodeText(u"ghbdtn")}),
          {fake::hklEnglish}},
         {"undo of a typo fix asks for no layout",
-         makeJob(jobUndo, "world", "wrold", 0, 32),
-         join({tapsText(8, 6), unicodeText(u"wrold"), unicodeText(u" ")}),
+         makeJob(jobUndo, "world", "wrold", noSwitch, vkSpace),
+         join({tapsText(vkBack, 6), unicodeText(u"wrold"), unicodeText(u" ")}),
          {}},
         {"code points are erased, UTF-16 units typed",
-         makeJob(jobManual, "a\U0001F600", "\U0001F600b", 1, 0),
-         join({tapsText(8, 2), unicodeText(u"\xD83D\xDE00"
-                                           u"b")}),
+         makeJob(jobManual, "a\U0001F600", "\U0001F600b", toSecond, 0),
+         join({tapsText(vkBack, 2), unicodeText(u"\xD83D\xDE00"
+                                                u"b")}),
          {fake::hklRussian}},
-        {"an unknown kind does nothing", makeJob(7, "ghbdtn", "привет", 1, 32), "", {}},
+        {"an unknown kind does nothing",
+         makeJob(static_cast<JobKind>(7), "ghbdtn", "привет", toSecond, vkSpace),
+         "",
+         {}},
     };
     for (const Case& c : cases) {
         resetPipeline();
@@ -128,37 +131,37 @@ TEST_F(FixJobs, EachKindSendsItsExactEventsInOneCallAfterTheLayoutRequest) {
 
 TEST_F(FixJobs, AnAutomaticFixBecomesTheUndoMemory) {
     keysSinceFix = 5;
-    const job fix = makeJob(jobAuto, "ghbdtn", "привет", 1, 9);
+    const job fix = makeJob(jobAuto, "ghbdtn", "привет", toSecond, vkTab);
     doJob(fix);
     ASSERT_TRUE(lastJob.has_value());
     EXPECT_EQ(lastJob->kind, jobAuto);
     EXPECT_EQ(lastJob->orig, "ghbdtn");
     EXPECT_EQ(lastJob->fixed, "привет");
-    EXPECT_EQ(lastJob->switchTo, 1);
-    EXPECT_EQ(lastJob->undoTo, 2);
-    EXPECT_EQ(lastJob->boundary, 9);
+    EXPECT_EQ(lastJob->switchTo, toSecond);
+    EXPECT_EQ(lastJob->undoTo, toEnglish);
+    EXPECT_EQ(lastJob->boundary, vkTab);
     EXPECT_EQ(keysSinceFix, 0);
 }
 
 TEST_F(FixJobs, AFixThatEndedWithEnterIsFinal) {
-    lastJob = makeJob(jobAuto, "ghbdtn", "привет", 1, 32);
-    doJob(makeJob(jobAuto, "vbh", "мир", 1, 13));
+    lastJob = makeJob(jobAuto, "ghbdtn", "привет", toSecond, vkSpace);
+    doJob(makeJob(jobAuto, "vbh", "мир", toSecond, vkReturn));
     EXPECT_FALSE(lastJob.has_value());
     EXPECT_EQ(keysSinceFix, 0);
 }
 
 TEST_F(FixJobs, OtherKindsLeaveTheUndoMemory) {
-    for (std::int64_t kind : {jobManual, jobUndo}) {
+    for (JobKind kind : {jobManual, jobUndo}) {
         resetPipeline();
         keysSinceFix = 3;
-        doJob(makeJob(kind, "ghbdtn", "привет", 1, 0));
-        EXPECT_FALSE(lastJob.has_value()) << kind;
-        EXPECT_EQ(keysSinceFix, 3) << kind;
+        doJob(makeJob(kind, "ghbdtn", "привет", toSecond, 0));
+        EXPECT_FALSE(lastJob.has_value()) << static_cast<int>(kind);
+        EXPECT_EQ(keysSinceFix, 3) << static_cast<int>(kind);
     }
 }
 
 TEST_F(FixJobs, AnUndoLearnsTheWordLowerCasedAndSavesItAsTyped) {
-    doJob(makeJob(jobUndo, "Привет", "Ghbdtn", 2, 32));
+    doJob(makeJob(jobUndo, "Привет", "Ghbdtn", toEnglish, vkSpace));
     EXPECT_EQ(exceptions, (WordSet{"ghbdtn"}));
     EXPECT_EQ(exceptionsFileText(), "Ghbdtn\r\n");
 }
@@ -174,19 +177,20 @@ TEST_F(FixJobs, DoubleShiftUndoesFixesOrConvertsByWhatIsThere) {
         std::int64_t keysSince;
         std::optional<job> expected;
     };
-    const job fix = makeJob(jobAuto, "ghbdtn", "привет", 1, 32);
-    job selectionEnglish{jobSelection, "", "", 0, 0, 0, &enLayout, &altLayout};
-    job selectionRussian{jobSelection, "", "", 0, 0, 0, &altLayout, &enLayout};
+    const job fix = makeJob(jobAuto, "ghbdtn", "привет", toSecond, vkSpace);
+    job selectionEnglish{jobSelection, "", "", noSwitch, noSwitch, 0, &enLayout, &altLayout};
+    job selectionRussian{jobSelection, "", "", noSwitch, noSwitch, 0, &altLayout, &enLayout};
     const Case cases[] = {
-        {"undo right after a fix", fake::hklEnglish, "", fix, 0, makeJob(jobUndo, "привет", "ghbdtn", 2, 32)},
+        {"undo right after a fix", fake::hklEnglish, "", fix, 0,
+         makeJob(jobUndo, "привет", "ghbdtn", toEnglish, vkSpace)},
         {"manual fix of the word being typed", fake::hklEnglish, "Ghbdtn", std::nullopt, 6,
-         makeJob(jobManual, "Ghbdtn", "Привет", 1, 0)},
+         makeJob(jobManual, "Ghbdtn", "Привет", toSecond, 0)},
         {"the word wins over the undo", fake::hklEnglish, "Ghbdtn", fix, 0,
-         makeJob(jobManual, "Ghbdtn", "Привет", 1, 0)},
+         makeJob(jobManual, "Ghbdtn", "Привет", toSecond, 0)},
         {"manual fix from Russian to English", fake::hklRussian, "ghbdtn", std::nullopt, 6,
-         makeJob(jobManual, "привет", "ghbdtn", 2, 0)},
+         makeJob(jobManual, "привет", "ghbdtn", toEnglish, 0)},
         {"manual fix ignores the decision: a right word is converted too", fake::hklEnglish, "hello", std::nullopt, 5,
-         makeJob(jobManual, "hello", "руддщ", 1, 0)},
+         makeJob(jobManual, "hello", "руддщ", toSecond, 0)},
         {"nothing typed, no fix: selection", fake::hklEnglish, "", std::nullopt, 0, selectionEnglish},
         {"a stale fix: selection", fake::hklEnglish, "", fix, 2, selectionEnglish},
         {"selection from a Ukrainian foreground", fake::hklUkrainian, "", std::nullopt, 0, selectionRussian},
@@ -209,7 +213,7 @@ TEST_F(FixJobs, DoubleShiftUndoesFixesOrConvertsByWhatIsThere) {
         EXPECT_EQ(queued->orig, c.expected->orig) << c.name;
         EXPECT_EQ(queued->fixed, c.expected->fixed) << c.name;
         EXPECT_EQ(queued->switchTo, c.expected->switchTo) << c.name;
-        EXPECT_EQ(queued->undoTo, 0) << c.name;
+        EXPECT_EQ(queued->undoTo, noSwitch) << c.name;
         EXPECT_EQ(queued->boundary, c.expected->boundary) << c.name;
         EXPECT_EQ(queued->from, c.expected->from) << c.name;
         EXPECT_EQ(queued->to, c.expected->to) << c.name;
@@ -225,7 +229,7 @@ TEST_F(FixJobs, DoubleShiftUndoesFixesOrConvertsByWhatIsThere) {
 }
 
 TEST_F(FixJobs, AFullQueueDropsManualRequestsWithoutWaitingAndKeepsTheirState) {
-    const job fix = makeJob(jobAuto, "ghbdtn", "привет", 1, 32);
+    const job fix = makeJob(jobAuto, "ghbdtn", "привет", toSecond, vkSpace);
     struct Case {
         const char* name;
         const char* word;
@@ -271,8 +275,8 @@ TEST_F(FixJobs, KeysTypedWhileAFixIsInFlightWaitAndAreFixedAfterItInOrder) {
     // V B H give "мир" and need nothing; W R O L D give "цкщдв", which is
     // switched back to English and corrected.
     EXPECT_EQ(fake::appTextUtf8(), "привет мир\nworld\t");
-    EXPECT_EQ(describe(ownSentRecords()), join({tapsText(8, 6), unicodeText(u"привет"), unicodeText(u" "),
-                                                tapsText(8, 5), unicodeText(u"world"), tapsText(9, 1)}));
+    EXPECT_EQ(describe(ownSentRecords()), join({tapsText(vkBack, 6), unicodeText(u"привет"), unicodeText(u" "),
+                                                tapsText(vkBack, 5), unicodeText(u"world"), tapsText(vkTab, 1)}));
     ASSERT_TRUE(lastJob.has_value());
     EXPECT_EQ(lastJob->orig, "цкщдв") << "the last job run is the one to undo";
 }
@@ -310,7 +314,7 @@ TEST_F(FixJobs, TheRoadOfOneWord) {
     EXPECT_TRUE(fake::tap(vkSpace));
     EXPECT_EQ(postedProgramMessages(), std::vector<std::uint32_t>{msgRunJobs});
     runUntilIdle();
-    EXPECT_EQ(describe(ownSentRecords()), join({tapsText(8, 6), unicodeText(u"привет"), unicodeText(u" ")}));
+    EXPECT_EQ(describe(ownSentRecords()), join({tapsText(vkBack, 6), unicodeText(u"привет"), unicodeText(u" ")}));
     EXPECT_EQ(layoutRequests(), std::vector<os::Handle>{fake::hklRussian});
     EXPECT_EQ(fake::appTextUtf8(), "привет ");
 
@@ -318,7 +322,7 @@ TEST_F(FixJobs, TheRoadOfOneWord) {
     fake::sys().postedMessages.clear();
     doubleShift();
     runUntilIdle();
-    EXPECT_EQ(describe(ownSentRecords()), join({tapsText(8, 7), unicodeText(u"ghbdtn"), unicodeText(u" ")}));
+    EXPECT_EQ(describe(ownSentRecords()), join({tapsText(vkBack, 7), unicodeText(u"ghbdtn"), unicodeText(u" ")}));
     EXPECT_EQ(layoutRequests(), std::vector<os::Handle>{fake::hklEnglish});
     EXPECT_EQ(fake::appTextUtf8(), "ghbdtn ");
     EXPECT_EQ(exceptions, (WordSet{"ghbdtn"}));

@@ -136,7 +136,7 @@ TEST_F(HookHealth, APlainSleepOnTheHookThreadCostsTheHookAndTheCheckRestoresIt) 
 
 TEST_F(HookHealth, ADesktopSwitchForgetsTheWordTheShiftTapAndTheUndo) {
     fake::typeWord("ghb");
-    lastJob = job{jobAuto, "ghbdtn", "привет", 1, 2, 32, nullptr, nullptr};
+    lastJob = job{jobAuto, "ghbdtn", "привет", toSecond, toEnglish, vkSpace, nullptr, nullptr};
     fake::tap(vkLShift);
     fake::userKey(vkRShift, true);  // held as the desktop switches
     forgetTyping();

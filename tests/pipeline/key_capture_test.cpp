@@ -81,7 +81,7 @@ TEST_F(KeyCapture, ShiftSequencesWithOtherEventsBetweenTheTaps) {
     const Step shiftDown{vkLShift, true}, shiftUp{vkLShift, false}, click{0, true};
     const Case cases[] = {
         {"Shift with a letter is no lone release, and the letter forgets the earlier tap",
-         {shiftDown, shiftUp, shiftDown, {65, true}, {65, false}, shiftUp, shiftDown, shiftUp},
+         {shiftDown, shiftUp, shiftDown, {vkA, true}, {vkA, false}, shiftUp, shiftDown, shiftUp},
          0},
         {"left and right Shift overlapping give two lone releases",
          {{vkLShift, true}, {vkRShift, true}, {vkRShift, false}, {vkLShift, false}},
@@ -94,7 +94,7 @@ TEST_F(KeyCapture, ShiftSequencesWithOtherEventsBetweenTheTaps) {
          {shiftDown, shiftUp, {vkControl, true}, {vkControl, false}, shiftDown, shiftUp},
          0},
         {"the Shift key-up after the letter key-up is still not lone",
-         {shiftDown, {65, true}, shiftUp, {65, false}, shiftDown, shiftUp},
+         {shiftDown, {vkA, true}, shiftUp, {vkA, false}, shiftDown, shiftUp},
          0},
     };
     for (const Case& c : cases) {
@@ -149,8 +149,8 @@ TEST_F(KeyCapture, HotkeysActOnKeyDownAndAreWithheld) {
         {"Ctrl+AltGr+A is typing, not a hotkey", {vkLControl, vkRMenu}, 'A', false, {}, true, 0},
         {"Ctrl+Alt+Win+A is not a hotkey", {vkLControl, vkLMenu, vkLWin}, 'A', false, {}, true, 0},
         {"Alt+A without Ctrl is not a hotkey", {vkLMenu}, 'A', false, {}, true, 0},
-        {"Break toggles", {vkLControl}, 3, true, {msgAutoChanged}, false, 0},
-        {"Shift+Break quits", {vkLControl, vkLShift}, 3, true, {msgQuit}, true, 0},
+        {"Break toggles", {vkLControl}, vkCancel, true, {msgAutoChanged}, false, 0},
+        {"Shift+Break quits", {vkLControl, vkLShift}, vkCancel, true, {msgQuit}, true, 0},
         {"Pause asks for a manual fix", {}, vkPause, true, {msgRunJobs}, true, 1},
         {"Shift+Pause asks for a manual fix too", {vkLShift}, vkPause, true, {msgRunJobs}, true, 1},
         {"Ctrl+Pause toggles", {vkLControl}, vkPause, true, {msgAutoChanged}, false, 0},
@@ -173,7 +173,7 @@ TEST_F(KeyCapture, ShortcutsEndTheWordAndTheUndo) {
     for (const auto& held : chords) {
         resetPipeline();
         fake::typeWord("ghb");
-        lastJob = job{jobAuto, "a", "b", 0, 0, 32, nullptr, nullptr};
+        lastJob = job{jobAuto, "a", "b", noSwitch, noSwitch, vkSpace, nullptr, nullptr};
         for (std::uint16_t vk : held) fake::userKey(vk, true);
         EXPECT_FALSE(fake::tap('V'));
         EXPECT_TRUE(keyBuf.empty()) << held.size();
@@ -202,9 +202,9 @@ TEST_F(KeyCapture, CapsLockInvertsShiftExceptOnTheSlashAndBackslashKeys) {
         bool upper;
     };
     const Case cases[] = {
-        {true, false, 188, true},  {true, false, 191, false}, {true, false, 220, false},
-        {true, true, 65, false},   {true, true, 191, true},   {false, true, 191, true},
-        {false, false, 65, false}, {false, true, 222, true},  {true, false, 186, true},
+        {true, false, vkOemComma, true}, {true, false, vkOem2, false}, {true, false, vkOem5, false},
+        {true, true, vkA, false},        {true, true, vkOem2, true},   {false, true, vkOem2, true},
+        {false, false, vkA, false},      {false, true, vkOem7, true},  {true, false, vkOem1, true},
     };
     for (const Case& c : cases) {
         resetPipeline();
@@ -243,7 +243,7 @@ TEST_F(KeyCapture, BackspaceRemovesTheLastKey) {
 
 TEST_F(KeyCapture, OtherKeysEndTheWordSoTheBoundaryQueuesNothing) {
     // Digit 1, minus, equals, left arrow, Delete, Escape, F5, numpad 5.
-    for (int vk : {0x31, 189, 187, 37, 46, 27, 116, 101}) {
+    for (std::uint16_t vk : {std::uint16_t{'1'}, vkOemMinus, vkOemPlus, vkLeft, vkDelete, vkEscape, vkF5, vkNumpad5}) {
         resetPipeline();
         fake::typeWord("ghbdtn");
         EXPECT_FALSE(fake::tap(static_cast<std::uint16_t>(vk))) << vk;
@@ -267,8 +267,8 @@ TEST_F(KeyCapture, AWrongLayoutWordQueuesAFixAndWithholdsTheBoundary) {
         EXPECT_EQ(fix.kind, jobAuto);
         EXPECT_EQ(fix.orig, "ghbdtn");
         EXPECT_EQ(fix.fixed, "привет");
-        EXPECT_EQ(fix.switchTo, 1);
-        EXPECT_EQ(fix.undoTo, 2);
+        EXPECT_EQ(fix.switchTo, toSecond);
+        EXPECT_EQ(fix.undoTo, toEnglish);
         EXPECT_EQ(fix.boundary, boundary);
         EXPECT_EQ(fix.from, nullptr);
         EXPECT_EQ(fix.to, nullptr);
@@ -310,8 +310,8 @@ TEST_F(KeyCapture, TypoCorrectionAloneFixesWithoutASwitch) {
     EXPECT_TRUE(fake::tap(vkSpace));
     const job fix = lastQueued();
     EXPECT_EQ(fix.fixed, "world");
-    EXPECT_EQ(fix.switchTo, 0);
-    EXPECT_EQ(fix.undoTo, 0);
+    EXPECT_EQ(fix.switchTo, noSwitch);
+    EXPECT_EQ(fix.undoTo, noSwitch);
 }
 
 TEST_F(KeyCapture, AFullQueueLetsTheBoundaryPassAndTheWordStay) {
@@ -353,9 +353,9 @@ TEST_F(KeyCapture, OnlySpacesKeepTheUndoOfTheLastFix) {
              fake::tap(vkSpace);
          },
          false},
-        {"an arrow key", [] { fake::tap(37); }, false},
+        {"an arrow key", [] { fake::tap(vkLeft); }, false},
         {"Shift alone", [] { fake::tap(vkLShift); }, true},
-        {"a button release", [] { fake::click(0x202); }, true},
+        {"a button release", [] { fake::click(os::wmLButtonUp); }, true},
     };
     for (const Case& c : cases) {
         resetPipeline();
@@ -367,7 +367,7 @@ TEST_F(KeyCapture, OnlySpacesKeepTheUndoOfTheLastFix) {
         // The undo is offered only while lastJob is kept and no word key came since.
         doubleShift();
         const job next = lastQueued();
-        EXPECT_EQ(next.kind == jobUndo, c.kept) << c.name << ": got job kind " << next.kind;
+        EXPECT_EQ(next.kind == jobUndo, c.kept) << c.name << ": got job kind " << static_cast<int>(next.kind);
     }
 }
 
@@ -413,7 +413,7 @@ TEST_F(KeyCapture, InjectedEventsPassUnrecordedAndAreNeverWithheld) {
             EXPECT_EQ(keyboardProc(0, message, reinterpret_cast<std::intptr_t>(&event)), 0) << c.name << " " << vk;
             EXPECT_EQ(fake::sys().nextHookCalls, calls + 1) << c.name;
         };
-        for (std::uint16_t vk : {std::uint16_t{'A'}, vkBack, vkSpace, vkPause, std::uint16_t{3}, vkLShift, vkLShift}) {
+        for (std::uint16_t vk : {vkA, vkBack, vkSpace, vkPause, vkCancel, vkLShift, vkLShift}) {
             inject(vk, true, os::wmKeyDown);
             inject(vk, false, os::wmKeyUp);
             fake::advanceMillis(50);

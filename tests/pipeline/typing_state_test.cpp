@@ -29,7 +29,7 @@ TEST(LayoutFor, ReadsEnglishWithTheEnglishLayoutAndBothNativeLanguagesWithTheSec
 }
 
 TEST(ResetWord, EmptiesTheWordAndLeavesAnEmptyOneEmpty) {
-    keyBuf = {{65, false}, {66, true}};
+    keyBuf = {{os::vkA, false}, {'B', true}};
     resetWord();
     EXPECT_TRUE(keyBuf.empty());
     resetWord();

@@ -43,12 +43,47 @@ struct Random {
     bool chance(std::uint32_t perThousand) { return below(1000) < perThousand; }
 };
 
-constexpr std::uint16_t vkCancel = 3, vkBack = 8, vkTab = 9, vkReturn = 13, vkPause = 19, vkCapital = 20, vkSpace = 32,
-                        vkA = 65, vkQ = 81, vkLWin = 91, vkLShift = 160, vkRShift = 161, vkLControl = 162,
-                        vkLMenu = 164, vkRMenu = 165;
-constexpr std::uint16_t wordKeys[] = {65, 66, 67, 68, 69, 70, 71, 72, 73,  74,  75,  76,  77,  78,  79,  80,  81, 82,
-                                      83, 84, 85, 86, 87, 88, 89, 90, 186, 188, 190, 191, 192, 219, 220, 221, 222};
-constexpr std::uint16_t otherKeys[] = {48, 49, 55, 189, 187, 27, 46, 37, 39, 116, 112, 45, 36, 35};
+using os::vkA, os::vkBack, os::vkCancel, os::vkCapital, os::vkLControl, os::vkLMenu, os::vkLShift, os::vkLWin,
+    os::vkPause, os::vkQ, os::vkRMenu, os::vkRShift, os::vkReturn, os::vkSpace, os::vkTab;
+// The letters first: a word key is drawn from the first 26 most of the time.
+constexpr std::uint16_t wordKeys[] = {'A',
+                                      'B',
+                                      'C',
+                                      'D',
+                                      'E',
+                                      'F',
+                                      'G',
+                                      'H',
+                                      'I',
+                                      'J',
+                                      'K',
+                                      'L',
+                                      'M',
+                                      'N',
+                                      'O',
+                                      'P',
+                                      'Q',
+                                      'R',
+                                      'S',
+                                      'T',
+                                      'U',
+                                      'V',
+                                      'W',
+                                      'X',
+                                      'Y',
+                                      'Z',
+                                      os::vkOem1,
+                                      os::vkOemComma,
+                                      os::vkOemPeriod,
+                                      os::vkOem2,
+                                      os::vkOem3,
+                                      os::vkOem4,
+                                      os::vkOem5,
+                                      os::vkOem6,
+                                      os::vkOem7};
+constexpr std::uint16_t otherKeys[] = {'0',          '1',          '7',        os::vkOemMinus, os::vkOemPlus,
+                                       os::vkEscape, os::vkDelete, os::vkLeft, os::vkRight,    os::vkF5,
+                                       os::vkF1,     os::vkInsert, os::vkHome, os::vkEnd};
 constexpr os::Handle layouts[] = {fake::hklEnglish, fake::hklRussian, fake::hklUkrainian, fake::hklGerman};
 
 struct Failure {
@@ -77,7 +112,7 @@ std::intptr_t watchedKeyboardHook(int code, std::uintptr_t wParam, std::intptr_t
     const std::size_t queuedBefore = jobQueue.size();
     const std::intptr_t result = keyboardProc(code, wParam, lParam);
     const std::uint32_t vk = event->vkCode;
-    if (event->dwExtraInfo == replayMarker && result != 0 && (vk == 32 || vk == 9 || vk == 13) &&
+    if (event->dwExtraInfo == replayMarker && result != 0 && (vk == vkSpace || vk == vkTab || vk == vkReturn) &&
         jobQueue.size() == queuedBefore + 1)
         ++replayedBoundariesWithheld;
     if (users) {
