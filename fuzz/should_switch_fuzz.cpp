@@ -17,41 +17,12 @@ using namespace klv;
 namespace {
 
 // The 26 letter keys and the nine punctuation keys a recorded sequence holds.
-constexpr std::uint16_t recordedKeys[] = {'A',
-                                          'B',
-                                          'C',
-                                          'D',
-                                          'E',
-                                          'F',
-                                          'G',
-                                          'H',
-                                          'I',
-                                          'J',
-                                          'K',
-                                          'L',
-                                          'M',
-                                          'N',
-                                          'O',
-                                          'P',
-                                          'Q',
-                                          'R',
-                                          'S',
-                                          'T',
-                                          'U',
-                                          'V',
-                                          'W',
-                                          'X',
-                                          'Y',
-                                          'Z',
-                                          os::vkOem1,
-                                          os::vkOemComma,
-                                          os::vkOemPeriod,
-                                          os::vkOem2,
-                                          os::vkOem3,
-                                          os::vkOem4,
-                                          os::vkOem5,
-                                          os::vkOem6,
-                                          os::vkOem7};
+// clang-format off
+constexpr std::uint16_t recordedKeys[] = {
+    'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W',
+    'X', 'Y', 'Z', os::vkOem1, os::vkOemComma, os::vkOemPeriod, os::vkOem2, os::vkOem3, os::vkOem4, os::vkOem5,
+    os::vkOem6, os::vkOem7};
+// clang-format on
 
 // The decision as its rules read, written apart from the real one: the
 // guards first, then one row of the table of the two readings' ranks, each

@@ -46,41 +46,12 @@ struct Random {
 using os::vkA, os::vkBack, os::vkCancel, os::vkCapital, os::vkLControl, os::vkLMenu, os::vkLShift, os::vkLWin,
     os::vkPause, os::vkQ, os::vkRMenu, os::vkRShift, os::vkReturn, os::vkSpace, os::vkTab;
 // The letters first: a word key is drawn from the first 26 most of the time.
-constexpr std::uint16_t wordKeys[] = {'A',
-                                      'B',
-                                      'C',
-                                      'D',
-                                      'E',
-                                      'F',
-                                      'G',
-                                      'H',
-                                      'I',
-                                      'J',
-                                      'K',
-                                      'L',
-                                      'M',
-                                      'N',
-                                      'O',
-                                      'P',
-                                      'Q',
-                                      'R',
-                                      'S',
-                                      'T',
-                                      'U',
-                                      'V',
-                                      'W',
-                                      'X',
-                                      'Y',
-                                      'Z',
-                                      os::vkOem1,
-                                      os::vkOemComma,
-                                      os::vkOemPeriod,
-                                      os::vkOem2,
-                                      os::vkOem3,
-                                      os::vkOem4,
-                                      os::vkOem5,
-                                      os::vkOem6,
-                                      os::vkOem7};
+// clang-format off
+constexpr std::uint16_t wordKeys[] = {
+    'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W',
+    'X', 'Y', 'Z', os::vkOem1, os::vkOemComma, os::vkOemPeriod, os::vkOem2, os::vkOem3, os::vkOem4, os::vkOem5,
+    os::vkOem6, os::vkOem7};
+// clang-format on
 constexpr std::uint16_t otherKeys[] = {'0',          '1',          '7',        os::vkOemMinus, os::vkOemPlus,
                                        os::vkEscape, os::vkDelete, os::vkLeft, os::vkRight,    os::vkF5,
                                        os::vkF1,     os::vkInsert, os::vkHome, os::vkEnd};
