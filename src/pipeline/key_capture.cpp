@@ -6,17 +6,9 @@
 #include "lang/word_boundary.h"
 #include "persistence/settings.h"
 #include "pipeline/fix_jobs.h"
-#include "pipeline/held_keys.h"
-#include "pipeline/hook_health.h"
 #include "pipeline/left_alone.h"
-#include "pipeline/typing_state.h"
 
 namespace klv {
-
-bool shiftHeld = false;
-bool otherKeyInShift = false;
-std::vector<std::int64_t> shiftTimes;
-os::Handle lastWindow = 0;
 
 namespace {
 
@@ -51,49 +43,48 @@ bool capsLockKey(std::uint16_t vk) {
     return WordKey(vk) && vk != os::vkOem2 && vk != os::vkOem5;
 }
 
-// The finished word while a boundary decides on it; guarded by stateMu.
-std::vector<Key> wordKeys;
-
-void postToMain(std::uint32_t message) {
-    os::postMessage(mainWindow, message, 0, 0);
+void postToMain(const Pipeline& p, std::uint32_t message) {
+    os::postMessage(p.mainWindow, message, 0, 0);
 }
 
-void forgetWordAndUndo() {
-    resetWord();
-    lastJob.reset();
+void forgetWordAndUndo(TypingState& t) {
+    resetWord(t);
+    t.lastJob.reset();
 }
 
-void onShiftRelease(std::int64_t atNanos) {
-    shiftHeld = false;
-    if (otherKeyInShift) return;
-    shiftTimes.push_back(atNanos);
-    while (shiftTimes.size() > 2) shiftTimes.erase(shiftTimes.begin());
-    if (shiftTimes.size() == 2 && shiftTimes[1] - shiftTimes[0] < doubleShiftWindow) {
-        shiftTimes.clear();
-        manualFix();
+void onShiftRelease(Pipeline& p, std::int64_t atNanos) {
+    TypingState& t = p.typing;
+    t.shiftHeld = false;
+    if (t.otherKeyInShift) return;
+    t.shiftTimes.push_back(atNanos);
+    while (t.shiftTimes.size() > 2) t.shiftTimes.erase(t.shiftTimes.begin());
+    if (t.shiftTimes.size() == 2 && t.shiftTimes[1] - t.shiftTimes[0] < doubleShiftWindow) {
+        t.shiftTimes.clear();
+        manualFix(p);
     }
 }
 
-void recordWordKey(std::uint16_t vk) {
+void recordWordKey(TypingState& t, std::uint16_t vk) {
     const bool capsLock = os::keyToggled(os::vkCapital);
     bool upper = down(os::vkShift);
     if (capsLock && capsLockKey(vk)) upper = !upper;
-    keyBuf.push_back(Key{vk, upper});
-    ++keysSinceFix;
-    if (keyBuf.size() > keyBufLimit) resetWord();
+    t.keyBuf.push_back(Key{vk, upper});
+    ++t.keysSinceFix;
+    if (t.keyBuf.size() > keyBufLimit) resetWord(t);
 }
 
 // True when a job was queued and the boundary key is to be withheld: the job
 // types it again after the word.
-bool onWordBoundary(std::uint16_t vk, os::Handle hkl) {
-    const LayoutPair pair = layoutFor(hkl);
-    // The word leaves keyBuf at every boundary; the copy keeps its storage
-    // from word to word so a boundary does not allocate for it.
-    wordKeys.assign(keyBuf.begin(), keyBuf.end());
-    resetWord();
+bool onWordBoundary(Pipeline& p, std::uint16_t vk, os::Handle hkl) {
+    TypingState& t = p.typing;
+    const Settings& s = p.settings;
+    const LayoutPair pair = layoutFor(p, hkl);
+    // The word leaves keyBuf at every boundary.
+    t.wordKeys.assign(t.keyBuf.begin(), t.keyBuf.end());
+    resetWord(t);
 
-    const WordContext context{pair.current, pair.other, &enLayout, autoEnabled, spellEnabled, &exceptions};
-    if (std::optional<WordFix> fix = decideWordFix(wordKeys, context)) {
+    const WordContext context{pair.current, pair.other, &p.enLayout, s.autoEnabled, s.spellEnabled, &s.exceptions};
+    if (std::optional<WordFix> fix = decideWordFix(t.wordKeys, context)) {
         job j;
         j.kind = jobAuto;
         j.orig = std::move(fix->orig);
@@ -101,17 +92,17 @@ bool onWordBoundary(std::uint16_t vk, os::Handle hkl) {
         j.switchTo = fix->switchTo;
         j.undoTo = fix->undoTo;
         j.boundary = vk;
-        if (jobQueue.tryPut(std::move(j))) {
-            postToMain(msgRunJobs);
+        if (t.jobQueue.tryPut(std::move(j))) {
+            postToMain(p, msgRunJobs);
             return true;
         }
         // A full queue drops the fix: the word stays as typed.
     }
     // Spaces right after a fix keep the chance to undo it; anything else ends it.
-    if (lastJob && vk == os::vkSpace && keysSinceFix == 0)
-        ++lastJob->spaces;  // the undo erases them and types them again
+    if (t.lastJob && vk == os::vkSpace && t.keysSinceFix == 0)
+        ++t.lastJob->spaces;  // the undo erases them and types them again
     else
-        lastJob.reset();
+        t.lastJob.reset();
     return false;
 }
 
@@ -139,33 +130,34 @@ bool down(std::uint16_t vk) {
     return os::asyncKeyDown(vk);
 }
 
-void toggleAuto() {
-    autoEnabled = !autoEnabled;
-    postToMain(msgAutoChanged);
+void toggleAuto(Pipeline& p) {
+    p.settings.autoEnabled = !p.settings.autoEnabled;
+    postToMain(p, msgAutoChanged);
 }
 
-bool handleKey(std::uint16_t vk, bool pressed) {
-    return handleKeyAt(vk, pressed, os::monotonicNanos());
+bool handleKey(Pipeline& p, std::uint16_t vk, bool pressed) {
+    return handleKeyAt(p, vk, pressed, os::monotonicNanos());
 }
 
-bool handleKeyAt(std::uint16_t vk, bool pressed, std::int64_t atNanos) {
-    std::lock_guard<std::mutex> lock(stateMu);
+bool handleKeyAt(Pipeline& p, std::uint16_t vk, bool pressed, std::int64_t atNanos) {
+    std::lock_guard<std::mutex> lock(p.stateMu);
+    TypingState& t = p.typing;
 
     if (isShiftKey(vk)) {
         if (pressed) {
-            if (!shiftHeld) {
-                shiftHeld = true;
-                otherKeyInShift = false;
+            if (!t.shiftHeld) {
+                t.shiftHeld = true;
+                t.otherKeyInShift = false;
             }
         } else {
-            onShiftRelease(atNanos);
+            onShiftRelease(p, atNanos);
         }
         return false;
     }
     if (!pressed) return false;
 
-    otherKeyInShift = true;
-    shiftTimes.clear();
+    t.otherKeyInShift = true;
+    t.shiftTimes.clear();
 
     const bool ctrl = down(os::vkControl);
     const bool alt = down(os::vkMenu);
@@ -175,101 +167,68 @@ bool handleKeyAt(std::uint16_t vk, bool pressed, std::int64_t atNanos) {
     const bool chord = ctrl && down(os::vkLMenu) && !down(os::vkRMenu) && !win;
 
     if (chord && vk == os::vkA) {
-        toggleAuto();
+        toggleAuto(p);
         return true;
     }
     if (chord && vk == os::vkQ) {
-        postToMain(msgQuit);
+        postToMain(p, msgQuit);
         return true;
     }
     if (vk == os::vkCancel) {
         if (down(os::vkShift))
-            postToMain(msgQuit);
+            postToMain(p, msgQuit);
         else
-            toggleAuto();
+            toggleAuto(p);
         return true;
     }
     if (vk == os::vkPause) {
         if (!ctrl)
-            manualFix();
+            manualFix(p);
         else if (down(os::vkShift))
-            postToMain(msgQuit);
+            postToMain(p, msgQuit);
         else
-            toggleAuto();
+            toggleAuto(p);
         return true;
     }
     if (isPassThroughModifier(vk)) return false;
     if (ctrl || alt || win) {
-        forgetWordAndUndo();
+        forgetWordAndUndo(t);
         return false;
     }
 
     const ForegroundLayout fg = fgLayout();
-    if (fg.window != lastWindow) {
-        forgetWordAndUndo();
-        lastWindow = fg.window;
+    if (fg.window != t.lastWindow) {
+        forgetWordAndUndo(t);
+        t.lastWindow = fg.window;
     }
-    if (leaveKeyAlone(fg.window, vk)) return false;
+    if (leaveKeyAlone(t, fg.window, vk)) return false;
 
     if (vk == os::vkBack) {
-        if (!keyBuf.empty()) keyBuf.pop_back();
-        lastJob.reset();
+        if (!t.keyBuf.empty()) t.keyBuf.pop_back();
+        t.lastJob.reset();
         return false;
     }
     if (WordKey(vk)) {
-        recordWordKey(vk);
+        recordWordKey(t, vk);
         return false;
     }
-    if (isBoundaryKey(vk)) return onWordBoundary(vk, fg.hkl);
-    forgetWordAndUndo();
+    if (isBoundaryKey(vk)) return onWordBoundary(p, vk, fg.hkl);
+    forgetWordAndUndo(t);
     return false;
 }
 
-std::intptr_t keyboardProc(int code, std::uintptr_t wParam, std::intptr_t lParam) noexcept {
-    noteHookCall();
-    if (code == 0) {
-        const auto* event = reinterpret_cast<const os::kbdHookEvent*>(lParam);
-        const auto vk = static_cast<std::uint16_t>(event->vkCode & 0xFFFF);
-        const auto scan = static_cast<std::uint16_t>(event->scanCode & 0xFFFF);
-        const bool pressed = wParam == os::wmKeyDown || wParam == os::wmSysKeyDown;
-        const bool extended = (event->flags & os::llkhfExtended) != 0;
-        try {
-            if (event->dwExtraInfo == injectMarker) {
-                // The program's own typing: never recorded, and it ends the flight.
-                ownEventBack();
-            } else if (event->dwExtraInfo == replayMarker) {
-                if (replayedKeyBack(vk, scan, pressed, extended)) return 1;
-            } else if ((event->flags & os::llkhfInjected) == 0) {
-                // Events synthesized by other programs are not typing.
-                if (holdUserKey(vk, scan, pressed, extended)) return 1;
-                if (handleKey(vk, pressed)) return 1;
-            }
-        } catch (...) {
-            // Out of memory or a failed lock: let the key reach the application.
-        }
-    }
-    return os::callNextHook(code, wParam, lParam);
+void handleButtonDown(Pipeline& p) {
+    std::lock_guard<std::mutex> lock(p.stateMu);
+    forgetWordAndUndo(p.typing);
 }
 
-std::intptr_t mouseProc(int code, std::uintptr_t wParam, std::intptr_t lParam) noexcept {
-    noteHookCall();
-    if (code == 0 && (wParam == os::wmLButtonDown || wParam == os::wmRButtonDown || wParam == os::wmMButtonDown)) {
-        try {
-            std::lock_guard<std::mutex> lock(stateMu);
-            forgetWordAndUndo();
-        } catch (...) {
-            // A lock that cannot be taken leaves the word; the click still passes.
-        }
-    }
-    return os::callNextHook(code, wParam, lParam);
-}
-
-void forgetTyping() {
-    std::lock_guard<std::mutex> lock(stateMu);
-    forgetWordAndUndo();
-    shiftHeld = false;
-    otherKeyInShift = false;
-    shiftTimes.clear();
+void forgetTyping(Pipeline& p) {
+    std::lock_guard<std::mutex> lock(p.stateMu);
+    TypingState& t = p.typing;
+    forgetWordAndUndo(t);
+    t.shiftHeld = false;
+    t.otherKeyInShift = false;
+    t.shiftTimes.clear();
 }
 
 }  // namespace klv

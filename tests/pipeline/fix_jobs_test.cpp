@@ -36,8 +36,8 @@ std::vector<os::Handle> layoutRequests() {
 }
 
 std::optional<job> takeOnly() {
-    std::optional<job> j = jobQueue.tryTake();
-    EXPECT_EQ(jobQueue.size(), 0u);
+    std::optional<job> j = pipeline.typing.jobQueue.tryTake();
+    EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u);
     return j;
 }
 
@@ -118,7 +118,7 @@ TEST_F(FixJobs, EachKindSendsItsExactEventsInOneCallAfterTheLayoutRequest) {
     };
     for (const Case& c : cases) {
         resetPipeline();
-        doJob(c.j);
+        doJob(pipeline, c.j);
         EXPECT_EQ(describe(fake::allSentRecords()), c.events) << c.name;
         EXPECT_EQ(fake::sys().sendCalls.size(), c.events.empty() ? 0u : 1u) << c.name;
         EXPECT_EQ(layoutRequests(), c.requests) << c.name;
@@ -130,39 +130,39 @@ TEST_F(FixJobs, EachKindSendsItsExactEventsInOneCallAfterTheLayoutRequest) {
 }
 
 TEST_F(FixJobs, AnAutomaticFixBecomesTheUndoMemory) {
-    keysSinceFix = 5;
+    pipeline.typing.keysSinceFix = 5;
     const job fix = makeJob(jobAuto, "ghbdtn", "привет", toSecond, vkTab);
-    doJob(fix);
-    ASSERT_TRUE(lastJob.has_value());
-    EXPECT_EQ(lastJob->kind, jobAuto);
-    EXPECT_EQ(lastJob->orig, "ghbdtn");
-    EXPECT_EQ(lastJob->fixed, "привет");
-    EXPECT_EQ(lastJob->switchTo, toSecond);
-    EXPECT_EQ(lastJob->undoTo, toEnglish);
-    EXPECT_EQ(lastJob->boundary, vkTab);
-    EXPECT_EQ(keysSinceFix, 0);
+    doJob(pipeline, fix);
+    ASSERT_TRUE(pipeline.typing.lastJob.has_value());
+    EXPECT_EQ(pipeline.typing.lastJob->kind, jobAuto);
+    EXPECT_EQ(pipeline.typing.lastJob->orig, "ghbdtn");
+    EXPECT_EQ(pipeline.typing.lastJob->fixed, "привет");
+    EXPECT_EQ(pipeline.typing.lastJob->switchTo, toSecond);
+    EXPECT_EQ(pipeline.typing.lastJob->undoTo, toEnglish);
+    EXPECT_EQ(pipeline.typing.lastJob->boundary, vkTab);
+    EXPECT_EQ(pipeline.typing.keysSinceFix, 0);
 }
 
 TEST_F(FixJobs, AFixThatEndedWithEnterIsFinal) {
-    lastJob = makeJob(jobAuto, "ghbdtn", "привет", toSecond, vkSpace);
-    doJob(makeJob(jobAuto, "vbh", "мир", toSecond, vkReturn));
-    EXPECT_FALSE(lastJob.has_value());
-    EXPECT_EQ(keysSinceFix, 0);
+    pipeline.typing.lastJob = makeJob(jobAuto, "ghbdtn", "привет", toSecond, vkSpace);
+    doJob(pipeline, makeJob(jobAuto, "vbh", "мир", toSecond, vkReturn));
+    EXPECT_FALSE(pipeline.typing.lastJob.has_value());
+    EXPECT_EQ(pipeline.typing.keysSinceFix, 0);
 }
 
 TEST_F(FixJobs, OtherKindsLeaveTheUndoMemory) {
     for (JobKind kind : {jobManual, jobUndo}) {
         resetPipeline();
-        keysSinceFix = 3;
-        doJob(makeJob(kind, "ghbdtn", "привет", toSecond, 0));
-        EXPECT_FALSE(lastJob.has_value()) << static_cast<int>(kind);
-        EXPECT_EQ(keysSinceFix, 3) << static_cast<int>(kind);
+        pipeline.typing.keysSinceFix = 3;
+        doJob(pipeline, makeJob(kind, "ghbdtn", "привет", toSecond, 0));
+        EXPECT_FALSE(pipeline.typing.lastJob.has_value()) << static_cast<int>(kind);
+        EXPECT_EQ(pipeline.typing.keysSinceFix, 3) << static_cast<int>(kind);
     }
 }
 
 TEST_F(FixJobs, AnUndoLearnsTheWordLowerCasedAndSavesItAsTyped) {
-    doJob(makeJob(jobUndo, "Привет", "Ghbdtn", toEnglish, vkSpace));
-    EXPECT_EQ(exceptions, (WordSet{"ghbdtn"}));
+    doJob(pipeline, makeJob(jobUndo, "Привет", "Ghbdtn", toEnglish, vkSpace));
+    EXPECT_EQ(pipeline.settings.exceptions, (WordSet{"ghbdtn"}));
     EXPECT_EQ(exceptionsFileText(), "Ghbdtn\r\n");
 }
 
@@ -178,8 +178,8 @@ TEST_F(FixJobs, DoubleShiftUndoesFixesOrConvertsByWhatIsThere) {
         std::optional<job> expected;
     };
     const job fix = makeJob(jobAuto, "ghbdtn", "привет", toSecond, vkSpace);
-    job selectionEnglish{jobSelection, "", "", noSwitch, noSwitch, 0, &enLayout, &altLayout};
-    job selectionRussian{jobSelection, "", "", noSwitch, noSwitch, 0, &altLayout, &enLayout};
+    job selectionEnglish{jobSelection, "", "", noSwitch, noSwitch, 0, &pipeline.enLayout, &pipeline.altLayout};
+    job selectionRussian{jobSelection, "", "", noSwitch, noSwitch, 0, &pipeline.altLayout, &pipeline.enLayout};
     const Case cases[] = {
         {"undo right after a fix", fake::hklEnglish, "", fix, 0,
          makeJob(jobUndo, "привет", "ghbdtn", toEnglish, vkSpace)},
@@ -200,13 +200,13 @@ TEST_F(FixJobs, DoubleShiftUndoesFixesOrConvertsByWhatIsThere) {
         resetPipeline();
         fake::setForegroundLayout(c.foreground);
         fake::typeWord(c.word);
-        lastJob = c.last;
-        keysSinceFix = c.keysSince;
+        pipeline.typing.lastJob = c.last;
+        pipeline.typing.keysSinceFix = c.keysSince;
         doubleShift();
         const std::optional<job> queued = takeOnly();
         ASSERT_EQ(queued.has_value(), c.expected.has_value()) << c.name;
         if (!queued) {
-            EXPECT_EQ(keyBuf.size(), std::string_view(c.word).size()) << c.name << ": the word stays";
+            EXPECT_EQ(pipeline.typing.keyBuf.size(), std::string_view(c.word).size()) << c.name << ": the word stays";
             continue;
         }
         EXPECT_EQ(queued->kind, c.expected->kind) << c.name;
@@ -218,12 +218,12 @@ TEST_F(FixJobs, DoubleShiftUndoesFixesOrConvertsByWhatIsThere) {
         EXPECT_EQ(queued->from, c.expected->from) << c.name;
         EXPECT_EQ(queued->to, c.expected->to) << c.name;
         EXPECT_EQ(postedProgramMessages(), std::vector<std::uint32_t>{msgRunJobs}) << c.name;
-        EXPECT_TRUE(keyBuf.empty()) << c.name << ": a manual fix takes the word";
+        EXPECT_TRUE(pipeline.typing.keyBuf.empty()) << c.name << ": a manual fix takes the word";
         if (queued->kind == jobUndo) {
-            EXPECT_FALSE(lastJob.has_value()) << c.name;
+            EXPECT_FALSE(pipeline.typing.lastJob.has_value()) << c.name;
         }
         if (queued->kind == jobManual) {
-            EXPECT_EQ(lastJob.has_value(), c.last.has_value()) << c.name;
+            EXPECT_EQ(pipeline.typing.lastJob.has_value(), c.last.has_value()) << c.name;
         }
     }
 }
@@ -239,27 +239,27 @@ TEST_F(FixJobs, AFullQueueDropsManualRequestsWithoutWaitingAndKeepsTheirState) {
     for (const Case& c : cases) {
         resetPipeline();
         fake::typeWord(c.word);
-        if (c.withUndo) lastJob = fix;
+        if (c.withUndo) pipeline.typing.lastJob = fix;
         // Through the hook the queue never fills (the keys after a queued job
         // are held back), so the keys are handed to the state machine directly.
         fillQueue();
         for (int tap = 0; tap < 2; ++tap) {
-            handleKey(vkLShift, true);
-            handleKey(vkLShift, false);
+            handleKey(pipeline, vkLShift, true);
+            handleKey(pipeline, vkLShift, false);
             fake::advanceMillis(100);
         }
-        EXPECT_TRUE(handleKey(vkPause, true)) << c.name;  // withheld, and it returns at once
-        EXPECT_EQ(jobQueue.size(), jobQueueCapacity) << c.name;
+        EXPECT_TRUE(handleKey(pipeline, vkPause, true)) << c.name;  // withheld, and it returns at once
+        EXPECT_EQ(pipeline.typing.jobQueue.size(), jobQueueCapacity) << c.name;
         EXPECT_TRUE(postedProgramMessages().empty()) << c.name;
-        EXPECT_EQ(keyBuf.size(), std::string_view(c.word).size()) << c.name;
-        EXPECT_EQ(lastJob.has_value(), c.withUndo) << c.name;
+        EXPECT_EQ(pipeline.typing.keyBuf.size(), std::string_view(c.word).size()) << c.name;
+        EXPECT_EQ(pipeline.typing.lastJob.has_value(), c.withUndo) << c.name;
     }
 }
 
 // ---- running the queue ----
 
 TEST_F(FixJobs, KeysTypedWhileAFixIsInFlightWaitAndAreFixedAfterItInOrder) {
-    runJobs();
+    runJobs(pipeline);
     EXPECT_TRUE(fake::sys().sendCalls.empty()) << "an empty queue does nothing";
 
     fake::typeWord("ghbdtn");
@@ -268,7 +268,7 @@ TEST_F(FixJobs, KeysTypedWhileAFixIsInFlightWaitAndAreFixedAfterItInOrder) {
     fake::tap(vkReturn);
     fake::typeWord("wrold");
     fake::tap(vkTab);
-    EXPECT_EQ(jobQueue.size(), 1u) << "the keys after the queued fix are held back, not yet typing";
+    EXPECT_EQ(pipeline.typing.jobQueue.size(), 1u) << "the keys after the queued fix are held back, not yet typing";
     EXPECT_EQ(fake::appTextUtf8(), "ghbdtn") << "none of them reached the application";
     runUntilIdle();
     // As if typed right after the fix, under the layout it left (Russian):
@@ -277,8 +277,8 @@ TEST_F(FixJobs, KeysTypedWhileAFixIsInFlightWaitAndAreFixedAfterItInOrder) {
     EXPECT_EQ(fake::appTextUtf8(), "привет мир\nworld\t");
     EXPECT_EQ(describe(ownSentRecords()), join({tapsText(vkBack, 6), unicodeText(u"привет"), unicodeText(u" "),
                                                 tapsText(vkBack, 5), unicodeText(u"world"), tapsText(vkTab, 1)}));
-    ASSERT_TRUE(lastJob.has_value());
-    EXPECT_EQ(lastJob->orig, "цкщдв") << "the last job run is the one to undo";
+    ASSERT_TRUE(pipeline.typing.lastJob.has_value());
+    EXPECT_EQ(pipeline.typing.lastJob->orig, "цкщдв") << "the last job run is the one to undo";
 }
 
 TEST_F(FixJobs, UndoRestoresTheTextExactlyAndEnterLeavesNothingToUndo) {
@@ -325,13 +325,13 @@ TEST_F(FixJobs, TheRoadOfOneWord) {
     EXPECT_EQ(describe(ownSentRecords()), join({tapsText(vkBack, 7), unicodeText(u"ghbdtn"), unicodeText(u" ")}));
     EXPECT_EQ(layoutRequests(), std::vector<os::Handle>{fake::hklEnglish});
     EXPECT_EQ(fake::appTextUtf8(), "ghbdtn ");
-    EXPECT_EQ(exceptions, (WordSet{"ghbdtn"}));
+    EXPECT_EQ(pipeline.settings.exceptions, (WordSet{"ghbdtn"}));
     EXPECT_EQ(exceptionsFileText(), "ghbdtn\r\n");
 
     // Learned: the same keys are left alone from now on.
     fake::typeWord("ghbdtn");
     EXPECT_FALSE(fake::tap(vkSpace));
-    EXPECT_EQ(jobQueue.size(), 0u);
+    EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u);
     EXPECT_EQ(fake::appTextUtf8(), "ghbdtn ghbdtn ");
 }
 

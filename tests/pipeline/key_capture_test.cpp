@@ -24,7 +24,7 @@ class KeyCapture : public PipelineTest {};
 // loop would, so that the keys after it are not held back behind it.
 std::size_t jobsQueued = 0;
 void settle() {
-    jobsQueued += jobQueue.size();
+    jobsQueued += pipeline.typing.jobQueue.size();
     runUntilIdle();
 }
 std::size_t manualFixCalls() {
@@ -38,7 +38,7 @@ void tapAndSettle(std::uint16_t vk) {
 
 job lastQueued() {
     std::optional<job> last;
-    while (std::optional<job> j = jobQueue.tryTake()) last = std::move(j);
+    while (std::optional<job> j = pipeline.typing.jobQueue.tryTake()) last = std::move(j);
     return last.value_or(job{});
 }
 
@@ -112,11 +112,11 @@ TEST_F(KeyCapture, ShiftSequencesWithOtherEventsBetweenTheTaps) {
 }
 
 TEST_F(KeyCapture, DoubleShiftWorksWithBothSwitchesOffWhileBoundariesQueueNothing) {
-    autoEnabled = false;
-    spellEnabled = false;
+    pipeline.settings.autoEnabled = false;
+    pipeline.settings.spellEnabled = false;
     fake::typeWord("ghbdtn");
     EXPECT_FALSE(fake::tap(vkSpace));
-    EXPECT_EQ(jobQueue.size(), 0u);
+    EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u);
     fake::typeWord("ghbdtn");
     doubleShift();
     const job manual = lastQueued();
@@ -163,7 +163,7 @@ TEST_F(KeyCapture, HotkeysActOnKeyDownAndAreWithheld) {
         EXPECT_EQ(fake::userKey(c.vk, false), c.fixes > 0)
             << c.name << ": a key-up passes, unless a job is in flight: then it waits its turn";
         EXPECT_EQ(postedProgramMessages(), c.messages) << c.name;
-        EXPECT_EQ(autoEnabled, c.autoAfter) << c.name;
+        EXPECT_EQ(pipeline.settings.autoEnabled, c.autoAfter) << c.name;
         EXPECT_EQ(manualFixCalls(), c.fixes) << c.name;
     }
 }
@@ -173,11 +173,11 @@ TEST_F(KeyCapture, ShortcutsEndTheWordAndTheUndo) {
     for (const auto& held : chords) {
         resetPipeline();
         fake::typeWord("ghb");
-        lastJob = job{jobAuto, "a", "b", noSwitch, noSwitch, vkSpace, nullptr, nullptr};
+        pipeline.typing.lastJob = job{jobAuto, "a", "b", noSwitch, noSwitch, vkSpace, nullptr, nullptr};
         for (std::uint16_t vk : held) fake::userKey(vk, true);
         EXPECT_FALSE(fake::tap('V'));
-        EXPECT_TRUE(keyBuf.empty()) << held.size();
-        EXPECT_FALSE(lastJob.has_value()) << held.size();
+        EXPECT_TRUE(pipeline.typing.keyBuf.empty()) << held.size();
+        EXPECT_FALSE(pipeline.typing.lastJob.has_value()) << held.size();
     }
 }
 
@@ -188,7 +188,7 @@ TEST_F(KeyCapture, ModifiersAndShiftAloneKeepTheWord) {
         fake::tap(vk);
         fake::typeWord("dtn");
         // Caps Lock, once toggled, makes the next letters capitals.
-        EXPECT_EQ(keyBuf, keysOfWord(vk == vkCapital ? "ghbDTN" : "ghbdtn")) << vk;
+        EXPECT_EQ(pipeline.typing.keyBuf, keysOfWord(vk == vkCapital ? "ghbDTN" : "ghbdtn")) << vk;
     }
 }
 
@@ -211,18 +211,19 @@ TEST_F(KeyCapture, CapsLockInvertsShiftExceptOnTheSlashAndBackslashKeys) {
         fake::sys().capsLock = c.caps;
         if (c.shift) fake::userKey(vkLShift, true);
         fake::userKey(c.vk, true);
-        ASSERT_EQ(keyBuf.size(), 1u);
-        EXPECT_EQ(keyBuf[0], (Key{c.vk, c.upper})) << c.vk << " caps " << c.caps << " shift " << c.shift;
+        ASSERT_EQ(pipeline.typing.keyBuf.size(), 1u);
+        EXPECT_EQ(pipeline.typing.keyBuf[0], (Key{c.vk, c.upper}))
+            << c.vk << " caps " << c.caps << " shift " << c.shift;
     }
 }
 
 TEST_F(KeyCapture, TheFortyFirstKeyEmptiesTheWord) {
     for (int i = 0; i < 40; ++i) fake::tap('G');
-    EXPECT_EQ(keyBuf.size(), 40u);
+    EXPECT_EQ(pipeline.typing.keyBuf.size(), 40u);
     fake::tap('G');
-    EXPECT_TRUE(keyBuf.empty());
+    EXPECT_TRUE(pipeline.typing.keyBuf.empty());
     EXPECT_FALSE(fake::tap(vkSpace)) << "nothing left to judge";
-    EXPECT_EQ(jobQueue.size(), 0u);
+    EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u);
 
     // A word of 43 keys is judged on its last two: "yt" reads as Russian "не".
     resetPipeline();
@@ -248,7 +249,7 @@ TEST_F(KeyCapture, OtherKeysEndTheWordSoTheBoundaryQueuesNothing) {
         fake::typeWord("ghbdtn");
         EXPECT_FALSE(fake::tap(static_cast<std::uint16_t>(vk))) << vk;
         EXPECT_FALSE(fake::tap(vkSpace)) << vk;
-        EXPECT_EQ(jobQueue.size(), 0u) << vk;
+        EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u) << vk;
     }
 }
 
@@ -260,7 +261,7 @@ TEST_F(KeyCapture, AWrongLayoutWordQueuesAFixAndWithholdsTheBoundary) {
         fake::typeWord("ghbdtn");
         EXPECT_TRUE(fake::userKey(boundary, true)) << boundary;
         EXPECT_TRUE(fake::userKey(boundary, false)) << boundary << ": held back while the fix is in flight";
-        EXPECT_TRUE(keyBuf.empty());
+        EXPECT_TRUE(pipeline.typing.keyBuf.empty());
         EXPECT_EQ(postedProgramMessages(), std::vector<std::uint32_t>{msgRunJobs});
         EXPECT_EQ(fake::appTextUtf8(), "ghbdtn") << "the boundary waits for the job";
         const job fix = lastQueued();
@@ -287,25 +288,25 @@ TEST_F(KeyCapture, BoundariesThatQueueNothingPassAndEmptyTheWord) {
         {"a German layout in the foreground", [] { fake::setForegroundLayout(fake::hklGerman); }, "ghbdtn"},
         {"both switches off",
          [] {
-             autoEnabled = false;
-             spellEnabled = false;
+             pipeline.settings.autoEnabled = false;
+             pipeline.settings.spellEnabled = false;
          },
          "ghbdtn"},
-        {"an exception word", [] { exceptions.insert("ghbdtn"); }, "ghbdtn"},
+        {"an exception word", [] { pipeline.settings.exceptions.insert("ghbdtn"); }, "ghbdtn"},
     };
     for (const Case& c : cases) {
         resetPipeline();
         c.scene();
         fake::typeWord(c.word);
         EXPECT_FALSE(fake::tap(vkSpace)) << c.name;
-        EXPECT_TRUE(keyBuf.empty()) << c.name;
-        EXPECT_EQ(jobQueue.size(), 0u) << c.name;
+        EXPECT_TRUE(pipeline.typing.keyBuf.empty()) << c.name;
+        EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u) << c.name;
         EXPECT_TRUE(postedProgramMessages().empty()) << c.name;
     }
 }
 
 TEST_F(KeyCapture, TypoCorrectionAloneFixesWithoutASwitch) {
-    autoEnabled = false;
+    pipeline.settings.autoEnabled = false;
     fake::typeWord("wrold");
     EXPECT_TRUE(fake::tap(vkSpace));
     const job fix = lastQueued();
@@ -319,9 +320,9 @@ TEST_F(KeyCapture, AFullQueueLetsTheBoundaryPassAndTheWordStay) {
     // held back), so the decision is driven directly.
     fake::typeWord("ghbdtn");
     fillQueue();
-    EXPECT_FALSE(handleKey(vkSpace, true));
-    EXPECT_TRUE(keyBuf.empty());
-    EXPECT_EQ(jobQueue.size(), jobQueueCapacity);
+    EXPECT_FALSE(handleKey(pipeline, vkSpace, true));
+    EXPECT_TRUE(pipeline.typing.keyBuf.empty());
+    EXPECT_EQ(pipeline.typing.jobQueue.size(), jobQueueCapacity);
     EXPECT_TRUE(postedProgramMessages().empty());
 }
 
@@ -362,7 +363,7 @@ TEST_F(KeyCapture, OnlySpacesKeepTheUndoOfTheLastFix) {
         fake::typeWord("ghbdtn");
         fake::tap(vkSpace);
         runUntilIdle();
-        ASSERT_TRUE(lastJob.has_value());
+        ASSERT_TRUE(pipeline.typing.lastJob.has_value());
         c.event();
         // The undo is offered only while lastJob is kept and no word key came since.
         doubleShift();
@@ -376,15 +377,15 @@ TEST_F(KeyCapture, AWordKeyAfterAFixKeepsLastJobButMakesItStale) {
     fake::tap(vkSpace);
     runUntilIdle();
     fake::tap('A');
-    EXPECT_TRUE(lastJob.has_value());
-    EXPECT_EQ(keysSinceFix, 1);
+    EXPECT_TRUE(pipeline.typing.lastJob.has_value());
+    EXPECT_EQ(pipeline.typing.keysSinceFix, 1);
 }
 
 TEST_F(KeyCapture, AClickForgetsTheWordButNotTheShiftTaps) {
     fake::typeWord("ghb");
     fake::tap(vkLShift);
     fake::click();
-    EXPECT_TRUE(keyBuf.empty());
+    EXPECT_TRUE(pipeline.typing.keyBuf.empty());
     fake::advanceMillis(100);
     fake::tap(vkLShift);
     EXPECT_EQ(lastQueued().kind, jobSelection);
@@ -406,7 +407,7 @@ TEST_F(KeyCapture, InjectedEventsPassUnrecordedAndAreNeverWithheld) {
     for (const Case& c : cases) {
         resetPipeline();
         fake::typeWord("ghbdtn");
-        const std::vector<Key> before = keyBuf;
+        const std::vector<Key> before = pipeline.typing.keyBuf;
         const auto inject = [&](std::uint16_t vk, bool pressed, std::uint32_t message) {
             os::kbdHookEvent event{vk, 0, c.flags | (pressed ? 0u : fake::llkhfUp), 0, c.extra};
             const int calls = fake::sys().nextHookCalls;
@@ -421,9 +422,9 @@ TEST_F(KeyCapture, InjectedEventsPassUnrecordedAndAreNeverWithheld) {
         inject(vkLControl, true, os::wmKeyDown);
         inject(vkLMenu, true, os::wmSysKeyDown);
         inject('Q', true, os::wmSysKeyDown);
-        EXPECT_EQ(keyBuf, before) << c.name;
-        EXPECT_TRUE(shiftTimes.empty()) << c.name;
-        EXPECT_EQ(jobQueue.size(), 0u) << c.name;
+        EXPECT_EQ(pipeline.typing.keyBuf, before) << c.name;
+        EXPECT_TRUE(pipeline.typing.shiftTimes.empty()) << c.name;
+        EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u) << c.name;
         EXPECT_TRUE(postedProgramMessages().empty()) << c.name;
     }
 }
@@ -431,7 +432,7 @@ TEST_F(KeyCapture, InjectedEventsPassUnrecordedAndAreNeverWithheld) {
 TEST_F(KeyCapture, HookCodesOtherThanActionAreNotLookedAt) {
     os::kbdHookEvent event{vkPause, 0, 0, 0, 0};
     EXPECT_EQ(keyboardProc(3, os::wmKeyDown, reinterpret_cast<std::intptr_t>(&event)), 0);
-    EXPECT_EQ(jobQueue.size(), 0u);
+    EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u);
 }
 
 TEST_F(KeyCapture, TheFixingTypingOfAJobPassesThroughTheHookUnrecorded) {
@@ -440,9 +441,9 @@ TEST_F(KeyCapture, TheFixingTypingOfAJobPassesThroughTheHookUnrecorded) {
     runUntilIdle();
     fake::loopWaits();  // the job's typing meets the hook once the loop waits again
     EXPECT_EQ(fake::appTextUtf8(), "привет ");
-    EXPECT_TRUE(keyBuf.empty());
-    EXPECT_EQ(keysSinceFix, 0);
-    EXPECT_TRUE(shiftTimes.empty());
+    EXPECT_TRUE(pipeline.typing.keyBuf.empty());
+    EXPECT_EQ(pipeline.typing.keysSinceFix, 0);
+    EXPECT_TRUE(pipeline.typing.shiftTimes.empty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "lang/keyboard_layout.h"
 #include "lang/word_boundary.h"
 #include "pipeline/fix_jobs.h"
+#include "pipeline/hook_procedures.h"
 #include "pipeline/pipeline_state.h"
 
 namespace klv {

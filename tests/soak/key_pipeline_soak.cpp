@@ -23,6 +23,7 @@
 #include "persistence/settings.h"
 #include "pipeline/fix_jobs.h"
 #include "pipeline/held_keys.h"
+#include "pipeline/hook_procedures.h"
 #include "pipeline/key_capture.h"
 #include "pipeline/pipeline_state.h"
 #include "pipeline/typing_state.h"
@@ -79,15 +80,15 @@ std::intptr_t watchedKeyboardHook(int code, std::uintptr_t wParam, std::intptr_t
     const auto* event = reinterpret_cast<const os::kbdHookEvent*>(lParam);
     const bool users = event->dwExtraInfo == replayMarker ||
                        (event->dwExtraInfo != injectMarker && (event->flags & os::llkhfInjected) == 0);
-    const std::size_t heldBefore = heldKeys.size();
-    const std::size_t queuedBefore = jobQueue.size();
+    const std::size_t heldBefore = pipeline.typing.heldKeys.size();
+    const std::size_t queuedBefore = pipeline.typing.jobQueue.size();
     const std::intptr_t result = keyboardProc(code, wParam, lParam);
     const std::uint32_t vk = event->vkCode;
     if (event->dwExtraInfo == replayMarker && result != 0 && (vk == vkSpace || vk == vkTab || vk == vkReturn) &&
-        jobQueue.size() == queuedBefore + 1)
+        pipeline.typing.jobQueue.size() == queuedBefore + 1)
         ++replayedBoundariesWithheld;
     if (users) {
-        lastEventHeld = heldKeys.size() == heldBefore + 1;
+        lastEventHeld = pipeline.typing.heldKeys.size() == heldBefore + 1;
         if (!lastEventHeld)
             takenAsTyping.push_back(
                 {static_cast<std::uint16_t>(event->vkCode), wParam == os::wmKeyDown || wParam == os::wmSysKeyDown});
@@ -125,7 +126,7 @@ struct Soak {
         fake::System& s = fake::sys();
         const std::size_t sendsBefore = s.sendCalls.size();
         const std::size_t sleepsBefore = s.sleeps.size() + s.waits.size();
-        const std::size_t queuedBefore = jobQueue.size();
+        const std::size_t queuedBefore = pipeline.typing.jobQueue.size();
         const bool boundary = vk == vkSpace || vk == vkTab || vk == vkReturn;
         const bool ctrl = fake::sys().keysDown.count(vkLControl) != 0;
         const bool chord =
@@ -143,8 +144,9 @@ struct Soak {
         } else if (!pressed) {
             require(!withheld, what + ": a key-up was withheld");
         } else if (withheld && boundary) {
-            require(jobQueue.size() == queuedBefore + 1, what + ": a boundary was withheld without a job");
-            const job& last = jobQueue.items[(jobQueue.head + jobQueue.count - 1) % jobQueueCapacity];
+            require(pipeline.typing.jobQueue.size() == queuedBefore + 1,
+                    what + ": a boundary was withheld without a job");
+            const job& last = pipeline.typing.jobQueue.newest();
             require(last.kind == jobAuto && last.boundary == vk, what + ": the job does not retype the boundary");
             ++withheldBoundaries;
         } else if (withheld) {
@@ -182,9 +184,10 @@ struct Soak {
 
     void afterEvent(const std::string& what) {
         checkTakenInOrder(what);
-        require(keyBuf.size() <= keyBufLimit, what + ": keyBuf holds " + std::to_string(keyBuf.size()) + " keys");
-        require(jobQueue.size() <= jobQueueCapacity, what + ": the queue holds more than its room");
-        if (jobQueue.size() == jobQueueCapacity) ++fullQueueMoments;
+        require(pipeline.typing.keyBuf.size() <= keyBufLimit,
+                what + ": keyBuf holds " + std::to_string(pipeline.typing.keyBuf.size()) + " keys");
+        require(pipeline.typing.jobQueue.size() <= jobQueueCapacity, what + ": the queue holds more than its room");
+        if (pipeline.typing.jobQueue.size() == jobQueueCapacity) ++fullQueueMoments;
         fake::advanceMillis(random.chance(900) ? random.below(250) : random.below(3000));
     }
 
@@ -205,8 +208,8 @@ struct Soak {
     void runQueuedJobs() {
         fake::System& s = fake::sys();
         std::uint64_t expected = 0;
-        for (std::size_t i = 0; i < jobQueue.size(); ++i) {
-            const job& j = jobQueue.items[(jobQueue.head + i) % jobQueueCapacity];
+        for (std::size_t i = 0; i < pipeline.typing.jobQueue.size(); ++i) {
+            const job& j = pipeline.typing.jobQueue.at(i);
             if (j.kind == jobAuto && j.boundary != 0) ++expected, ++autoJobsWithBoundary;
             // An undo types its boundary again and every Space typed after the fix.
             if (j.kind == jobUndo && (j.boundary == vkSpace || j.boundary == vkTab))
@@ -216,23 +219,25 @@ struct Soak {
         const std::size_t from = s.sendCalls.size();
         // The main loop runs again for the jobs of held keys typed again: a
         // word that needs a fix among them holds back the rest once more.
-        for (int round = 0; round < 100000 && (jobQueue.size() != 0 || !heldKeys.empty() || !replayingKeys.empty() ||
-                                               ownEventsPending != 0);
+        for (int round = 0;
+             round < 100000 && (pipeline.typing.jobQueue.size() != 0 || !pipeline.typing.heldKeys.empty() ||
+                                !pipeline.typing.replayingKeys.empty() || pipeline.typing.ownEventsPending != 0);
              ++round) {
-            jobsRun += jobQueue.size();
-            for (std::size_t i = 0; i < jobQueue.size(); ++i) {
-                const job& j = jobQueue.items[(jobQueue.head + i) % jobQueueCapacity];
+            jobsRun += pipeline.typing.jobQueue.size();
+            for (std::size_t i = 0; i < pipeline.typing.jobQueue.size(); ++i) {
+                const job& j = pipeline.typing.jobQueue.at(i);
                 if (round > 0 && j.kind == jobAuto && j.boundary != 0) ++expected, ++autoJobsWithBoundary;
                 if (round > 0 && j.kind == jobUndo && (j.boundary == vkSpace || j.boundary == vkTab))
                     expected += 1 + static_cast<std::uint64_t>(j.spaces);
                 if (round > 0 && j.kind == jobUndo) ++undos;
             }
-            runJobs();
+            runJobs(pipeline);
             fake::loopWaits();
         }
-        require(jobQueue.size() == 0, "jobs left in the queue after runJobs");
+        require(pipeline.typing.jobQueue.size() == 0, "jobs left in the queue after runJobs");
         require(s.hookTimeouts == 0, "a hook call was not answered in time");
-        require(heldKeys.empty() && replayingKeys.empty() && ownEventsPending == 0,
+        require(pipeline.typing.heldKeys.empty() && pipeline.typing.replayingKeys.empty() &&
+                    pipeline.typing.ownEventsPending == 0,
                 "keys still held back with nothing in flight");
         require(takenAsTyping.size() == typed.size(), "a key of the user was never taken as typing");
         checkTakenInOrder("after the jobs");
@@ -330,7 +335,7 @@ struct Soak {
         } else if (r < 860) {
             fake::setForegroundLayout(layouts[random.below(random.chance(900) ? 3 : 4)]);
         } else if (r < 865) {
-            spellEnabled = !spellEnabled;
+            pipeline.settings.spellEnabled = !pipeline.settings.spellEnabled;
         } else if (r < 870) {
             // What the application copies when a selection conversion asks.
             s.copyReaction.copies = random.chance(700);
@@ -351,7 +356,7 @@ std::vector<std::string> plausibleWords() {
     // The keys of frequent words of both languages, as the letters of the
     // Latin key caps ("ghbdtn" for "привет").
     std::vector<std::string> words;
-    for (const Layout* layout : {&enLayout, &altLayout}) {
+    for (const Layout* layout : {&pipeline.enLayout, &pipeline.altLayout}) {
         for (std::size_t n = 0; n < 3000 && n < layout->dict.lines(); n += 3) {
             const KeySequence seq = keysOf(*layout, layout->dict.line(n));
             if (!seq.ok) continue;
