@@ -11,6 +11,7 @@
 #include "fake_bridge/fake_system.h"
 #include "lang/statistics_index.h"
 #include "pipeline/fix_jobs.h"
+#include "pipeline/hook_procedures.h"
 #include "pipeline/key_capture.h"
 #include "pipeline/typing_state.h"
 
@@ -19,12 +20,11 @@ namespace {
 using namespace klv;
 
 constexpr int runs = 5;
-constexpr std::uint16_t vkSpace = 32;
 
 void drain() {
-    while (jobQueue.tryTake()) {
+    while (pipeline.typing.jobQueue.tryTake()) {
     }
-    lastJob.reset();
+    pipeline.typing.lastJob.reset();
     fake::sys().programMessages.clear();
 }
 
@@ -37,15 +37,16 @@ double median(std::vector<double> v) {
 
 int main() {
     // As the program starts: the statistics read from the indexes.
-    enLayout = MakeEN();
-    altLayout = MakeRU();
-    if (!openEmbeddedStatistics(enLayout, "en.txt.gz") || !openEmbeddedStatistics(altLayout, "ru.txt.gz")) {
+    pipeline.enLayout = MakeEN();
+    pipeline.altLayout = MakeRU();
+    if (!openEmbeddedStatistics(pipeline.enLayout, "en.txt.gz") ||
+        !openEmbeddedStatistics(pipeline.altLayout, "ru.txt.gz")) {
         std::fprintf(stderr, "the statistics indexes do not open\n");
         return 1;
     }
     fake::reset();
-    lastWindow = fake::sys().foreground;
-    mainWindow = fake::sys().programWindow;
+    pipeline.typing.lastWindow = fake::sys().foreground;
+    pipeline.mainWindow = fake::sys().programWindow;
 
     const auto& words = bench::indexedBoundaryWords();
     const Layout& en = bench::indexedEN();
@@ -55,15 +56,15 @@ int main() {
         for (std::size_t i = 0; i < words.size(); ++i) {
             const bench::TypedWord& w = words[i];
             fake::setForegroundLayout(w.current == &en ? fake::hklEnglish : fake::hklRussian);
-            lastWindow = fake::sys().foreground;
+            pipeline.typing.lastWindow = fake::sys().foreground;
             for (const Key& key : w.keys) {
-                handleKey(key.VK, true);
-                handleKey(key.VK, false);
+                handleKey(pipeline, key.VK, true);
+                handleKey(pipeline, key.VK, false);
             }
             auto start = std::chrono::steady_clock::now();
-            withheld += handleKey(vkSpace, true);
+            withheld += handleKey(pipeline, os::vkSpace, true);
             times[i].push_back(bench::microsSince(start));
-            handleKey(vkSpace, false);
+            handleKey(pipeline, os::vkSpace, false);
             drain();
         }
     }

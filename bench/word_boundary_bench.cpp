@@ -6,6 +6,7 @@
 
 #include "fake_bridge/fake_system.h"
 #include "pipeline/fix_jobs.h"
+#include "pipeline/hook_procedures.h"
 #include "pipeline/key_capture.h"
 #include "pipeline/pipeline_state.h"
 #include "pipeline/typing_state.h"
@@ -17,22 +18,22 @@ using namespace klv;
 void prepare() {
     testing::loadLayoutsOnce();
     fake::reset();
-    lastWindow = fake::sys().foreground;
-    mainWindow = fake::sys().programWindow;
+    pipeline.typing.lastWindow = fake::sys().foreground;
+    pipeline.mainWindow = fake::sys().programWindow;
 }
 
 void typeKeys(std::string_view letters) {
     for (char c : letters) {
         const auto vk = static_cast<std::uint16_t>(c - 'a' + 'A');
-        handleKey(vk, true);
-        handleKey(vk, false);
+        handleKey(pipeline, vk, true);
+        handleKey(pipeline, vk, false);
     }
 }
 
 void drain() {
-    while (jobQueue.tryTake()) {
+    while (pipeline.typing.jobQueue.tryTake()) {
     }
-    lastJob.reset();
+    pipeline.typing.lastJob.reset();
     fake::sys().programMessages.clear();
 }
 
@@ -44,7 +45,7 @@ void BM_BoundaryKeyDown(benchmark::State& state, std::string_view word) {
         drain();
         typeKeys(word);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(handleKey(32, true));
+        benchmark::DoNotOptimize(handleKey(pipeline, os::vkSpace, true));
     }
 }
 
@@ -53,8 +54,8 @@ void BM_WholeWord(benchmark::State& state, std::string_view word) {
     prepare();
     for (auto _ : state) {
         typeKeys(word);
-        benchmark::DoNotOptimize(handleKey(32, true));
-        handleKey(32, false);
+        benchmark::DoNotOptimize(handleKey(pipeline, os::vkSpace, true));
+        handleKey(pipeline, os::vkSpace, false);
         drain();
     }
 }

@@ -23,6 +23,9 @@ using namespace klv;
 
 namespace {
 
+// The settings the program reads and writes, beside the fuzzed files.
+Settings settings;
+
 std::filesystem::path& directory() {
     static std::filesystem::path dir;
     return dir;
@@ -54,14 +57,14 @@ struct Values {
 };
 
 Values current() {
-    return {autoEnabled, spellEnabled, layoutLang, uiLang};
+    return {settings.autoEnabled, settings.spellEnabled, settings.layoutLang, settings.uiLang};
 }
 
 void setValues(const Values& v) {
-    autoEnabled = v.autoOn;
-    spellEnabled = v.spellOn;
-    layoutLang = v.lang;
-    uiLang = v.ui;
+    settings.autoEnabled = v.autoOn;
+    settings.spellEnabled = v.spellOn;
+    settings.layoutLang = v.lang;
+    settings.uiLang = v.ui;
 }
 
 const Values defaults{true, true, "ru", ""};
@@ -73,7 +76,7 @@ std::string describe(const Values& v) {
 }
 
 std::set<std::string> exceptionSet() {
-    return {exceptions.begin(), exceptions.end()};
+    return {settings.exceptions.begin(), settings.exceptions.end()};
 }
 
 void fuzzSettings(std::string_view content) {
@@ -83,22 +86,22 @@ void fuzzSettings(std::string_view content) {
     const std::string what = fuzz::quoted(content);
 
     setValues(defaults);
-    exceptions.clear();
-    loadSettings();
+    settings.exceptions.clear();
+    loadSettings(settings);
     const Values read = current();
     // Values are stored trimmed and lower-cased.
     FUZZ_CHECK(read.lang == lowerCase(trimWhiteSpace(read.lang)), what);
     FUZZ_CHECK(read.ui == lowerCase(trimWhiteSpace(read.ui)), what);
-    FUZZ_CHECK(exceptions.empty(), what);
+    FUZZ_CHECK(settings.exceptions.empty(), what);
 
-    saveSettings();
+    saveSettings(settings);
     const std::string written = readBytes(ini);
     FUZZ_CHECK(written == "lang=" + read.lang + "\r\nauto=" + (read.autoOn ? "1" : "0") +
                               "\r\nspell=" + (read.spellOn ? "1" : "0") + "\r\nui=" + read.ui + "\r\n",
                what + " wrote " + fuzz::quoted(written));
 
     setValues(others);
-    loadSettings();
+    loadSettings(settings);
     FUZZ_CHECK(current() == read, what + " read " + describe(read) + " then " + describe(current()));
 }
 
@@ -109,8 +112,8 @@ void fuzzExceptions(std::string_view content) {
     const std::string what = fuzz::quoted(content);
 
     setValues(defaults);
-    exceptions.clear();
-    loadSettings();
+    settings.exceptions.clear();
+    loadSettings(settings);
     FUZZ_CHECK(current() == defaults, what);
     const std::set<std::string> read = exceptionSet();
     for (const std::string& word : read) {
@@ -121,20 +124,20 @@ void fuzzExceptions(std::string_view content) {
     // Learning a word appends it and nothing else; the next start knows it
     // and still knows every word before it.
     const std::string learned = "Ghbdtn";
-    saveException(learned);
+    saveException(settings, learned);
     const std::string lineEnd = content.empty() || content.back() == '\n' ? "" : "\r\n";
     FUZZ_CHECK(readBytes(exc) == std::string(content) + lineEnd + learned + "\r\n", what);
-    exceptions.clear();
-    loadSettings();
+    settings.exceptions.clear();
+    loadSettings(settings);
     std::set<std::string> expected = read;
     expected.insert(lowerCase(learned));
     FUZZ_CHECK(exceptionSet() == expected, what + " lost words after learning " + learned);
 
     // The words read, written one by one to a new file, read back the same.
     std::filesystem::remove(exc);
-    for (const std::string& word : read) saveException(word);
-    exceptions.clear();
-    loadSettings();
+    for (const std::string& word : read) saveException(settings, word);
+    settings.exceptions.clear();
+    loadSettings(settings);
     FUZZ_CHECK(exceptionSet() == read, what);
 }
 
@@ -145,7 +148,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!mkdtemp(pattern.data())) std::abort();
     directory() = pattern;
     std::atexit(removeDirectory);
-    exePath = (directory() / "Klavorant.exe").string();
+    settings.exePath = (directory() / "Klavorant.exe").string();
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/bridge.h"
 #include "fuzz_support.h"
 #include "lang/switch_decision.h"
 #include "lang/unicode.h"
@@ -16,9 +17,12 @@ using namespace klv;
 namespace {
 
 // The 26 letter keys and the nine punctuation keys a recorded sequence holds.
-constexpr std::uint16_t recordedKeys[] = {65, 66, 67,  68,  69,  70,  71,  72,  73,  74,  75, 76,
-                                          77, 78, 79,  80,  81,  82,  83,  84,  85,  86,  87, 88,
-                                          89, 90, 186, 188, 190, 191, 192, 219, 220, 221, 222};
+// clang-format off
+constexpr std::uint16_t recordedKeys[] = {
+    'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W',
+    'X', 'Y', 'Z', os::vkOem1, os::vkOemComma, os::vkOemPeriod, os::vkOem2, os::vkOem3, os::vkOem4, os::vkOem5,
+    os::vkOem6, os::vkOem7};
+// clang-format on
 
 // The decision as its rules read, written apart from the real one: the
 // guards first, then one row of the table of the two readings' ranks, each
@@ -124,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Shift on a letter key does not change the decision.
     std::vector<Key> flipped = keys;
     for (Key& k : flipped)
-        if (k.VK >= 65 && k.VK <= 90) k.Upper = !k.Upper;
+        if (k.VK >= os::vkA && k.VK <= os::vkZ) k.Upper = !k.Upper;
     FUZZ_CHECK(ShouldSwitch(flipped, cur, alt, exceptions) == answer, what);
 
     // The boundary decision agrees with it and only offers a change.
@@ -138,10 +142,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fix) {
         FUZZ_CHECK(fix->orig == Text(cur, keys), what);
         FUZZ_CHECK(fix->fixed != fix->orig, what);
-        FUZZ_CHECK((fix->switchTo != switchNone) == answer, what);
+        FUZZ_CHECK((fix->switchTo != SwitchTarget::none) == answer, what);
         if (answer) {
-            FUZZ_CHECK(fix->switchTo == (&alt == context.en ? switchToEnglish : switchToSecond), what);
-            FUZZ_CHECK(fix->undoTo == 3 - fix->switchTo, what);
+            const bool toEnglish = &alt == context.en;
+            FUZZ_CHECK(fix->switchTo == (toEnglish ? SwitchTarget::toEnglish : SwitchTarget::toSecond), what);
+            FUZZ_CHECK(fix->undoTo == (toEnglish ? SwitchTarget::toSecond : SwitchTarget::toEnglish), what);
         }
         if (!spell) FUZZ_CHECK(fix->fixed == Text(alt, keys), what);
     } else {

@@ -46,11 +46,25 @@ struct kbdHookEvent {
     std::uintptr_t dwExtraInfo = 0;
 };
 
+// Virtual-key codes. <windows.h> names no letter keys: a letter key's code is
+// the ASCII code of its capital.
+inline constexpr std::uint16_t vkCancel = 0x03, vkBack = 0x08, vkTab = 0x09, vkReturn = 0x0D, vkShift = 0x10,
+                               vkControl = 0x11, vkMenu = 0x12, vkPause = 0x13, vkCapital = 0x14, vkEscape = 0x1B,
+                               vkSpace = 0x20, vkEnd = 0x23, vkHome = 0x24, vkLeft = 0x25, vkRight = 0x27,
+                               vkInsert = 0x2D, vkDelete = 0x2E, vkLWin = 0x5B, vkNumpad5 = 0x65, vkF1 = 0x70,
+                               vkF5 = 0x74, vkRWin = 0x5C, vkLShift = 0xA0, vkRShift = 0xA1, vkLControl = 0xA2,
+                               vkRControl = 0xA3, vkLMenu = 0xA4, vkRMenu = 0xA5, vkPacket = 0xE7;
+inline constexpr std::uint16_t vkA = 'A', vkC = 'C', vkQ = 'Q', vkZ = 'Z';
+inline constexpr std::uint16_t vkOem1 = 0xBA, vkOemPlus = 0xBB, vkOemComma = 0xBC, vkOemMinus = 0xBD,
+                               vkOemPeriod = 0xBE, vkOem2 = 0xBF, vkOem3 = 0xC0, vkOem4 = 0xDB, vkOem5 = 0xDC,
+                               vkOem6 = 0xDD, vkOem7 = 0xDE;
+
+inline constexpr std::uint32_t keyeventfExtendedKey = 0x0001;
 inline constexpr std::uint32_t keyeventfKeyUp = 0x0002;
 inline constexpr std::uint32_t keyeventfUnicode = 0x0004;
-inline constexpr std::uint32_t llkhfInjected = 0x10;
+inline constexpr std::uint32_t llkhfExtended = 0x01, llkhfInjected = 0x10;
 inline constexpr std::uint32_t wmKeyDown = 0x100, wmKeyUp = 0x101, wmSysKeyDown = 0x104, wmSysKeyUp = 0x105;
-inline constexpr std::uint32_t wmLButtonDown = 0x201, wmRButtonDown = 0x204, wmMButtonDown = 0x207;
+inline constexpr std::uint32_t wmLButtonDown = 0x201, wmLButtonUp = 0x202, wmRButtonDown = 0x204, wmMButtonDown = 0x207;
 inline constexpr std::uint32_t wmInputLangChangeRequest = 0x50;
 
 // ---- Windows and keyboard layouts ----

@@ -72,12 +72,11 @@ void appendText(std::vector<os::input>& records, std::string_view text) {
 }
 
 void appendLines(std::vector<os::input>& records, std::string_view text) {
-    constexpr std::uint16_t vkReturn = 13;
     std::size_t start = 0;
     for (std::size_t pos = 0; pos < text.size(); ++pos) {
         if (text[pos] != '\r' && text[pos] != '\n') continue;
         appendText(records, text.substr(start, pos - start));
-        appendKeyTaps(records, vkReturn, 1);
+        appendKeyTaps(records, os::vkReturn, 1);
         if (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ++pos;
         start = pos + 1;
     }

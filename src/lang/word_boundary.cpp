@@ -15,14 +15,14 @@ std::optional<WordFix> decideWordFix(std::span<const Key> keys, const WordContex
     fix.orig = Text(current, keys);
     const bool doSwitch = context.autoEnabled && ShouldSwitch(keys, current, other, exceptions);
     const Layout& target = doSwitch ? other : current;
-    if (doSwitch) fix.switchTo = &target == context.en ? switchToEnglish : switchToSecond;
+    if (doSwitch) fix.switchTo = &target == context.en ? SwitchTarget::toEnglish : SwitchTarget::toSecond;
     fix.fixed = Text(target, keys);
     if (context.spellEnabled) {
         SplitResult split = SplitCore(target, fix.fixed);
         if (const auto corrected = Correct(target, split.core, exceptions)) fix.fixed = *corrected + split.tail;
     }
     if (fix.fixed == fix.orig) return std::nullopt;
-    fix.undoTo = fix.switchTo != switchNone ? 3 - fix.switchTo : switchNone;
+    fix.undoTo = reverseSwitch(fix.switchTo);
     return fix;
 }
 

@@ -13,15 +13,25 @@
 namespace klv {
 
 // Layout switch a fix asks for: none, to the second language, to English.
-inline constexpr std::int64_t switchNone = 0;
-inline constexpr std::int64_t switchToSecond = 1;
-inline constexpr std::int64_t switchToEnglish = 2;
+enum class SwitchTarget : std::int64_t { none = 0, toSecond = 1, toEnglish = 2 };
+
+// The switch that takes this one back; none for none.
+constexpr SwitchTarget reverseSwitch(SwitchTarget s) {
+    switch (s) {
+        case SwitchTarget::toSecond:
+            return SwitchTarget::toEnglish;
+        case SwitchTarget::toEnglish:
+            return SwitchTarget::toSecond;
+        default:
+            return SwitchTarget::none;
+    }
+}
 
 struct WordFix {
     std::string orig;   // the word as typed
     std::string fixed;  // the text to type in its place
-    std::int64_t switchTo = switchNone;
-    std::int64_t undoTo = switchNone;  // the switch that reverses this one
+    SwitchTarget switchTo = SwitchTarget::none;
+    SwitchTarget undoTo = SwitchTarget::none;  // the switch that reverses this one
 };
 
 struct WordContext {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "lang/unicode.h"
-#include "persistence/settings.h"
 
 namespace klv {
 
@@ -31,11 +30,14 @@ bool autostartOn() {
     return os::regQueryValueSize(run->get(), std::u16string(autostartValueName), size) == os::errorSuccess;
 }
 
-bool setAutostart(bool on) {
+bool setAutostart(bool on, std::string_view exePath) {
     const std::optional<RegistryKey> run = openRunKey(true);
     if (!run) return false;
     if (on) {
-        std::optional<std::u16string> data = u16("\"" + exePath + "\"");
+        std::string quoted = "\"";
+        quoted.append(exePath);
+        quoted += '"';
+        std::optional<std::u16string> data = u16(quoted);
         if (!data) return false;
         // The size counts UTF-16 code units, the terminating NUL included.
         auto bytes = static_cast<std::uint32_t>(data->size() * sizeof(char16_t));

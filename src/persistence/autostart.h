@@ -38,6 +38,7 @@ private:
 // The Run key, opened for reading or writing; nothing when it cannot be opened.
 std::optional<RegistryKey> openRunKey(bool write);
 bool autostartOn();
-bool setAutostart(bool on);
+// The entry starts the executable at exePath.
+bool setAutostart(bool on, std::string_view exePath);
 
 }  // namespace klv

@@ -12,14 +12,18 @@
 
 namespace klv {
 
-// Process-wide settings (changed after start-up only under stateMu).
-extern bool autoEnabled;
-extern bool spellEnabled;
-extern std::string layoutLang;
-extern std::string uiLang;
-extern WordSet exceptions;
-// Full path of the running executable (UTF-8), set first thing at start-up.
-extern std::string exePath;
+// The settings variables and the learned words. A fresh record holds the
+// defaults of a program without its files.
+struct Settings {
+    bool autoEnabled = true;
+    bool spellEnabled = true;
+    std::string layoutLang = "ru";  // the second language: "ru" or "uk"
+    std::string uiLang;             // empty: not chosen yet
+    WordSet exceptions;
+    // Full path of the running executable (UTF-8), set first thing at start-up:
+    // both files live beside it.
+    std::string exePath;
+};
 
 // Windows path rules on plain strings: "\" and "/" both separate, a volume
 // such as "C:" stays; "." for a path without a directory.
@@ -32,10 +36,10 @@ std::string joinPath(std::string_view directory, std::string_view name);
 // False when the file cannot be opened.
 bool readLines(const std::string& path, const std::function<void(std::string_view)>& onLine);
 
-std::string iniPath();
-std::string excPath();
-void loadSettings();
-void saveSettings();
-void saveException(std::string_view word);
+std::string iniPath(const Settings& settings);
+std::string excPath(const Settings& settings);
+void loadSettings(Settings& settings);
+void saveSettings(const Settings& settings);
+void saveException(const Settings& settings, std::string_view word);
 
 }  // namespace klv

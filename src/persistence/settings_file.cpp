@@ -22,13 +22,6 @@
 
 namespace klv {
 
-bool autoEnabled = true;
-bool spellEnabled = true;
-std::string layoutLang = "ru";
-std::string uiLang;
-WordSet exceptions;
-std::string exePath;
-
 namespace {
 
 constexpr std::string_view iniName = "klavorant.ini";
@@ -198,51 +191,51 @@ std::string joinPath(std::string_view directory, std::string_view name) {
     return cleanPath(joined);
 }
 
-std::string iniPath() {
-    return joinPath(directoryOf(exePath), iniName);
+std::string iniPath(const Settings& settings) {
+    return joinPath(directoryOf(settings.exePath), iniName);
 }
-std::string excPath() {
-    return joinPath(directoryOf(exePath), excName);
+std::string excPath(const Settings& settings) {
+    return joinPath(directoryOf(settings.exePath), excName);
 }
 
-void loadSettings() {
-    readLines(iniPath(), [](std::string_view raw) {
+void loadSettings(Settings& settings) {
+    readLines(iniPath(settings), [&settings](std::string_view raw) {
         std::string line = trimWhiteSpace(raw);
         std::size_t eq = line.find('=');
         if (eq == std::string::npos) return;
         std::string key = lowerCase(trimWhiteSpace(std::string_view(line).substr(0, eq)));
         std::string value = trimWhiteSpace(std::string_view(line).substr(eq + 1));
         if (key == "lang") {
-            layoutLang = lowerCase(value);
+            settings.layoutLang = lowerCase(value);
         } else if (key == "ui") {
-            uiLang = lowerCase(value);
+            settings.uiLang = lowerCase(value);
         } else if (key == "auto") {
-            autoEnabled = value != "0";
+            settings.autoEnabled = value != "0";
         } else if (key == "spell") {
-            spellEnabled = value != "0";
+            settings.spellEnabled = value != "0";
         }
     });
-    readLines(excPath(), [](std::string_view raw) {
+    readLines(excPath(settings), [&settings](std::string_view raw) {
         std::string word = lowerCase(trimWhiteSpace(raw));
-        if (!word.empty()) exceptions.insert(std::move(word));
+        if (!word.empty()) settings.exceptions.insert(std::move(word));
     });
 }
 
 namespace {
 
-std::string settingsText() {
+std::string settingsText(const Settings& settings) {
     std::string text;
-    text += "lang=" + layoutLang + "\r\n";
-    text += std::string("auto=") + (autoEnabled ? "1" : "0") + "\r\n";
-    text += std::string("spell=") + (spellEnabled ? "1" : "0") + "\r\n";
-    text += "ui=" + uiLang + "\r\n";
+    text += "lang=" + settings.layoutLang + "\r\n";
+    text += std::string("auto=") + (settings.autoEnabled ? "1" : "0") + "\r\n";
+    text += std::string("spell=") + (settings.spellEnabled ? "1" : "0") + "\r\n";
+    text += "ui=" + settings.uiLang + "\r\n";
     return text;
 }
 
 }  // namespace
 
-void saveSettings() {
-    writeFile(iniPath(), "wb", settingsText());
+void saveSettings(const Settings& settings) {
+    writeFile(iniPath(settings), "wb", settingsText(settings));
 }
 
 namespace {
@@ -257,8 +250,8 @@ bool endsWithLineFeed(const std::string& path) {
 
 }  // namespace
 
-void saveException(std::string_view word) {
-    const std::string path = excPath();
+void saveException(const Settings& settings, std::string_view word) {
+    const std::string path = excPath(settings);
     std::string text;
     // Appended to an unterminated last line the word would merge with it, and
     // both would be lost as exceptions.

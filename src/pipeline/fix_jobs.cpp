@@ -10,76 +10,71 @@
 #include "pipeline/held_keys.h"
 #include "pipeline/left_alone.h"
 #include "pipeline/selection_conversion.h"
-#include "pipeline/typing_state.h"
 
 namespace klv {
 
-BoundedQueue<job, jobQueueCapacity> jobQueue;
-std::optional<job> lastJob;
-std::int64_t keysSinceFix = 0;
-
 namespace {
-
-constexpr std::uint16_t vkBack = 8, vkReturn = 13, vkSpace = 32;
 
 // The only consumer of the queue is this same thread, so a request that finds
 // the queue full could never get in by waiting: it is dropped and the state it
 // would have consumed (the word, the undo) stays for the next attempt.
-bool queue(job j) {
-    if (!jobQueue.tryPut(std::move(j))) return false;
-    os::postMessage(mainWindow, msgRunJobs, 0, 0);
+bool queue(Pipeline& p, job j) {
+    if (!p.typing.jobQueue.tryPut(std::move(j))) return false;
+    os::postMessage(p.mainWindow, msgRunJobs, 0, 0);
     return true;
 }
 
 // Ends the running job on every way out of doJob.
 struct RunningJob {
-    RunningJob() = default;
+    explicit RunningJob(Pipeline& pipeline) : p(pipeline) {}
     RunningJob(const RunningJob&) = delete;
     RunningJob& operator=(const RunningJob&) = delete;
     ~RunningJob() {
-        std::lock_guard<std::mutex> lock(stateMu);
-        jobRunning = false;
+        std::lock_guard<std::mutex> lock(p.stateMu);
+        p.typing.jobRunning = false;
     }
+    Pipeline& p;
 };
 
 }  // namespace
 
 std::string boundaryText(std::uint16_t boundary) {
-    if (boundary == 9) return "\t";
-    if (boundary == 32) return " ";
+    if (boundary == os::vkTab) return "\t";
+    if (boundary == os::vkSpace) return " ";
     return {};
 }
 
-void manualFix() {
+void manualFix(Pipeline& p) {
+    TypingState& t = p.typing;
     const ForegroundLayout fg = fgLayout();
-    const LayoutPair pair = layoutFor(fg.hkl);
-    if (!pair.current || leaveAlone(fg.window)) return;
+    const LayoutPair pair = layoutFor(p, fg.hkl);
+    if (!pair.current || leaveAlone(t, fg.window)) return;
 
-    if (lastJob && keysSinceFix == 0 && keyBuf.empty()) {
+    if (t.lastJob && t.keysSinceFix == 0 && t.keyBuf.empty()) {
         job undo;
         undo.kind = jobUndo;
-        undo.orig = lastJob->fixed;
-        undo.fixed = lastJob->orig;
-        undo.switchTo = lastJob->undoTo;
-        undo.boundary = lastJob->boundary;
-        undo.spaces = lastJob->spaces;
-        if (queue(std::move(undo))) lastJob.reset();
+        undo.orig = t.lastJob->fixed;
+        undo.fixed = t.lastJob->orig;
+        undo.switchTo = t.lastJob->undoTo;
+        undo.boundary = t.lastJob->boundary;
+        undo.spaces = t.lastJob->spaces;
+        if (queue(p, std::move(undo))) t.lastJob.reset();
         return;
     }
-    if (!keyBuf.empty()) {
+    if (!t.keyBuf.empty()) {
         job manual;
         manual.kind = jobManual;
-        manual.orig = Text(*pair.current, keyBuf);
-        manual.fixed = Text(*pair.other, keyBuf);
-        manual.switchTo = pair.other == &enLayout ? 2 : 1;
-        if (queue(std::move(manual))) resetWord();
+        manual.orig = Text(*pair.current, t.keyBuf);
+        manual.fixed = Text(*pair.other, t.keyBuf);
+        manual.switchTo = pair.other == &p.enLayout ? SwitchTarget::toEnglish : SwitchTarget::toSecond;
+        if (queue(p, std::move(manual))) resetWord(t);
         return;
     }
     job selection;
     selection.kind = jobSelection;
     selection.from = pair.current;
     selection.to = pair.other;
-    queue(std::move(selection));
+    queue(p, std::move(selection));
 }
 
 namespace {
@@ -88,7 +83,7 @@ namespace {
 // a web form acts on them (moves the focus, submits) instead of receiving a
 // character.
 void appendBoundary(std::vector<os::input>& records, std::uint16_t boundary) {
-    if (boundary == vkSpace)
+    if (boundary == os::vkSpace)
         appendText(records, " ");
     else if (boundary != 0)
         appendKeyTaps(records, boundary, 1);
@@ -96,7 +91,7 @@ void appendBoundary(std::vector<os::input>& records, std::uint16_t boundary) {
 
 }  // namespace
 
-void doJob(job j) {
+void doJob(Pipeline& p, job j) {
     const os::Handle window = fgLayout().window;
     if (j.kind == jobAuto || j.kind == jobManual || j.kind == jobUndo) {
         const std::string spaces(static_cast<std::size_t>(std::max<std::int64_t>(j.spaces, 0)), ' ');
@@ -105,7 +100,7 @@ void doJob(job j) {
         // One SendInput call for the whole fix: atomic on Windows, so no key
         // of the user lands inside it.
         std::vector<os::input> records;
-        appendKeyTaps(records, vkBack, static_cast<long>(erase));
+        appendKeyTaps(records, os::vkBack, static_cast<long>(erase));
         appendText(records, j.fixed);
         if (j.kind == jobAuto) appendBoundary(records, j.boundary);
         if (j.kind == jobUndo) {
@@ -113,46 +108,47 @@ void doJob(job j) {
             if (!boundaryText(j.boundary).empty()) appendBoundary(records, j.boundary);
             appendText(records, spaces);
         }
-        if (j.switchTo != 0) switchLayout(window, j.switchTo == 1, layoutLang);
-        sendOwn(records);
+        if (j.switchTo != SwitchTarget::none)
+            switchLayout(window, j.switchTo == SwitchTarget::toSecond, p.settings.layoutLang);
+        sendOwn(p, records);
         if (j.kind == jobAuto) {
-            std::lock_guard<std::mutex> lock(stateMu);
+            std::lock_guard<std::mutex> lock(p.stateMu);
             // Enter has acted by now (a line broken, a form submitted): no
             // undo can take it back, so a fix that ended with it is final.
-            if (j.boundary == vkReturn)
-                lastJob.reset();
+            if (j.boundary == os::vkReturn)
+                p.typing.lastJob.reset();
             else
-                lastJob = j;
-            keysSinceFix = 0;
+                p.typing.lastJob = j;
+            p.typing.keysSinceFix = 0;
         } else if (j.kind == jobUndo) {
             {
-                std::lock_guard<std::mutex> lock(stateMu);
-                exceptions.insert(lowerCase(j.fixed));
+                std::lock_guard<std::mutex> lock(p.stateMu);
+                p.settings.exceptions.insert(lowerCase(j.fixed));
             }
             // The file keeps the word as the user typed it.
-            saveException(j.fixed);
+            saveException(p.settings, j.fixed);
         }
     } else if (j.kind == jobSelection) {
-        convertSelection(window, j.from, j.to);
+        convertSelection(p, window, j.from, j.to);
     }
 }
 
-void runJobs() {
+void runJobs(Pipeline& p) {
     for (;;) {
         std::optional<job> next;
         {
             // The job stays in flight while it runs: keys the user types
             // meanwhile (a conversion waits for the copy, answering the
             // hooks) are held back, so no hook queues a job meanwhile.
-            std::lock_guard<std::mutex> lock(stateMu);
-            next = jobQueue.tryTake();
+            std::lock_guard<std::mutex> lock(p.stateMu);
+            next = p.typing.jobQueue.tryTake();
             if (!next) break;
-            jobRunning = true;
+            p.typing.jobRunning = true;
         }
-        const RunningJob running;
-        doJob(std::move(*next));
+        const RunningJob running(p);
+        doJob(p, std::move(*next));
     }
-    replayHeldKeys();
+    replayHeldKeys(p);
 }
 
 }  // namespace klv

@@ -4,148 +4,141 @@
 #include <mutex>
 
 #include "bridge/keystrokes.h"
-#include "pipeline/fix_jobs.h"
 #include "pipeline/key_capture.h"
-#include "pipeline/typing_state.h"
 
 namespace klv {
 
-std::vector<HeldKey> heldKeys;
-std::deque<HeldKey> replayingKeys;
-std::int64_t ownEventsPending = 0;
-bool jobRunning = false;
-
 namespace {
-
-constexpr std::uint32_t keyeventfExtendedKey = 0x0001;
-
-std::uint64_t nextOrder = 0;    // guarded by stateMu
-std::int64_t lastProgress = 0;  // the latest own event sent or back; guarded by stateMu
-bool replayAsked = false;       // a msgRunJobs for the held keys is on its way; guarded by stateMu
 
 // stateMu held. A fix or a conversion is in flight: keys typed again are held
 // once more, like the user's.
-bool fixInFlight() {
-    return jobRunning || jobQueue.size() != 0 || ownEventsPending > 0;
+bool fixInFlight(const TypingState& t) {
+    return t.jobRunning || t.jobQueue.size() != 0 || t.ownEventsPending > 0;
 }
 
 // Keys typed again ahead of keys typed later: a key held again goes before
 // every key held since its first hold.
-void hold(const HeldKey& key) {
-    const auto place = std::upper_bound(heldKeys.begin(), heldKeys.end(), key.order,
+void hold(TypingState& t, const HeldKey& key) {
+    const auto place = std::upper_bound(t.heldKeys.begin(), t.heldKeys.end(), key.order,
                                         [](std::uint64_t order, const HeldKey& k) { return order < k.order; });
-    heldKeys.insert(place, key);
+    t.heldKeys.insert(place, key);
 }
 
 // stateMu held. Once nothing is in flight the main loop types the held keys again.
-void askForReplayWhenDue() {
-    if (replayAsked || heldKeys.empty() || typingInFlight()) return;
-    replayAsked = true;
-    os::postMessage(mainWindow, msgRunJobs, 0, 0);
+void askForReplayWhenDue(Pipeline& p) {
+    TypingState& t = p.typing;
+    if (t.replayAsked || t.heldKeys.empty() || typingInFlight(t)) return;
+    t.replayAsked = true;
+    os::postMessage(p.mainWindow, msgRunJobs, 0, 0);
 }
 
 // stateMu held. Own events that never came back (a hook the system dropped,
 // input it refused) must not hold the user's typing for good.
-void giveUpOnLostEvents(std::int64_t now) {
-    if (jobRunning || jobQueue.size() != 0 || (ownEventsPending == 0 && replayingKeys.empty())) return;
-    if (now - lastProgress <= flightTimeout) return;
-    ownEventsPending = 0;
-    replayingKeys.clear();
+void giveUpOnLostEvents(TypingState& t, std::int64_t now) {
+    if (t.jobRunning || t.jobQueue.size() != 0 || (t.ownEventsPending == 0 && t.replayingKeys.empty())) return;
+    if (now - t.lastProgress <= flightTimeout) return;
+    t.ownEventsPending = 0;
+    t.replayingKeys.clear();
 }
 
 }  // namespace
 
-bool typingInFlight() {
-    return fixInFlight() || !replayingKeys.empty();
+bool typingInFlight(const TypingState& typing) {
+    return fixInFlight(typing) || !typing.replayingKeys.empty();
 }
 
-bool holdUserKey(std::uint16_t vk, std::uint16_t scan, bool pressed, bool extended) {
-    std::lock_guard<std::mutex> lock(stateMu);
+bool holdUserKey(Pipeline& p, std::uint16_t vk, std::uint16_t scan, bool pressed, bool extended) {
+    std::lock_guard<std::mutex> lock(p.stateMu);
+    TypingState& t = p.typing;
     const std::int64_t now = os::monotonicNanos();
-    giveUpOnLostEvents(now);
+    giveUpOnLostEvents(t, now);
     // Behind keys already held, even once nothing is in flight: their replay
     // may not have been sent yet.
-    if (!typingInFlight() && heldKeys.empty()) return false;
-    hold(HeldKey{vk, scan, pressed, extended, now, nextOrder++});
-    askForReplayWhenDue();
+    if (!typingInFlight(t) && t.heldKeys.empty()) return false;
+    hold(t, HeldKey{vk, scan, pressed, extended, now, t.nextOrder++});
+    askForReplayWhenDue(p);
     return true;
 }
 
-void ownEventBack() {
-    std::lock_guard<std::mutex> lock(stateMu);
-    if (ownEventsPending > 0) --ownEventsPending;
-    lastProgress = os::monotonicNanos();
-    askForReplayWhenDue();
+void ownEventBack(Pipeline& p) {
+    std::lock_guard<std::mutex> lock(p.stateMu);
+    TypingState& t = p.typing;
+    if (t.ownEventsPending > 0) --t.ownEventsPending;
+    t.lastProgress = os::monotonicNanos();
+    askForReplayWhenDue(p);
 }
 
-bool replayedKeyBack(std::uint16_t vk, std::uint16_t scan, bool pressed, bool extended) {
+bool replayedKeyBack(Pipeline& p, std::uint16_t vk, std::uint16_t scan, bool pressed, bool extended) {
+    TypingState& t = p.typing;
     HeldKey key{vk, scan, pressed, extended, 0, 0};
     {
-        std::lock_guard<std::mutex> lock(stateMu);
-        lastProgress = os::monotonicNanos();
-        if (!replayingKeys.empty()) {
-            key = replayingKeys.front();
-            replayingKeys.pop_front();
+        std::lock_guard<std::mutex> lock(p.stateMu);
+        t.lastProgress = os::monotonicNanos();
+        if (!t.replayingKeys.empty()) {
+            key = t.replayingKeys.front();
+            t.replayingKeys.pop_front();
         } else {
             // Given up on as lost, and back after all.
             key.atNanos = os::monotonicNanos();
-            key.order = nextOrder++;
+            key.order = t.nextOrder++;
         }
-        if (fixInFlight()) {
-            hold(key);
+        if (fixInFlight(t)) {
+            hold(t, key);
             return true;
         }
     }
-    const bool withheld = handleKeyAt(key.vk, key.pressed, key.atNanos);
-    std::lock_guard<std::mutex> lock(stateMu);
-    askForReplayWhenDue();
+    const bool withheld = handleKeyAt(p, key.vk, key.pressed, key.atNanos);
+    std::lock_guard<std::mutex> lock(p.stateMu);
+    askForReplayWhenDue(p);
     return withheld;
 }
 
-void sendOwn(std::span<const os::input> records) {
+void sendOwn(Pipeline& p, std::span<const os::input> records) {
     if (records.empty()) return;
+    TypingState& t = p.typing;
     // Held keys typed again are followed through replayingKeys; the rest is
     // the program's own typing.
     const auto own = std::count_if(records.begin(), records.end(),
                                    [](const os::input& r) { return r.Ki.ExtraInfo != replayMarker; });
     {
-        std::lock_guard<std::mutex> lock(stateMu);
-        ownEventsPending += own;
-        lastProgress = os::monotonicNanos();
+        std::lock_guard<std::mutex> lock(p.stateMu);
+        t.ownEventsPending += own;
+        t.lastProgress = os::monotonicNanos();
     }
     const std::size_t taken = send(records);
     if (taken >= records.size()) return;
     // What the system refused never comes back through the hook; held keys
     // it refused are lost like any input it refuses.
-    std::lock_guard<std::mutex> lock(stateMu);
+    std::lock_guard<std::mutex> lock(p.stateMu);
     for (std::size_t i = taken; i < records.size(); ++i) {
         if (records[i].Ki.ExtraInfo != replayMarker) {
-            if (ownEventsPending > 0) --ownEventsPending;
-        } else if (!replayingKeys.empty()) {
-            replayingKeys.pop_back();
+            if (t.ownEventsPending > 0) --t.ownEventsPending;
+        } else if (!t.replayingKeys.empty()) {
+            t.replayingKeys.pop_back();
         }
     }
-    askForReplayWhenDue();
+    askForReplayWhenDue(p);
 }
 
-void replayHeldKeys() {
+void replayHeldKeys(Pipeline& p) {
+    TypingState& t = p.typing;
     std::vector<os::input> records;
     {
-        std::lock_guard<std::mutex> lock(stateMu);
-        replayAsked = false;
-        if (typingInFlight() || heldKeys.empty()) return;
-        for (const HeldKey& key : heldKeys) {
+        std::lock_guard<std::mutex> lock(p.stateMu);
+        t.replayAsked = false;
+        if (typingInFlight(t) || t.heldKeys.empty()) return;
+        for (const HeldKey& key : t.heldKeys) {
             os::input record;
             record.Ki.Vk = key.vk;
             record.Ki.Scan = key.scan;
-            record.Ki.Flags = (key.pressed ? 0 : os::keyeventfKeyUp) | (key.extended ? keyeventfExtendedKey : 0);
+            record.Ki.Flags = (key.pressed ? 0 : os::keyeventfKeyUp) | (key.extended ? os::keyeventfExtendedKey : 0);
             record.Ki.ExtraInfo = replayMarker;
             records.push_back(record);
-            replayingKeys.push_back(key);
+            t.replayingKeys.push_back(key);
         }
-        heldKeys.clear();
+        t.heldKeys.clear();
     }
-    sendOwn(records);
+    sendOwn(p, records);
 }
 
 }  // namespace klv

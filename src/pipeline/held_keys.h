@@ -10,11 +10,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <span>
-#include <vector>
 
 #include "bridge/bridge.h"
+#include "pipeline/typing_state.h"
 
 namespace klv {
 
@@ -26,37 +25,22 @@ inline constexpr std::uintptr_t replayMarker = 0x4B4C5633;  // "KLV3"
 // held for good.
 inline constexpr std::int64_t flightTimeout = 1'500'000'000;  // ns
 
-struct HeldKey {
-    std::uint16_t vk = 0;
-    std::uint16_t scan = 0;
-    bool pressed = false;
-    bool extended = false;
-    std::int64_t atNanos = 0;  // when the user typed it: the double Shift is timed by it
-    std::uint64_t order = 0;   // its place in the user's typing
-};
-
-// Guarded by stateMu.
-extern std::vector<HeldKey> heldKeys;      // held back, in typing order
-extern std::deque<HeldKey> replayingKeys;  // typed again, not yet back through the hook
-extern std::int64_t ownEventsPending;      // own synthesized events not yet back through the hook
-extern bool jobRunning;
-
 // With stateMu held: a job is queued or running, or own events are on their way.
-bool typingInFlight();
+bool typingInFlight(const TypingState& typing);
 
 // The hook's part, each taking stateMu itself. True: withhold the event.
 // An event of the user's:
-bool holdUserKey(std::uint16_t vk, std::uint16_t scan, bool pressed, bool extended);
+bool holdUserKey(Pipeline& p, std::uint16_t vk, std::uint16_t scan, bool pressed, bool extended);
 // One of the program's own events, back through the hook:
-void ownEventBack();
+void ownEventBack(Pipeline& p);
 // A held key typed again, back through the hook: held again while a fix is in
 // flight, otherwise handled as typing at the time the user typed it.
-bool replayedKeyBack(std::uint16_t vk, std::uint16_t scan, bool pressed, bool extended);
+bool replayedKeyBack(Pipeline& p, std::uint16_t vk, std::uint16_t scan, bool pressed, bool extended);
 
 // The program's own typing, in one SendInput call, counted in flight until
 // every event of it has come back through the hook. Called without stateMu.
-void sendOwn(std::span<const os::input> records);
+void sendOwn(Pipeline& p, std::span<const os::input> records);
 // Types the held keys again once nothing is in flight (main loop, without stateMu).
-void replayHeldKeys();
+void replayHeldKeys(Pipeline& p);
 
 }  // namespace klv

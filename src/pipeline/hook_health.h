@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "bridge/bridge.h"
+#include "pipeline/typing_state.h"
 
 namespace klv {
 
@@ -16,23 +17,13 @@ inline constexpr std::uint32_t missedInputGraceMillis = 500;
 // How often the window's timer calls checkHooks.
 inline constexpr std::uint32_t hookCheckMillis = 1000;
 
-struct HookHandles {
-    os::Handle keyboard = 0;
-    os::Handle mouse = 0;
-};
-extern HookHandles hookHandles;
-// The tick of the latest call of either hook procedure; main thread only.
-extern std::uint32_t lastHookTick;
-
-// Called first thing by both hook procedures.
-void noteHookCall();
 // Installs both hooks; false when either could not be installed.
-bool installHooks();
+bool installHooks(HookHealth& hooks);
 // Removes both hooks, installs them again and forgets the typing in progress.
-void reinstallHooks();
+void reinstallHooks(Pipeline& p);
 // True when the session saw input, long enough ago, that neither hook saw.
-bool hooksMissedInput();
+bool hooksMissedInput(const HookHealth& hooks);
 // Reinstalls the hooks when they missed input or one of them is missing.
-void checkHooks();
+void checkHooks(Pipeline& p);
 
 }  // namespace klv

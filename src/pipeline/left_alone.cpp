@@ -1,29 +1,14 @@
 #include "pipeline/left_alone.h"
 
-#include <optional>
-#include <unordered_map>
-
 #include "bridge/focus_and_integrity.h"
-#include "pipeline/fix_jobs.h"
 #include "pipeline/key_capture.h"
-#include "pipeline/typing_state.h"
 
 namespace klv {
 
 namespace {
 
-constexpr std::uint16_t vkBack = 8;
 // Window handles come and go; the cache never grows past a working set.
 constexpr std::size_t integrityCacheLimit = 256;
-
-struct IntegrityAnswer {
-    os::ProcessId process = 0;
-    bool above = false;
-};
-
-// Guarded by stateMu.
-std::unordered_map<os::Handle, IntegrityAnswer> integrityAnswers;
-std::optional<std::uint32_t> ownIntegrity;
 
 char16_t asciiLower(char16_t c) {
     return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
@@ -40,19 +25,19 @@ bool containsEdit(std::u16string_view className) {
     return false;
 }
 
-std::uint32_t ourIntegrity() {
-    if (!ownIntegrity) {
+std::uint32_t ourIntegrity(TypingState& t) {
+    if (!t.ownIntegrity) {
         std::uint32_t level = os::integrityMedium;
         // Our own token is always readable; should it not be, a normal user's
         // level is the likely one.
         if (!os::processIntegrity(os::currentProcessId(), level)) level = os::integrityMedium;
-        ownIntegrity = level;
+        t.ownIntegrity = level;
     }
-    return *ownIntegrity;
+    return *t.ownIntegrity;
 }
 
 bool continuesWord(std::uint16_t vk) {
-    return WordKey(vk) || vk == vkBack;
+    return WordKey(vk) || vk == os::vkBack;
 }
 
 }  // namespace
@@ -68,36 +53,31 @@ bool focusIsPassword(os::Handle window) {
     return isPasswordEdit(os::windowClassName(focus), os::windowStyle(focus));
 }
 
-bool runsAboveUs(os::Handle window) {
+bool runsAboveUs(TypingState& typing, os::Handle window) {
     const os::ProcessId process = os::windowProcess(window);
     if (process == 0) return false;
-    const auto known = integrityAnswers.find(window);
+    const auto known = typing.integrityAnswers.find(window);
     // A handle that now belongs to another process is another window.
-    if (known != integrityAnswers.end() && known->second.process == process) return known->second.above;
+    if (known != typing.integrityAnswers.end() && known->second.process == process) return known->second.above;
 
     std::uint32_t level = 0;
     // A process this one may not even query is not one it can type into.
-    const bool above = !os::processIntegrity(process, level) || level > ourIntegrity();
-    if (integrityAnswers.size() >= integrityCacheLimit) integrityAnswers.clear();
-    integrityAnswers[window] = {process, above};
+    const bool above = !os::processIntegrity(process, level) || level > ourIntegrity(typing);
+    if (typing.integrityAnswers.size() >= integrityCacheLimit) typing.integrityAnswers.clear();
+    typing.integrityAnswers[window] = {process, above};
     return above;
 }
 
-bool leaveAlone(os::Handle window) {
-    return focusIsPassword(window) || runsAboveUs(window);
+bool leaveAlone(TypingState& typing, os::Handle window) {
+    return focusIsPassword(window) || runsAboveUs(typing, window);
 }
 
-bool leaveKeyAlone(os::Handle window, std::uint16_t vk) {
-    if (!leaveAlone(window) && !wordLeftAlone) return false;
-    resetWord();
-    lastJob.reset();
-    wordLeftAlone = continuesWord(vk);
+bool leaveKeyAlone(TypingState& typing, os::Handle window, std::uint16_t vk) {
+    if (!leaveAlone(typing, window) && !typing.wordLeftAlone) return false;
+    resetWord(typing);
+    typing.lastJob.reset();
+    typing.wordLeftAlone = continuesWord(vk);
     return true;
-}
-
-void forgetIntegrityAnswers() {
-    integrityAnswers.clear();
-    ownIntegrity.reset();
 }
 
 }  // namespace klv

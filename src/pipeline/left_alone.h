@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "bridge/bridge.h"
+#include "pipeline/typing_state.h"
 
 namespace klv {
 
@@ -22,15 +23,12 @@ bool isPasswordEdit(std::u16string_view className, std::uint32_t style);
 bool focusIsPassword(os::Handle window);
 // The window's process runs at a higher integrity level than this one, or its
 // level cannot be read. Answered once per window.
-bool runsAboveUs(os::Handle window);
-bool leaveAlone(os::Handle window);
+bool runsAboveUs(TypingState& typing, os::Handle window);
+bool leaveAlone(TypingState& typing, os::Handle window);
 // For a key-down in the keyboard hook: true when the key is to pass untouched
 // and forgets the word and the undo. Once a key of a word was left alone the
 // rest of that word is too, so a word is never judged on its tail only (the
 // focus watch answers a moment after the focus moves).
-bool leaveKeyAlone(os::Handle window, std::uint16_t vk);
-
-// Back to no cached answers (for the unit tests' fresh state).
-void forgetIntegrityAnswers();
+bool leaveKeyAlone(TypingState& typing, os::Handle window, std::uint16_t vk);
 
 }  // namespace klv

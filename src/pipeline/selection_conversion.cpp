@@ -11,7 +11,6 @@
 #include "lang/unicode.h"
 #include "persistence/settings.h"
 #include "pipeline/held_keys.h"
-#include "pipeline/typing_state.h"
 
 namespace klv {
 namespace {
@@ -20,7 +19,6 @@ constexpr int copyPolls = 25;
 constexpr std::uint32_t copyPollMillis = 20;
 constexpr std::uint32_t settleMillis = 30;
 constexpr std::uint32_t restoreMillis = 60;
-constexpr std::uint16_t vkControl = 0x11, vkC = 0x43;
 
 os::input keyEvent(std::uint16_t vk, std::uint32_t flags) {
     os::input record;
@@ -31,10 +29,11 @@ os::input keyEvent(std::uint16_t vk, std::uint32_t flags) {
 }
 
 // Ctrl+C as one SendInput call, so nothing the user types can land between.
-void sendCopy() {
-    const std::array<os::input, 4> events{keyEvent(vkControl, 0), keyEvent(vkC, 0), keyEvent(vkC, os::keyeventfKeyUp),
-                                          keyEvent(vkControl, os::keyeventfKeyUp)};
-    sendOwn(events);
+void sendCopy(Pipeline& p) {
+    const std::array<os::input, 4> events{keyEvent(os::vkControl, 0), keyEvent(os::vkC, 0),
+                                          keyEvent(os::vkC, os::keyeventfKeyUp),
+                                          keyEvent(os::vkControl, os::keyeventfKeyUp)};
+    sendOwn(p, events);
 }
 
 // The Ctrl+C just sent passes this program's own hook on its way to the
@@ -64,11 +63,11 @@ bool endsInSecondLanguage(std::string_view text) {
 
 // The hook procedures may run during every wait below: stateMu is taken only
 // around the conversion itself, never across a wait.
-void convertSelection(os::Handle window, const Layout* /*from*/, const Layout* /*to*/) {
+void convertSelection(Pipeline& p, os::Handle window, const Layout* /*from*/, const Layout* /*to*/) {
     // Each token picks its own direction, so the job's layouts are not needed.
     const std::optional<std::string> saved = clipText();
     const std::uint32_t before = os::clipboardSequenceNumber();
-    sendCopy();
+    sendCopy(p);
     if (!waitForCopy(before)) return;
     os::waitAnsweringHooks(settleMillis);
 
@@ -78,14 +77,14 @@ void convertSelection(os::Handle window, const Layout* /*from*/, const Layout* /
 
     std::string converted;
     {
-        std::lock_guard<std::mutex> lock(stateMu);  // exceptions
-        converted = convertText(enLayout, altLayout, exceptions, *copied);
+        std::lock_guard<std::mutex> lock(p.stateMu);  // exceptions
+        converted = convertText(p.enLayout, p.altLayout, p.settings.exceptions, *copied);
     }
     if (converted != *copied) {
         std::vector<os::input> records;
         appendLines(records, converted);
-        sendOwn(records);
-        switchLayout(window, endsInSecondLanguage(converted), layoutLang);
+        sendOwn(p, records);
+        switchLayout(window, endsInSecondLanguage(converted), p.settings.layoutLang);
     }
     if (saved) {
         os::waitAnsweringHooks(restoreMillis);

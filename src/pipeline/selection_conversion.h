@@ -5,6 +5,7 @@
 
 #include "bridge/bridge.h"
 #include "lang/keyboard_layout.h"
+#include "pipeline/typing_state.h"
 
 namespace klv {
 
@@ -12,6 +13,6 @@ inline constexpr std::size_t selectionLimit = 4000;  // code points
 
 // Copies the selection, converts it, types it over the selection, switches the
 // layout to match and puts the user's clipboard text back. Blocks until done.
-void convertSelection(os::Handle window, const Layout* from, const Layout* to);
+void convertSelection(Pipeline& p, os::Handle window, const Layout* from, const Layout* to);
 
 }  // namespace klv

@@ -1,40 +1,173 @@
-// The typing state shared by the keyboard hook, the job runner and the window.
+// The typing state shared by the keyboard hook, the job runner and the window:
+// one record for everything the pipeline changes, and the pipeline itself,
+// which its handlers are given.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <deque>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "bridge/bridge.h"
+#include "bridge/focus_and_integrity.h"
 #include "lang/keyboard_layout.h"
+#include "lang/word_boundary.h"
+#include "persistence/settings.h"
 
 namespace klv {
 
-// The English layout and the second one, built at start-up, read-only after.
-extern Layout enLayout;
-extern Layout altLayout;
-// The program's window: every message the program posts itself goes there, so
-// that a modal loop (a message box, moving the window, a menu) dispatches it
-// to the window procedure instead of dropping it as it drops thread messages.
-extern os::Handle mainWindow;
+// The messages the program posts to its own window.
+inline constexpr std::uint32_t msgRunJobs = 0x8001, msgAutoChanged = 0x8002, msgQuit = 0x8009;
 
-// Keys of the word being typed; guarded by stateMu.
-extern std::vector<Key> keyBuf;
-// Guards the typing state: keyBuf, the Shift detection, lastJob, keysSinceFix,
-// autoEnabled, spellEnabled and exceptions. Not recursive: whoever holds it
-// never sends input and never waits for the main loop.
-extern std::mutex stateMu;
+enum class JobKind : std::int64_t { none = 0, jobAuto = 1, jobManual = 2, jobSelection = 3, jobUndo = 4 };
+// The kinds read as the names they have everywhere else.
+using enum JobKind;
 
-// The word in progress began where typing is left alone (a password field,
-// a window above ours): the rest of it is left alone too. Guarded by stateMu;
-// every end of a word (resetWord) clears it.
-extern bool wordLeftAlone;
+// One fix, decided in the keyboard hook and carried out by the main loop.
+struct job {
+    JobKind kind = JobKind::none;
+    std::string orig;
+    std::string fixed;
+    SwitchTarget switchTo = SwitchTarget::none;
+    SwitchTarget undoTo = SwitchTarget::none;
+    std::uint16_t boundary = 0;
+    const Layout* from = nullptr;
+    const Layout* to = nullptr;
+    // Spaces typed after the boundary: counted on lastJob while the fix can
+    // still be undone, and erased and typed again by the undo.
+    std::int64_t spaces = 0;
+};
 
-void resetWord();
+// Bounded first-in first-out queue; put never waits (false when full).
+template <typename T, std::size_t Capacity>
+class BoundedQueue {
+public:
+    bool tryPut(T value) {
+        if (count_ == Capacity) return false;
+        items_[(head_ + count_) % Capacity] = std::move(value);
+        ++count_;
+        return true;
+    }
+    std::optional<T> tryTake() {
+        if (count_ == 0) return std::nullopt;
+        T value = std::move(items_[head_]);
+        head_ = (head_ + 1) % Capacity;
+        --count_;
+        return value;
+    }
+    std::size_t size() const { return count_; }
+    static constexpr std::size_t capacity() { return Capacity; }
+    // The i-th waiting item, 0 the next to be taken; i below size().
+    const T& at(std::size_t i) const { return items_[(head_ + i) % Capacity]; }
+    // The item put last; the queue is not empty.
+    const T& newest() const { return at(count_ - 1); }
+
+private:
+    std::array<T, Capacity> items_{};
+    std::size_t head_ = 0;
+    std::size_t count_ = 0;
+};
+
+inline constexpr std::size_t jobQueueCapacity = 8;
+using JobQueue = BoundedQueue<job, jobQueueCapacity>;
+
+// A key of the user's held back while the program's own typing is in flight.
+struct HeldKey {
+    std::uint16_t vk = 0;
+    std::uint16_t scan = 0;
+    bool pressed = false;
+    bool extended = false;
+    std::int64_t atNanos = 0;  // when the user typed it: the double Shift is timed by it
+    std::uint64_t order = 0;   // its place in the user's typing
+};
+
+// Whether a window's process runs above this one, as first answered.
+struct IntegrityAnswer {
+    os::ProcessId process = 0;
+    bool above = false;
+};
+
+// Everything the pipeline changes while the program runs, guarded by stateMu.
+// A fresh record is the state at start-up.
+struct TypingState {
+    // The word being typed, and whether it began where typing is left alone
+    // (a password field, a window above ours): then the rest of it is left
+    // alone too. Every end of a word (resetWord) clears both.
+    std::vector<Key> keyBuf;
+    bool wordLeftAlone = false;
+    // The finished word while a boundary decides on it; it keeps its storage
+    // from word to word, so a boundary does not allocate for it.
+    std::vector<Key> wordKeys;
+
+    // Shift detection.
+    bool shiftHeld = false;
+    bool otherKeyInShift = false;
+    std::vector<std::int64_t> shiftTimes;  // monotonic ns, oldest first
+    os::Handle lastWindow = 0;
+
+    // Fix jobs and the undo memory.
+    JobQueue jobQueue;
+    std::optional<job> lastJob;
+    std::int64_t keysSinceFix = 0;
+
+    // The user's keys held back while the program's own typing is in flight.
+    std::vector<HeldKey> heldKeys;      // held back, in typing order
+    std::deque<HeldKey> replayingKeys;  // typed again, not yet back through the hook
+    std::int64_t ownEventsPending = 0;  // own synthesized events not yet back through the hook
+    bool jobRunning = false;
+    std::uint64_t nextOrder = 0;    // the place of the next key in the user's typing
+    std::int64_t lastProgress = 0;  // the latest own event sent or back
+    bool replayAsked = false;       // a msgRunJobs for the held keys is on its way
+
+    // Windows left alone: answers about their processes, cached per window.
+    std::unordered_map<os::Handle, IntegrityAnswer> integrityAnswers;
+    std::optional<std::uint32_t> ownIntegrity;
+};
+
+// The low-level hooks and when they were last heard from; main thread only.
+struct HookHealth {
+    os::Handle keyboard = 0;
+    os::Handle mouse = 0;
+    std::uint32_t lastHookTick = 0;  // the tick of the latest call of either hook procedure
+};
+
+// Called first thing by both hook procedures.
+inline void noteHookCall(HookHealth& hooks) {
+    hooks.lastHookTick = os::tickCount();
+}
+
+// What the pipeline's handlers are given: the typing state and the lock that
+// guards it, and what they read beside it.
+struct Pipeline {
+    // Guards typing and the settings' autoEnabled, spellEnabled and
+    // exceptions. Not recursive: whoever holds it never sends input and never
+    // waits for the main loop.
+    std::mutex stateMu;
+    TypingState typing;
+    Settings settings;  // changed after start-up only under stateMu
+    // The English layout and the second one, built at start-up, read-only after.
+    Layout enLayout;
+    Layout altLayout;
+    // The program's window: every message the program posts itself goes there,
+    // so that a modal loop (a message box, moving the window, a menu)
+    // dispatches it to the window procedure instead of dropping it as it drops
+    // thread messages.
+    os::Handle mainWindow = 0;
+    HookHealth hooks;
+};
+
+// With stateMu held.
+void resetWord(TypingState& typing);
 
 struct LayoutPair {
     const Layout* current = nullptr;  // both null for a language other than en/ru/uk
     const Layout* other = nullptr;
 };
-LayoutPair layoutFor(os::Handle hkl);
+LayoutPair layoutFor(const Pipeline& p, os::Handle hkl);
 
 }  // namespace klv

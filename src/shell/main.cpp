@@ -7,7 +7,7 @@
 #include "lang/keyboard_layout.h"
 #include "lang/statistics_index.h"
 #include "persistence/settings.h"
-#include "pipeline/typing_state.h"
+#include "pipeline/hook_procedures.h"
 #include "shell/program_messages.h"
 #include "shell/tray_icon.h"
 #include "shell/ui_texts.h"
@@ -16,22 +16,22 @@ namespace {
 
 constexpr wchar_t mutexName[] = L"Brennwick.Klavorant2";
 
-void buildLayouts() {
+void buildLayouts(klv::Pipeline& p) {
     using namespace klv;
-    enLayout = MakeEN();
+    p.enLayout = MakeEN();
     const char* altList = "uk.txt.gz";
-    if (layoutLang == "uk") {
-        altLayout = MakeUK();
+    if (p.settings.layoutLang == "uk") {
+        p.altLayout = MakeUK();
     } else {
-        layoutLang = "ru";
-        altLayout = MakeRU();
+        p.settings.layoutLang = "ru";
+        p.altLayout = MakeRU();
         altList = "ru.txt.gz";
     }
     // The statistics were built with the executable: here they are only
     // pointed at, read in place. A list whose index cannot be read leaves
     // its layout without statistics, as a list that cannot be read does.
-    openEmbeddedStatistics(enLayout, "en.txt.gz");
-    openEmbeddedStatistics(altLayout, altList);
+    openEmbeddedStatistics(p.enLayout, "en.txt.gz");
+    openEmbeddedStatistics(p.altLayout, altList);
 }
 
 // Runs until the quit message or a failing wait. The program's own messages go
@@ -50,28 +50,29 @@ int startAndRun() {
     using namespace klv;
     // A C++ thread is an OS thread for its whole life: the window, the hooks
     // and the messages they post all belong to this one.
-    exePath = os::executablePath();
+    Settings& settings = pipeline.settings;
+    settings.exePath = os::executablePath();
 
     // Never closed: the name must stay taken for as long as this copy runs.
     CreateMutexW(nullptr, FALSE, mutexName);
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         // uiLang is still empty here, so this is always the English text.
-        MessageBoxW(nullptr, wide(T("already")).c_str(), boxCaption, MB_OK | MB_ICONINFORMATION);
+        MessageBoxW(nullptr, wide(T(settings.uiLang, "already")).c_str(), boxCaption, MB_OK | MB_ICONINFORMATION);
         return 0;
     }
 
-    loadSettings();
-    if (!uiTexts.contains(uiLang)) uiLang = detectUILang();
-    buildLayouts();
+    loadSettings(settings);
+    if (!uiTexts.contains(settings.uiLang)) settings.uiLang = detectUILang();
+    buildLayouts(pipeline);
     HWND window = createWindow();
-    mainWindow = reinterpret_cast<os::Handle>(window);
+    pipeline.mainWindow = reinterpret_cast<os::Handle>(window);
     // The clipboard needs an owner for a conversion to put the user's text back.
-    os::setClipboardOwner(mainWindow);
+    os::setClipboardOwner(pipeline.mainWindow);
     os::startFocusWatch();
 
     // Without its hooks the program would sit there doing nothing, unnoticed.
     if (!startWatchingInput(window)) {
-        MessageBoxW(nullptr, wide(T("err_hook")).c_str(), boxCaption, MB_OK | MB_ICONERROR);
+        MessageBoxW(nullptr, wide(T(settings.uiLang, "err_hook")).c_str(), boxCaption, MB_OK | MB_ICONERROR);
         return 1;
     }
 

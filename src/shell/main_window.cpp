@@ -5,7 +5,7 @@
 
 #include "persistence/autostart.h"
 #include "persistence/settings.h"
-#include "pipeline/typing_state.h"
+#include "pipeline/hook_procedures.h"
 #include "shell/program_messages.h"
 #include "shell/tray_icon.h"
 #include "shell/ui_texts.h"
@@ -103,39 +103,40 @@ bool pressed(const DRAWITEMSTRUCT& item) {
 }
 
 void flipUnderLock(bool& setting) {
-    std::lock_guard lock(stateMu);
+    std::lock_guard lock(pipeline.stateMu);
     setting = !setting;
 }
 
 void onCommand(int id) {
     switch (id) {
         case idAuto:
-            flipUnderLock(autoEnabled);
-            saveSettings();
+            flipUnderLock(pipeline.settings.autoEnabled);
+            saveSettings(pipeline.settings);
             setText(autoBtn, autoLabel());
             repaintButtons();
             break;
         case idSpell:
-            flipUnderLock(spellEnabled);
-            saveSettings();
+            flipUnderLock(pipeline.settings.spellEnabled);
+            saveSettings(pipeline.settings);
             setText(spellBtn, spellLabel());
             repaintButtons();
             break;
         case idStart:
-            if (!setAutostart(!autostartOn())) {
-                MessageBoxW(nullptr, wide(T("err_auto")).c_str(), boxCaption, MB_OK | MB_ICONWARNING);
+            if (!setAutostart(!autostartOn(), pipeline.settings.exePath)) {
+                MessageBoxW(nullptr, wide(T(pipeline.settings.uiLang, "err_auto")).c_str(), boxCaption,
+                            MB_OK | MB_ICONWARNING);
             }
             setText(startBtn, startLabel());
             repaintButtons();
             break;
         case idLang:
-            nextUILang();
-            saveSettings();
+            nextUILang(pipeline.settings.uiLang);
+            saveSettings(pipeline.settings);
             setText(helpWnd, helpText());
             setText(autoBtn, autoLabel());
             setText(spellBtn, spellLabel());
             setText(startBtn, startLabel());
-            setText(langBtn, langLabel());
+            setText(langBtn, langLabel(pipeline.settings.uiLang));
             InvalidateRect(helpWnd, nullptr, TRUE);
             repaintButtons();
             break;
@@ -156,16 +157,16 @@ std::wstring wide(std::string_view text) {
 }
 
 std::string helpText() {
-    return T("help");
+    return T(pipeline.settings.uiLang, "help");
 }
 std::string autoLabel() {
-    return T(autoEnabled ? "auto_on" : "auto_off");
+    return T(pipeline.settings.uiLang, pipeline.settings.autoEnabled ? "auto_on" : "auto_off");
 }
 std::string spellLabel() {
-    return T(spellEnabled ? "spell_on" : "spell_off");
+    return T(pipeline.settings.uiLang, pipeline.settings.spellEnabled ? "spell_on" : "spell_off");
 }
 std::string startLabel() {
-    return T(autostartOn() ? "start_on" : "start_off");
+    return T(pipeline.settings.uiLang, autostartOn() ? "start_on" : "start_off");
 }
 
 HWND createWindow() {
@@ -204,7 +205,7 @@ HWND createWindow() {
     autoBtn = createControl(window, module, L"BUTTON", autoLabel(), buttonStyle, place[1]);
     spellBtn = createControl(window, module, L"BUTTON", spellLabel(), buttonStyle, place[2]);
     startBtn = createControl(window, module, L"BUTTON", startLabel(), buttonStyle, place[3]);
-    langBtn = createControl(window, module, L"BUTTON", langLabel(), buttonStyle, place[4]);
+    langBtn = createControl(window, module, L"BUTTON", langLabel(pipeline.settings.uiLang), buttonStyle, place[4]);
     uiFont = font;
 
     for (HWND control : {helpWnd, autoBtn, spellBtn, startBtn, langBtn}) {
@@ -253,11 +254,11 @@ void drawButton(const DRAWITEMSTRUCT& item) {
     std::string label;
     switch (item.CtlID) {
         case idAuto:
-            on = autoEnabled;
+            on = pipeline.settings.autoEnabled;
             label = autoLabel();
             break;
         case idSpell:
-            on = spellEnabled;
+            on = pipeline.settings.spellEnabled;
             label = spellLabel();
             break;
         case idStart:
@@ -274,7 +275,7 @@ void drawButton(const DRAWITEMSTRUCT& item) {
 }
 
 void drawLangButton(const DRAWITEMSTRUCT& item) {
-    fillAndLabel(item, pressed(item) ? colourLangPressed : colourLang, langLabel());
+    fillAndLabel(item, pressed(item) ? colourLangPressed : colourLang, langLabel(pipeline.settings.uiLang));
 }
 
 void repaintButtons() {

@@ -5,6 +5,7 @@
 #include "persistence/settings.h"
 #include "pipeline/fix_jobs.h"
 #include "pipeline/hook_health.h"
+#include "pipeline/hook_procedures.h"
 #include "pipeline/key_capture.h"
 #include "shell/tray_icon.h"
 
@@ -20,7 +21,7 @@ constexpr DWORD eventSystemDesktopSwitch = 0x0020;
 // own, whose keys the hooks never see.
 void CALLBACK onDesktopSwitch(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) noexcept {
     try {
-        forgetTyping();
+        forgetTyping(pipeline);
     } catch (...) {
         // A lock that cannot be taken: the next boundary decides on a stale word.
     }
@@ -29,10 +30,10 @@ void CALLBACK onDesktopSwitch(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWO
 }  // namespace
 
 bool startWatchingInput(HWND window) {
-    if (!installHooks()) {
-        os::removeHook(hookHandles.keyboard);
-        os::removeHook(hookHandles.mouse);
-        hookHandles = {};
+    if (!installHooks(pipeline.hooks)) {
+        os::removeHook(pipeline.hooks.keyboard);
+        os::removeHook(pipeline.hooks.mouse);
+        pipeline.hooks = {};
         return false;
     }
     SetTimer(window, hookCheckTimer, hookCheckMillis, nullptr);
@@ -46,10 +47,10 @@ bool handleProgramMessage(UINT message, WPARAM wParam, LRESULT& result) {
     result = 0;
     switch (message) {
         case msgRunJobs:
-            runJobs();
+            runJobs(pipeline);
             return true;
         case msgAutoChanged:
-            saveSettings();
+            saveSettings(pipeline.settings);
             SetWindowTextW(autoBtn, wide(autoLabel()).c_str());
             repaintButtons();
             trayShowState();
@@ -59,17 +60,17 @@ bool handleProgramMessage(UINT message, WPARAM wParam, LRESULT& result) {
             return true;
         case WM_TIMER:
             if (wParam != hookCheckTimer) return false;
-            checkHooks();
+            checkHooks(pipeline);
             return true;
         case WM_WTSSESSION_CHANGE:
             if (wParam == WTS_SESSION_UNLOCK)
-                reinstallHooks();
+                reinstallHooks(pipeline);
             else if (wParam == WTS_SESSION_LOCK)
-                forgetTyping();
+                forgetTyping(pipeline);
             return true;
         case WM_POWERBROADCAST:
             // Sent at every resume, whether or not a user is there yet.
-            if (wParam == PBT_APMRESUMEAUTOMATIC) reinstallHooks();
+            if (wParam == PBT_APMRESUMEAUTOMATIC) reinstallHooks(pipeline);
             result = TRUE;
             return true;
         default:

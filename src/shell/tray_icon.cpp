@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "pipeline/hook_procedures.h"
 #include "shell/main_window.h"
 #include "shell/tray_menu.h"
 
@@ -43,7 +44,7 @@ NOTIFYICONDATAW iconData() {
     data.uID = iconUid;
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data.uCallbackMessage = msgTrayIcon;
-    const TrayLook look = trayLook();
+    const TrayLook look = trayLook(pipeline.settings);
     data.hIcon = look.iconId == greyIconId ? greyIcon : colourIcon;
     const std::u16string tip = cutUtf16(look.tooltip, std::min<std::size_t>(tooltipLimit, std::size(data.szTip) - 1));
     std::copy(tip.begin(), tip.end(), data.szTip);  // the rest stays zero: the NUL
@@ -91,7 +92,7 @@ void runCommand(HWND window, const TrayCommand& command) {
 void openMenu(HWND window) {
     MenuGuard guard{CreatePopupMenu()};
     if (guard.menu == nullptr) return;
-    for (const TrayMenuItem& item : trayMenu()) {
+    for (const TrayMenuItem& item : trayMenu(pipeline.settings)) {
         if (item.id == 0) {
             AppendMenuW(guard.menu, MF_SEPARATOR, 0, nullptr);
             continue;

@@ -21,19 +21,21 @@ std::string withHotkey(std::string text, std::string_view hotkey) {
 
 }  // namespace
 
-TrayLook trayLook() {
-    return {autoEnabled ? colourIconId : greyIconId, T(autoEnabled ? "tray_on" : "tray_off")};
+TrayLook trayLook(const Settings& settings) {
+    const bool on = settings.autoEnabled;
+    return {on ? colourIconId : greyIconId, T(settings.uiLang, on ? "tray_on" : "tray_off")};
 }
 
-std::vector<TrayMenuItem> trayMenu() {
+std::vector<TrayMenuItem> trayMenu(const Settings& settings) {
+    const std::string_view lang = settings.uiLang;
     return {
-        {static_cast<unsigned>(idAuto), withHotkey(T("menu_auto"), "Ctrl+Alt+A"), autoEnabled, false},
-        {static_cast<unsigned>(idSpell), T("menu_spell"), spellEnabled, false},
-        {static_cast<unsigned>(idStart), T("menu_start"), autostartOn(), false},
+        {static_cast<unsigned>(idAuto), withHotkey(T(lang, "menu_auto"), "Ctrl+Alt+A"), settings.autoEnabled, false},
+        {static_cast<unsigned>(idSpell), T(lang, "menu_spell"), settings.spellEnabled, false},
+        {static_cast<unsigned>(idStart), T(lang, "menu_start"), autostartOn(), false},
         {0, {}, false, false},
-        {idTrayWindow, T("menu_window"), false, true},
+        {idTrayWindow, T(lang, "menu_window"), false, true},
         {0, {}, false, false},
-        {idTrayQuit, withHotkey(T("menu_quit"), "Ctrl+Alt+Q"), false, false},
+        {idTrayQuit, withHotkey(T(lang, "menu_quit"), "Ctrl+Alt+Q"), false, false},
     };
 }
 

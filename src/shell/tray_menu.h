@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "persistence/settings.h"
+
 namespace klv {
 
 // Icon resources: the program's icon, and its grey twin for "switching off".
@@ -23,7 +25,7 @@ struct TrayLook {
 };
 // The icon and tooltip for the current state of automatic switching, in the
 // interface language.
-TrayLook trayLook();
+TrayLook trayLook(const Settings& settings);
 
 struct TrayMenuItem {
     unsigned id = 0;  // 0: a separator
@@ -33,7 +35,7 @@ struct TrayMenuItem {
 };
 // The right-click menu as it must look now (reads the settings and the
 // autostart entry).
-std::vector<TrayMenuItem> trayMenu();
+std::vector<TrayMenuItem> trayMenu(const Settings& settings);
 
 enum class TrayAction { none, pressButton, showWindow, quit };
 struct TrayCommand {

@@ -6,7 +6,6 @@
 #include <cstddef>
 
 #include "bridge/bridge.h"
-#include "persistence/settings.h"
 
 namespace klv {
 
@@ -230,7 +229,7 @@ bool hasText(std::string_view lang, std::string_view key) {
 
 }  // namespace
 
-std::string T(std::string_view key) {
+std::string T(std::string_view uiLang, std::string_view key) {
     if (hasText(uiLang, key)) return lookup(uiLang, key);
     return lookup("en", key);
 }
@@ -257,7 +256,7 @@ std::string detectUILang() {
     return uiLangForLanguageId(os::userDefaultUILanguage());
 }
 
-void nextUILang() {
+void nextUILang(std::string& uiLang) {
     auto found = std::find(uiLangOrder.begin(), uiLangOrder.end(), std::string_view(uiLang));
     if (found == uiLangOrder.end()) {
         uiLang = std::string(uiLangOrder.front());
@@ -267,10 +266,10 @@ void nextUILang() {
     uiLang = std::string(uiLangOrder[next]);
 }
 
-std::string langLabel() {
-    std::string format = T("lang_btn");
+std::string langLabel(std::string_view uiLang) {
+    std::string format = T(uiLang, "lang_btn");
     std::string name;
-    auto entry = langNames.find(uiLang);
+    auto entry = langNames.find(std::string(uiLang));
     if (entry != langNames.end()) name = entry->second;
     if (name.empty()) name = uiLang;
     return fillLangLabel(format, name);

@@ -11,8 +11,8 @@
 namespace klv::fake {
 namespace {
 
-constexpr std::uint16_t vkBack = 8, vkTab = 9, vkReturn = 13, vkShift = 16, vkControl = 17, vkMenu = 18, vkCapital = 20,
-                        vkSpace = 32, vkC = 0x43;
+using os::vkBack, os::vkC, os::vkCapital, os::vkControl, os::vkLControl, os::vkLMenu, os::vkLShift, os::vkMenu,
+    os::vkRControl, os::vkReturn, os::vkRMenu, os::vkRShift, os::vkShift, os::vkSpace, os::vkTab;
 
 const Layout* keyTablesFor(os::Handle hkl) {
     static const Layout en = MakeEN();
@@ -34,13 +34,13 @@ bool isDown(std::uint16_t vk) {
     return sys().keysDown.count(vk) != 0;
 }
 bool ctrlDown() {
-    return isDown(vkControl) || isDown(162) || isDown(163);
+    return isDown(vkControl) || isDown(vkLControl) || isDown(vkRControl);
 }
 bool altDown() {
-    return isDown(vkMenu) || isDown(164) || isDown(165);
+    return isDown(vkMenu) || isDown(vkLMenu) || isDown(vkRMenu);
 }
 bool shiftDown() {
-    return isDown(vkShift) || isDown(160) || isDown(161);
+    return isDown(vkShift) || isDown(vkLShift) || isDown(vkRShift);
 }
 
 void eraseOneCharacter(std::u16string& text) {
@@ -76,7 +76,7 @@ void keyDownInApp(std::uint16_t vk) {
     if (vk == vkTab) return typeIntoApp(u"\t");
     const Layout* layout = keyTablesFor(foregroundLayout());
     if (!layout) return;
-    const bool letter = vk >= 'A' && vk <= 'Z';
+    const bool letter = vk >= os::vkA && vk <= os::vkZ;
     const bool upper = shiftDown() != (s.capsLock && letter);
     const char32_t cp = (upper ? layout->upper : layout->lower).find(vk);
     if (cp == KeyTable::none) return;
@@ -107,7 +107,7 @@ bool throughHook(const os::keybdInput& ki, bool injected) {
     System& s = sys();
     const bool up = (ki.Flags & os::keyeventfKeyUp) != 0;
     os::kbdHookEvent event;
-    event.vkCode = (ki.Flags & os::keyeventfUnicode) ? vkPacket : ki.Vk;
+    event.vkCode = (ki.Flags & os::keyeventfUnicode) ? os::vkPacket : ki.Vk;
     event.scanCode = ki.Scan;
     event.flags = (injected ? os::llkhfInjected : 0u) | (up ? llkhfUp : 0u);
     event.dwExtraInfo = ki.ExtraInfo;
@@ -285,9 +285,9 @@ bool tap(std::uint16_t vk) {
 void typeWord(std::string_view letters) {
     for (char c : letters) {
         const bool capital = c >= 'A' && c <= 'Z';
-        if (capital) userKey(160, true);
+        if (capital) userKey(vkLShift, true);
         tap(static_cast<std::uint16_t>(capital ? c : c - 'a' + 'A'));
-        if (capital) userKey(160, false);
+        if (capital) userKey(vkLShift, false);
     }
 }
 
@@ -406,14 +406,14 @@ std::uint32_t sendInput(std::span<const input> records) {
 }
 
 bool asyncKeyDown(std::uint16_t vk) {
-    if (vk == 16) return fake::shiftDown();
-    if (vk == 17) return fake::ctrlDown();
-    if (vk == 18) return fake::altDown();
+    if (vk == vkShift) return fake::shiftDown();
+    if (vk == vkControl) return fake::ctrlDown();
+    if (vk == vkMenu) return fake::altDown();
     return fake::isDown(vk);
 }
 
 bool keyToggled(std::uint16_t vk) {
-    return vk == 20 && sys().capsLock;
+    return vk == vkCapital && sys().capsLock;
 }
 
 std::intptr_t callNextHook(int, std::uintptr_t, std::intptr_t) {

@@ -33,7 +33,6 @@ namespace klv::fake {
 using HookProc = os::HookProc;
 
 inline constexpr std::uint32_t llkhfUp = 0x80;
-inline constexpr std::uint16_t vkPacket = 0xE7;  // what the hook sees for a Unicode event
 
 struct SendCall {
     std::vector<os::input> records;

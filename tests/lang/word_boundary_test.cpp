@@ -23,28 +23,36 @@ struct BoundaryCase {
     bool fixes;
     const char* orig;
     const char* fixed;
-    std::int64_t switchTo;
-    std::int64_t undoTo;
+    SwitchTarget switchTo;
+    SwitchTarget undoTo;
 };
 
+constexpr SwitchTarget noSwitch = SwitchTarget::none, toSecond = SwitchTarget::toSecond,
+                       toEnglish = SwitchTarget::toEnglish;
+
 const BoundaryCase boundaryCases[] = {
-    {"wrong layout, English active", "ghbdtn", "en", loadedRU, true, true, true, "ghbdtn", "привет", 1, 2},
-    {"wrong layout, Russian active", "hello", "alt", loadedRU, true, true, true, "руддщ", "hello", 2, 1},
-    {"capital kept through the switch", "Ghbdtn", "en", loadedRU, true, true, true, "Ghbdtn", "Привет", 1, 2},
-    {"punctuation kept through the switch", "ghbdtn?", "en", loadedRU, true, true, true, "ghbdtn?", "привет,", 1, 2},
-    {"switched, then corrected", "ghtdtn", "en", loadedRU, true, true, true, "ghtdtn", "привет", 1, 2},
-    {"switched, no correction", "ghtdtn", "en", loadedRU, true, false, true, "ghtdtn", "превет", 1, 2},
-    {"corrected in place", "helllo", "en", loadedRU, true, true, true, "helllo", "hello", 0, 0},
-    {"corrected with its tail", "Helllo,", "en", loadedRU, true, true, true, "Helllo,", "Hello,", 0, 0},
-    {"corrected without switching on", "helllo", "en", loadedRU, false, true, true, "helllo", "hello", 0, 0},
-    {"corrected in Russian", "ghtdtn", "alt", loadedRU, false, true, true, "превет", "привет", 0, 0},
-    {"Ukrainian second language", "ghbdsn", "en", loadedUK, true, true, true, "ghbdsn", "привіт", 1, 2},
-    {"switching off leaves the layout", "ghbdtn", "en", loadedRU, false, true, false, "", "", 0, 0},
-    {"spelling off leaves typos", "helllo", "en", loadedRU, true, false, false, "", "", 0, 0},
-    {"both off", "ghbdtn", "en", loadedRU, false, false, false, "", "", 0, 0},
-    {"one key", "z", "en", loadedRU, true, true, false, "", "", 0, 0},
-    {"a right word", "hello", "en", loadedRU, true, true, false, "", "", 0, 0},
-    {"no layout for the foreground language", "ghbdtn", "none", loadedRU, true, true, false, "", "", 0, 0},
+    {"wrong layout, English active", "ghbdtn", "en", loadedRU, true, true, true, "ghbdtn", "привет", toSecond,
+     toEnglish},
+    {"wrong layout, Russian active", "hello", "alt", loadedRU, true, true, true, "руддщ", "hello", toEnglish, toSecond},
+    {"capital kept through the switch", "Ghbdtn", "en", loadedRU, true, true, true, "Ghbdtn", "Привет", toSecond,
+     toEnglish},
+    {"punctuation kept through the switch", "ghbdtn?", "en", loadedRU, true, true, true, "ghbdtn?", "привет,", toSecond,
+     toEnglish},
+    {"switched, then corrected", "ghtdtn", "en", loadedRU, true, true, true, "ghtdtn", "привет", toSecond, toEnglish},
+    {"switched, no correction", "ghtdtn", "en", loadedRU, true, false, true, "ghtdtn", "превет", toSecond, toEnglish},
+    {"corrected in place", "helllo", "en", loadedRU, true, true, true, "helllo", "hello", noSwitch, noSwitch},
+    {"corrected with its tail", "Helllo,", "en", loadedRU, true, true, true, "Helllo,", "Hello,", noSwitch, noSwitch},
+    {"corrected without switching on", "helllo", "en", loadedRU, false, true, true, "helllo", "hello", noSwitch,
+     noSwitch},
+    {"corrected in Russian", "ghtdtn", "alt", loadedRU, false, true, true, "превет", "привет", noSwitch, noSwitch},
+    {"Ukrainian second language", "ghbdsn", "en", loadedUK, true, true, true, "ghbdsn", "привіт", toSecond, toEnglish},
+    {"switching off leaves the layout", "ghbdtn", "en", loadedRU, false, true, false, "", "", noSwitch, noSwitch},
+    {"spelling off leaves typos", "helllo", "en", loadedRU, true, false, false, "", "", noSwitch, noSwitch},
+    {"both off", "ghbdtn", "en", loadedRU, false, false, false, "", "", noSwitch, noSwitch},
+    {"one key", "z", "en", loadedRU, true, true, false, "", "", noSwitch, noSwitch},
+    {"a right word", "hello", "en", loadedRU, true, true, false, "", "", noSwitch, noSwitch},
+    {"no layout for the foreground language", "ghbdtn", "none", loadedRU, true, true, false, "", "", noSwitch,
+     noSwitch},
 };
 
 TEST(DecideWordFix, SwitchesCorrectsOrLeavesTheWordAsTheSwitchesSay) {

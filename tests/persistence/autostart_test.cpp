@@ -35,16 +35,16 @@ protected:
     void SetUp() override {
         fake::resetRegistry();
         fake::registry().keys[runKey] = {};
-        exePath = "D:\\Tools\\x.exe";
     }
     void TearDown() override {
         // Every key the program opened is closed again, on every path.
         EXPECT_EQ(fake::registry().stillOpen(), 0);
         EXPECT_EQ(fake::registry().badCalls, 0);
-        exePath.clear();
     }
     static fake::FakeRegistry& reg() { return fake::registry(); }
     static bool valueExists() { return reg().keys[runKey].contains(valueName); }
+
+    std::string exePath = "D:\\Tools\\x.exe";
 };
 
 TEST_F(Autostart, WritesTheQuotedPathAsUtf16WithItsNul) {
@@ -63,7 +63,7 @@ TEST_F(Autostart, WritesTheQuotedPathAsUtf16WithItsNul) {
         fake::resetRegistry();
         reg().keys[runKey] = {};
         exePath = c.exe;
-        EXPECT_TRUE(setAutostart(true)) << c.exe;
+        EXPECT_TRUE(setAutostart(true, exePath)) << c.exe;
         ASSERT_EQ(reg().writes.size(), 1u) << c.exe;
         const fake::RegistryWrite& write = reg().writes[0];
         EXPECT_EQ(write.name, valueName) << c.exe;
@@ -89,7 +89,7 @@ TEST_F(Autostart, IsOnExactlyWhileTheValueExistsWhateverItHolds) {
 }
 
 TEST_F(Autostart, TurningOffAMissingValueSucceeds) {
-    EXPECT_TRUE(setAutostart(false));
+    EXPECT_TRUE(setAutostart(false, exePath));
     EXPECT_EQ(reg().deletes, std::vector<std::u16string>{valueName});
     EXPECT_EQ(reg().openAccess, std::vector<std::uint32_t>{os::keyWrite});
 }
@@ -97,9 +97,9 @@ TEST_F(Autostart, TurningOffAMissingValueSucceeds) {
 TEST_F(Autostart, EachPressFlipsWhatTheRegistryHolds) {
     // Someone else's value under the same name: shown as on, removed by a press.
     reg().keys[runKey][valueName] = fake::RegistryValue{fake::regExpandSz, fake::regSzBytes(u"E:\\elsewhere.exe")};
-    EXPECT_TRUE(setAutostart(!autostartOn()));
+    EXPECT_TRUE(setAutostart(!autostartOn(), exePath));
     EXPECT_FALSE(valueExists());
-    EXPECT_TRUE(setAutostart(!autostartOn()));
+    EXPECT_TRUE(setAutostart(!autostartOn(), exePath));
     ASSERT_TRUE(valueExists());
     EXPECT_EQ(reg().keys[runKey][valueName].bytes, fake::regSzBytes(u"\"D:\\Tools\\x.exe\""));
     EXPECT_EQ(reg().keys[runKey][valueName].type, fake::regSz);
@@ -136,10 +136,10 @@ TEST_F(Autostart, ReportsEveryFailureAsFalseAndClosesWhatItOpened) {
         prepare();
         EXPECT_EQ(autostartOn(), c.on) << c.what;
         prepare();
-        EXPECT_EQ(setAutostart(true), c.setOn) << c.what;
+        EXPECT_EQ(setAutostart(true, exePath), c.setOn) << c.what;
         EXPECT_EQ(reg().stillOpen(), 0) << c.what;
         prepare();
-        EXPECT_EQ(setAutostart(false), c.setOff) << c.what;
+        EXPECT_EQ(setAutostart(false, exePath), c.setOff) << c.what;
         EXPECT_EQ(reg().stillOpen(), 0) << c.what;
         // The key is only ever opened, never created.
         EXPECT_EQ(reg().keys.contains(runKey), c.runKeyExists) << c.what;

@@ -28,12 +28,12 @@ class PathOfTheFiles : public ::testing::TestWithParam<PathCase> {};
 TEST_P(PathOfTheFiles, FollowsTheWindowsRulesForDirectoryAndJoin) {
     const PathCase& c = GetParam();
     EXPECT_EQ(directoryOf(c.exe), c.directory);
-    exePath = c.exe;
-    EXPECT_EQ(iniPath(), c.ini);
+    Settings settings;
+    settings.exePath = c.exe;
+    EXPECT_EQ(iniPath(settings), c.ini);
     std::string exc = c.ini;
     exc.replace(exc.size() - std::string("klavorant.ini").size(), std::string::npos, "isklyucheniya.txt");
-    EXPECT_EQ(excPath(), exc);
-    exePath.clear();
+    EXPECT_EQ(excPath(settings), exc);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,22 +76,12 @@ protected:
         // A directory name with Cyrillic letters and a space, as users have them.
         dir = root / "Мои программы";
         fs::create_directories(dir);
-        exePath = (dir / "Klavorant.exe").string();
-        resetVariables();
+        settings.exePath = (dir / "Klavorant.exe").string();
     }
     void TearDown() override {
         std::error_code ignored;
         fs::permissions(dir, fs::perms::owner_all, ignored);
         fs::remove_all(root, ignored);
-        exePath.clear();
-        resetVariables();
-    }
-    static void resetVariables() {
-        autoEnabled = true;
-        spellEnabled = true;
-        layoutLang = "ru";
-        uiLang.clear();
-        exceptions.clear();
     }
     void writeFile(const char* name, const std::string& bytes) const {
         std::ofstream out(dir / name, std::ios::binary);
@@ -107,13 +97,20 @@ protected:
         EXPECT_TRUE(readLines((dir / "lines.txt").string(), [&](std::string_view l) { lines.emplace_back(l); }));
         return lines;
     }
-    static std::string state() {
-        return "lang=" + layoutLang + " auto=" + (autoEnabled ? "1" : "0") + " spell=" + (spellEnabled ? "1" : "0") +
-               " ui=" + uiLang;
+    // The defaults again, beside the same executable.
+    void resetVariables() {
+        const std::string exe = settings.exePath;
+        settings = {};
+        settings.exePath = exe;
+    }
+    std::string state() const {
+        return "lang=" + settings.layoutLang + " auto=" + (settings.autoEnabled ? "1" : "0") +
+               " spell=" + (settings.spellEnabled ? "1" : "0") + " ui=" + settings.uiLang;
     }
 
     fs::path root;
     fs::path dir;
+    Settings settings;  // fresh for every test, as at start-up
 };
 
 using Lines = std::vector<std::string>;
@@ -209,29 +206,29 @@ TEST_F(SettingsFiles, LoadsSettingsFromAnyOrderCaseAndSpacing) {
     };
     for (const Case& c : cases) {
         resetVariables();
-        spellEnabled = false;
+        settings.spellEnabled = false;
         writeFile("klavorant.ini", c.content);
-        loadSettings();
+        loadSettings(settings);
         EXPECT_EQ(state(), c.state) << testing::PrintToString(std::string(c.content));
     }
 }
 
 TEST_F(SettingsFiles, KeepsTheCurrentValuesWithoutASettingsFileAndStillReadsTheExceptions) {
-    autoEnabled = false;
-    layoutLang = "uk";
-    uiLang = "de";
+    settings.autoEnabled = false;
+    settings.layoutLang = "uk";
+    settings.uiLang = "de";
     writeFile("isklyucheniya.txt", "ghbdtn\r\n");
-    loadSettings();
+    loadSettings(settings);
     EXPECT_EQ(state(), "lang=uk auto=0 spell=1 ui=de");
-    EXPECT_EQ(exceptions, (WordSet{"ghbdtn"}));
+    EXPECT_EQ(settings.exceptions, (WordSet{"ghbdtn"}));
 }
 
 TEST_F(SettingsFiles, KeepsEveryValidLineBeforeAnOverLongOne) {
     writeFile("klavorant.ini", "lang=uk\r\nui=pl\r\n" + std::string(70000, 'a') + "\r\nauto=0\r\nspell=0\r\n");
     writeFile("isklyucheniya.txt", "one\r\ntwo\r\n" + std::string(70000, 'b') + "\r\nthree\r\n");
-    loadSettings();
+    loadSettings(settings);
     EXPECT_EQ(state(), "lang=uk auto=1 spell=1 ui=pl");
-    EXPECT_EQ(exceptions, (WordSet{"one", "two"}));
+    EXPECT_EQ(settings.exceptions, (WordSet{"one", "two"}));
 }
 
 TEST_F(SettingsFiles, SurvivesBinaryGarbageAndReadsTheLinesAroundIt) {
@@ -240,10 +237,10 @@ TEST_F(SettingsFiles, SurvivesBinaryGarbageAndReadsTheLinesAroundIt) {
     for (char& c : garbage) c = static_cast<char>(random() & 0xFF);
     writeFile("klavorant.ini", "auto=0\n" + garbage + "\nlang=uk\n");
     writeFile("isklyucheniya.txt", garbage);
-    loadSettings();
+    loadSettings(settings);
     EXPECT_EQ(state(), "lang=uk auto=0 spell=1 ui=");
-    EXPECT_GT(exceptions.size(), 100u);
-    for (const std::string& word : exceptions) {
+    EXPECT_GT(settings.exceptions.size(), 100u);
+    for (const std::string& word : settings.exceptions) {
         EXPECT_EQ(sanitizeUtf8(word), word);  // invalid bytes became U+FFFD
         EXPECT_EQ(trimWhiteSpace(word), word);
         EXPECT_FALSE(word.empty());
@@ -254,25 +251,25 @@ TEST_F(SettingsFiles, ReadsAHundredThousandLines) {
     std::string content;
     for (int i = 0; i < 100000; ++i) content += (i % 2 == 0 ? "auto=1\r\n" : "auto=0\r\n");
     writeFile("klavorant.ini", content);
-    loadSettings();
-    EXPECT_FALSE(autoEnabled);  // the last line wins
+    loadSettings(settings);
+    EXPECT_FALSE(settings.autoEnabled);  // the last line wins
 }
 
 TEST_F(SettingsFiles, LoadsExceptionsTrimmedAndLowerCasedWithoutEmptyLines) {
-    exceptions.insert("known");
+    settings.exceptions.insert("known");
     writeFile("isklyucheniya.txt", "  Привет \r\n\r\nGHBDTN\n\t\n\xC2\x85\n\xD0\xA0\xD0\x95\xD0\x9A\r\n");
-    loadSettings();
-    EXPECT_EQ(exceptions, (WordSet{"known", "привет", "ghbdtn", "рек"}));
+    loadSettings(settings);
+    EXPECT_EQ(settings.exceptions, (WordSet{"known", "привет", "ghbdtn", "рек"}));
 }
 
 TEST_F(SettingsFiles, LoadsAnExceptionsFileOfAHundredThousandWords) {
     std::string content;
     for (int i = 0; i < 100000; ++i) content += "Word" + std::to_string(i) + "\r\n";
     writeFile("isklyucheniya.txt", content);
-    loadSettings();
-    EXPECT_EQ(exceptions.size(), 100000u);
-    EXPECT_TRUE(exceptions.contains("word0"));
-    EXPECT_TRUE(exceptions.contains("word99999"));
+    loadSettings(settings);
+    EXPECT_EQ(settings.exceptions.size(), 100000u);
+    EXPECT_TRUE(settings.exceptions.contains("word0"));
+    EXPECT_TRUE(settings.exceptions.contains("word99999"));
 }
 
 TEST_F(SettingsFiles, SavesExactlyFourCrLfLinesWithoutAByteOrderMark) {
@@ -290,11 +287,11 @@ TEST_F(SettingsFiles, SavesExactlyFourCrLfLinesWithoutAByteOrderMark) {
     // A longer file from before is replaced, not overwritten in part.
     writeFile("klavorant.ini", std::string(500, '#'));
     for (const Case& c : cases) {
-        autoEnabled = c.autoOn;
-        spellEnabled = c.spellOn;
-        layoutLang = c.lang;
-        uiLang = c.ui;
-        saveSettings();
+        settings.autoEnabled = c.autoOn;
+        settings.spellEnabled = c.spellOn;
+        settings.layoutLang = c.lang;
+        settings.uiLang = c.ui;
+        saveSettings(settings);
         EXPECT_EQ(readFile("klavorant.ini"), c.bytes);
     }
     struct stat info {};
@@ -304,42 +301,42 @@ TEST_F(SettingsFiles, SavesExactlyFourCrLfLinesWithoutAByteOrderMark) {
 }
 
 TEST_F(SettingsFiles, SavedSettingsComeBackAtTheNextLoad) {
-    autoEnabled = false;
-    layoutLang = "uk";
-    uiLang = "lt";
-    saveSettings();
+    settings.autoEnabled = false;
+    settings.layoutLang = "uk";
+    settings.uiLang = "lt";
+    saveSettings(settings);
     resetVariables();
-    loadSettings();
+    loadSettings(settings);
     EXPECT_EQ(state(), "lang=uk auto=0 spell=1 ui=lt");
 }
 
 TEST_F(SettingsFiles, AFailedSaveLeavesTheVariablesAndTheNextSaveTriesAgain) {
     // A directory where the file should be: the open fails even for root.
     fs::create_directory(dir / "klavorant.ini");
-    autoEnabled = false;
-    uiLang = "pl";
-    saveSettings();
+    settings.autoEnabled = false;
+    settings.uiLang = "pl";
+    saveSettings(settings);
     EXPECT_EQ(state(), "lang=ru auto=0 spell=1 ui=pl");
     EXPECT_TRUE(fs::is_directory(dir / "klavorant.ini"));
 
     fs::remove(dir / "klavorant.ini");
-    saveSettings();
+    saveSettings(settings);
     EXPECT_EQ(readFile("klavorant.ini"), "lang=ru\r\nauto=0\r\nspell=1\r\nui=pl\r\n");
 }
 
 TEST_F(SettingsFiles, SavingIntoAMissingDirectoryChangesNothing) {
-    exePath = (dir / "gone" / "Klavorant.exe").string();
-    autoEnabled = false;
-    saveSettings();
-    saveException("word");
+    settings.exePath = (dir / "gone" / "Klavorant.exe").string();
+    settings.autoEnabled = false;
+    saveSettings(settings);
+    saveException(settings, "word");
     EXPECT_FALSE(fs::exists(dir / "gone"));
     EXPECT_EQ(state(), "lang=ru auto=0 spell=1 ui=");
 }
 
 TEST_F(SettingsFiles, AppendsEachExceptionAsHandedInWithCrLf) {
     writeFile("isklyucheniya.txt", "old\r\n");
-    saveException("Ghbdtn");
-    saveException(" Two Words ");
+    saveException(settings, "Ghbdtn");
+    saveException(settings, " Two Words ");
     EXPECT_EQ(readFile("isklyucheniya.txt"), "old\r\nGhbdtn\r\n Two Words \r\n");
 }
 
@@ -358,28 +355,31 @@ TEST_F(SettingsFiles, AppendsAfterAnUnterminatedLastLineOnANewLine) {
     };
     for (const Case& c : cases) {
         writeFile("isklyucheniya.txt", c.before);
-        saveException("Ghbdtn");
+        saveException(settings, "Ghbdtn");
         EXPECT_EQ(readFile("isklyucheniya.txt"), c.after) << c.before;
-        exceptions.clear();
-        loadSettings();
-        EXPECT_EQ(exceptions.count("ghbdtn"), 1u) << c.before;
-        EXPECT_EQ(exceptions.size(), c.before.empty() ? 1u : c.before.starts_with("old") ? 3u : 2u) << c.before;
+        settings.exceptions.clear();
+        loadSettings(settings);
+        EXPECT_EQ(settings.exceptions.count("ghbdtn"), 1u) << c.before;
+        EXPECT_EQ(settings.exceptions.size(), c.before.empty()              ? 1u
+                                              : c.before.starts_with("old") ? 3u
+                                                                            : 2u)
+            << c.before;
     }
 }
 
 TEST_F(SettingsFiles, ALearnedWordSurvivesARestart) {
-    saveException("ghbdtn");
+    saveException(settings, "ghbdtn");
     EXPECT_EQ(readFile("isklyucheniya.txt"), "ghbdtn\r\n");
-    loadSettings();
-    EXPECT_EQ(exceptions, (WordSet{"ghbdtn"}));
+    loadSettings(settings);
+    EXPECT_EQ(settings.exceptions, (WordSet{"ghbdtn"}));
 }
 
 TEST_F(SettingsFiles, AppendingToAnUnopenableExceptionsFileIsSilent) {
     fs::create_directory(dir / "isklyucheniya.txt");
-    saveException("word");
+    saveException(settings, "word");
     EXPECT_TRUE(fs::is_directory(dir / "isklyucheniya.txt"));
-    loadSettings();
-    EXPECT_TRUE(exceptions.empty());
+    loadSettings(settings);
+    EXPECT_TRUE(settings.exceptions.empty());
 }
 
 }  // namespace

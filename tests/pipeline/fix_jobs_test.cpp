@@ -14,13 +14,13 @@ using namespace klv::testing;
 
 class FixJobs : public PipelineTest {};
 
-job makeJob(std::int64_t kind, std::string orig, std::string fixed, std::int64_t switchTo, std::uint16_t boundary) {
+job makeJob(JobKind kind, std::string orig, std::string fixed, SwitchTarget switchTo, std::uint16_t boundary) {
     job j;
     j.kind = kind;
     j.orig = std::move(orig);
     j.fixed = std::move(fixed);
     j.switchTo = switchTo;
-    j.undoTo = kind == jobAuto && switchTo != 0 ? 3 - switchTo : 0;
+    j.undoTo = kind == jobAuto ? reverseSwitch(switchTo) : noSwitch;
     j.boundary = boundary;
     return j;
 }
@@ -36,17 +36,17 @@ std::vector<os::Handle> layoutRequests() {
 }
 
 std::optional<job> takeOnly() {
-    std::optional<job> j = jobQueue.tryTake();
-    EXPECT_EQ(jobQueue.size(), 0u);
+    std::optional<job> j = pipeline.typing.jobQueue.tryTake();
+    EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u);
     return j;
 }
 
 TEST(BoundaryText, RetypesTabAndSpaceAsTextAndNothingElse) {
-    EXPECT_EQ(boundaryText(9), "\t");
-    EXPECT_EQ(boundaryText(32), " ");
-    EXPECT_EQ(boundaryText(13), "");
+    EXPECT_EQ(boundaryText(vkTab), "\t");
+    EXPECT_EQ(boundaryText(vkSpace), " ");
+    EXPECT_EQ(boundaryText(vkReturn), "");
     EXPECT_EQ(boundaryText(0), "");
-    EXPECT_EQ(boundaryText(65), "");
+    EXPECT_EQ(boundaryText(vkA), "");
 }
 
 job withSpaces(job j, std::int64_t spaces) {
@@ -63,59 +63,62 @@ TEST_F(FixJobs, EachKindSendsItsExactEventsInOneCallAfterTheLayoutRequest) {
     };
     const Case cases[] = {
         {"fix at Space",
-         makeJob(jobAuto, "ghbdtn", "привет", 1, 32),
-         join({tapsText(8, 6), unicodeText(u"привет"), unicodeText(u" ")}),
+         makeJob(jobAuto, "ghbdtn", "привет", toSecond, vkSpace),
+         join({tapsText(vkBack, 6), unicodeText(u"привет"), unicodeText(u" ")}),
          {fake::hklRussian}},
         {"fix at Enter presses Enter again",
-         makeJob(jobAuto, "ghbdtn", "привет", 1, 13),
-         join({tapsText(8, 6), unicodeText(u"привет"), tapsText(13, 1)}),
+         makeJob(jobAuto, "ghbdtn", "привет", toSecond, vkReturn),
+         join({tapsText(vkBack, 6), unicodeText(u"привет"), tapsText(vkReturn, 1)}),
          {fake::hklRussian}},
         {"fix at Tab presses Tab again",
-         makeJob(jobAuto, "ghbdtn", "привет", 1, 9),
-         join({tapsText(8, 6), unicodeText(u"привет"), tapsText(9, 1)}),
+         makeJob(jobAuto, "ghbdtn", "привет", toSecond, vkTab),
+         join({tapsText(vkBack, 6), unicodeText(u"привет"), tapsText(vkTab, 1)}),
          {fake::hklRussian}},
         {"typo fix asks for no layout",
-         makeJob(jobAuto, "wrold", "world", 0, 32),
-         join({tapsText(8, 5), unicodeText(u"world"), unicodeText(u" ")}),
+         makeJob(jobAuto, "wrold", "world", noSwitch, vkSpace),
+         join({tapsText(vkBack, 5), unicodeText(u"world"), unicodeText(u" ")}),
          {}},
         {"fix to English from Russian",
-         makeJob(jobAuto, "руддщ", "hello", 2, 32),
-         join({tapsText(8, 5), unicodeText(u"hello"), unicodeText(u" ")}),
+         makeJob(jobAuto, "руддщ", "hello", toEnglish, vkSpace),
+         join({tapsText(vkBack, 5), unicodeText(u"hello"), unicodeText(u" ")}),
          {fake::hklEnglish}},
         {"manual fix types no boundary",
-         makeJob(jobManual, "Ghbdtn", "Привет", 1, 0),
-         join({tapsText(8, 6), unicodeText(u"Привет")}),
+         makeJob(jobManual, "Ghbdtn", "Привет", toSecond, 0),
+         join({tapsText(vkBack, 6), unicodeText(u"Привет")}),
          {fake::hklRussian}},
         {"undo at Space erases the space too",
-         makeJob(jobUndo, "привет", "ghbdtn", 2, 32),
-         join({tapsText(8, 7), unicodeText(u"ghbdtn"), unicodeText(u" ")}),
+         makeJob(jobUndo, "привет", "ghbdtn", toEnglish, vkSpace),
+         join({tapsText(vkBack, 7), unicodeText(u"ghbdtn"), unicodeText(u" ")}),
          {fake::hklEnglish}},
         {"undo after two more Spaces erases and retypes them all",
-         withSpaces(makeJob(jobUndo, "привет", "ghbdtn", 2, 32), 2),
-         join({tapsText(8, 9), unicodeText(u"ghbdtn"), unicodeText(u" "), unicodeText(u"  ")}),
+         withSpaces(makeJob(jobUndo, "привет", "ghbdtn", toEnglish, vkSpace), 2),
+         join({tapsText(vkBack, 9), unicodeText(u"ghbdtn"), unicodeText(u" "), unicodeText(u"  ")}),
          {fake::hklEnglish}},
         {"undo at Tab presses Tab again, then the Spaces",
-         withSpaces(makeJob(jobUndo, "привет", "ghbdtn", 2, 9), 1),
-         join({tapsText(8, 8), unicodeText(u"ghbdtn"), tapsText(9, 1), unicodeText(u" ")}),
+         withSpaces(makeJob(jobUndo, "привет", "ghbdtn", toEnglish, vkTab), 1),
+         join({tapsText(vkBack, 8), unicodeText(u"ghbdtn"), tapsText(vkTab, 1), unicodeText(u" ")}),
          {fake::hklEnglish}},
         {"undo at Enter neither erases nor retypes it",
-         makeJob(jobUndo, "привет", "ghbdtn", 2, 13),
-         join({tapsText(8, 6), unicodeText(u"ghbdtn")}),
+         makeJob(jobUndo, "привет", "ghbdtn", toEnglish, vkReturn),
+         join({tapsText(vkBack, 6), unicodeText(u"ghbdtn")}),
          {fake::hklEnglish}},
         {"undo of a typo fix asks for no layout",
-         makeJob(jobUndo, "world", "wrold", 0, 32),
-         join({tapsText(8, 6), unicodeText(u"wrold"), unicodeText(u" ")}),
+         makeJob(jobUndo, "world", "wrold", noSwitch, vkSpace),
+         join({tapsText(vkBack, 6), unicodeText(u"wrold"), unicodeText(u" ")}),
          {}},
         {"code points are erased, UTF-16 units typed",
-         makeJob(jobManual, "a\U0001F600", "\U0001F600b", 1, 0),
-         join({tapsText(8, 2), unicodeText(u"\xD83D\xDE00"
-                                           u"b")}),
+         makeJob(jobManual, "a\U0001F600", "\U0001F600b", toSecond, 0),
+         join({tapsText(vkBack, 2), unicodeText(u"\xD83D\xDE00"
+                                                u"b")}),
          {fake::hklRussian}},
-        {"an unknown kind does nothing", makeJob(7, "ghbdtn", "привет", 1, 32), "", {}},
+        {"an unknown kind does nothing",
+         makeJob(static_cast<JobKind>(7), "ghbdtn", "привет", toSecond, vkSpace),
+         "",
+         {}},
     };
     for (const Case& c : cases) {
         resetPipeline();
-        doJob(c.j);
+        doJob(pipeline, c.j);
         EXPECT_EQ(describe(fake::allSentRecords()), c.events) << c.name;
         EXPECT_EQ(fake::sys().sendCalls.size(), c.events.empty() ? 0u : 1u) << c.name;
         EXPECT_EQ(layoutRequests(), c.requests) << c.name;
@@ -127,39 +130,39 @@ TEST_F(FixJobs, EachKindSendsItsExactEventsInOneCallAfterTheLayoutRequest) {
 }
 
 TEST_F(FixJobs, AnAutomaticFixBecomesTheUndoMemory) {
-    keysSinceFix = 5;
-    const job fix = makeJob(jobAuto, "ghbdtn", "привет", 1, 9);
-    doJob(fix);
-    ASSERT_TRUE(lastJob.has_value());
-    EXPECT_EQ(lastJob->kind, jobAuto);
-    EXPECT_EQ(lastJob->orig, "ghbdtn");
-    EXPECT_EQ(lastJob->fixed, "привет");
-    EXPECT_EQ(lastJob->switchTo, 1);
-    EXPECT_EQ(lastJob->undoTo, 2);
-    EXPECT_EQ(lastJob->boundary, 9);
-    EXPECT_EQ(keysSinceFix, 0);
+    pipeline.typing.keysSinceFix = 5;
+    const job fix = makeJob(jobAuto, "ghbdtn", "привет", toSecond, vkTab);
+    doJob(pipeline, fix);
+    ASSERT_TRUE(pipeline.typing.lastJob.has_value());
+    EXPECT_EQ(pipeline.typing.lastJob->kind, jobAuto);
+    EXPECT_EQ(pipeline.typing.lastJob->orig, "ghbdtn");
+    EXPECT_EQ(pipeline.typing.lastJob->fixed, "привет");
+    EXPECT_EQ(pipeline.typing.lastJob->switchTo, toSecond);
+    EXPECT_EQ(pipeline.typing.lastJob->undoTo, toEnglish);
+    EXPECT_EQ(pipeline.typing.lastJob->boundary, vkTab);
+    EXPECT_EQ(pipeline.typing.keysSinceFix, 0);
 }
 
 TEST_F(FixJobs, AFixThatEndedWithEnterIsFinal) {
-    lastJob = makeJob(jobAuto, "ghbdtn", "привет", 1, 32);
-    doJob(makeJob(jobAuto, "vbh", "мир", 1, 13));
-    EXPECT_FALSE(lastJob.has_value());
-    EXPECT_EQ(keysSinceFix, 0);
+    pipeline.typing.lastJob = makeJob(jobAuto, "ghbdtn", "привет", toSecond, vkSpace);
+    doJob(pipeline, makeJob(jobAuto, "vbh", "мир", toSecond, vkReturn));
+    EXPECT_FALSE(pipeline.typing.lastJob.has_value());
+    EXPECT_EQ(pipeline.typing.keysSinceFix, 0);
 }
 
 TEST_F(FixJobs, OtherKindsLeaveTheUndoMemory) {
-    for (std::int64_t kind : {jobManual, jobUndo}) {
+    for (JobKind kind : {jobManual, jobUndo}) {
         resetPipeline();
-        keysSinceFix = 3;
-        doJob(makeJob(kind, "ghbdtn", "привет", 1, 0));
-        EXPECT_FALSE(lastJob.has_value()) << kind;
-        EXPECT_EQ(keysSinceFix, 3) << kind;
+        pipeline.typing.keysSinceFix = 3;
+        doJob(pipeline, makeJob(kind, "ghbdtn", "привет", toSecond, 0));
+        EXPECT_FALSE(pipeline.typing.lastJob.has_value()) << static_cast<int>(kind);
+        EXPECT_EQ(pipeline.typing.keysSinceFix, 3) << static_cast<int>(kind);
     }
 }
 
 TEST_F(FixJobs, AnUndoLearnsTheWordLowerCasedAndSavesItAsTyped) {
-    doJob(makeJob(jobUndo, "Привет", "Ghbdtn", 2, 32));
-    EXPECT_EQ(exceptions, (WordSet{"ghbdtn"}));
+    doJob(pipeline, makeJob(jobUndo, "Привет", "Ghbdtn", toEnglish, vkSpace));
+    EXPECT_EQ(pipeline.settings.exceptions, (WordSet{"ghbdtn"}));
     EXPECT_EQ(exceptionsFileText(), "Ghbdtn\r\n");
 }
 
@@ -174,19 +177,20 @@ TEST_F(FixJobs, DoubleShiftUndoesFixesOrConvertsByWhatIsThere) {
         std::int64_t keysSince;
         std::optional<job> expected;
     };
-    const job fix = makeJob(jobAuto, "ghbdtn", "привет", 1, 32);
-    job selectionEnglish{jobSelection, "", "", 0, 0, 0, &enLayout, &altLayout};
-    job selectionRussian{jobSelection, "", "", 0, 0, 0, &altLayout, &enLayout};
+    const job fix = makeJob(jobAuto, "ghbdtn", "привет", toSecond, vkSpace);
+    job selectionEnglish{jobSelection, "", "", noSwitch, noSwitch, 0, &pipeline.enLayout, &pipeline.altLayout};
+    job selectionRussian{jobSelection, "", "", noSwitch, noSwitch, 0, &pipeline.altLayout, &pipeline.enLayout};
     const Case cases[] = {
-        {"undo right after a fix", fake::hklEnglish, "", fix, 0, makeJob(jobUndo, "привет", "ghbdtn", 2, 32)},
+        {"undo right after a fix", fake::hklEnglish, "", fix, 0,
+         makeJob(jobUndo, "привет", "ghbdtn", toEnglish, vkSpace)},
         {"manual fix of the word being typed", fake::hklEnglish, "Ghbdtn", std::nullopt, 6,
-         makeJob(jobManual, "Ghbdtn", "Привет", 1, 0)},
+         makeJob(jobManual, "Ghbdtn", "Привет", toSecond, 0)},
         {"the word wins over the undo", fake::hklEnglish, "Ghbdtn", fix, 0,
-         makeJob(jobManual, "Ghbdtn", "Привет", 1, 0)},
+         makeJob(jobManual, "Ghbdtn", "Привет", toSecond, 0)},
         {"manual fix from Russian to English", fake::hklRussian, "ghbdtn", std::nullopt, 6,
-         makeJob(jobManual, "привет", "ghbdtn", 2, 0)},
+         makeJob(jobManual, "привет", "ghbdtn", toEnglish, 0)},
         {"manual fix ignores the decision: a right word is converted too", fake::hklEnglish, "hello", std::nullopt, 5,
-         makeJob(jobManual, "hello", "руддщ", 1, 0)},
+         makeJob(jobManual, "hello", "руддщ", toSecond, 0)},
         {"nothing typed, no fix: selection", fake::hklEnglish, "", std::nullopt, 0, selectionEnglish},
         {"a stale fix: selection", fake::hklEnglish, "", fix, 2, selectionEnglish},
         {"selection from a Ukrainian foreground", fake::hklUkrainian, "", std::nullopt, 0, selectionRussian},
@@ -196,36 +200,36 @@ TEST_F(FixJobs, DoubleShiftUndoesFixesOrConvertsByWhatIsThere) {
         resetPipeline();
         fake::setForegroundLayout(c.foreground);
         fake::typeWord(c.word);
-        lastJob = c.last;
-        keysSinceFix = c.keysSince;
+        pipeline.typing.lastJob = c.last;
+        pipeline.typing.keysSinceFix = c.keysSince;
         doubleShift();
         const std::optional<job> queued = takeOnly();
         ASSERT_EQ(queued.has_value(), c.expected.has_value()) << c.name;
         if (!queued) {
-            EXPECT_EQ(keyBuf.size(), std::string_view(c.word).size()) << c.name << ": the word stays";
+            EXPECT_EQ(pipeline.typing.keyBuf.size(), std::string_view(c.word).size()) << c.name << ": the word stays";
             continue;
         }
         EXPECT_EQ(queued->kind, c.expected->kind) << c.name;
         EXPECT_EQ(queued->orig, c.expected->orig) << c.name;
         EXPECT_EQ(queued->fixed, c.expected->fixed) << c.name;
         EXPECT_EQ(queued->switchTo, c.expected->switchTo) << c.name;
-        EXPECT_EQ(queued->undoTo, 0) << c.name;
+        EXPECT_EQ(queued->undoTo, noSwitch) << c.name;
         EXPECT_EQ(queued->boundary, c.expected->boundary) << c.name;
         EXPECT_EQ(queued->from, c.expected->from) << c.name;
         EXPECT_EQ(queued->to, c.expected->to) << c.name;
         EXPECT_EQ(postedProgramMessages(), std::vector<std::uint32_t>{msgRunJobs}) << c.name;
-        EXPECT_TRUE(keyBuf.empty()) << c.name << ": a manual fix takes the word";
+        EXPECT_TRUE(pipeline.typing.keyBuf.empty()) << c.name << ": a manual fix takes the word";
         if (queued->kind == jobUndo) {
-            EXPECT_FALSE(lastJob.has_value()) << c.name;
+            EXPECT_FALSE(pipeline.typing.lastJob.has_value()) << c.name;
         }
         if (queued->kind == jobManual) {
-            EXPECT_EQ(lastJob.has_value(), c.last.has_value()) << c.name;
+            EXPECT_EQ(pipeline.typing.lastJob.has_value(), c.last.has_value()) << c.name;
         }
     }
 }
 
 TEST_F(FixJobs, AFullQueueDropsManualRequestsWithoutWaitingAndKeepsTheirState) {
-    const job fix = makeJob(jobAuto, "ghbdtn", "привет", 1, 32);
+    const job fix = makeJob(jobAuto, "ghbdtn", "привет", toSecond, vkSpace);
     struct Case {
         const char* name;
         const char* word;
@@ -235,27 +239,27 @@ TEST_F(FixJobs, AFullQueueDropsManualRequestsWithoutWaitingAndKeepsTheirState) {
     for (const Case& c : cases) {
         resetPipeline();
         fake::typeWord(c.word);
-        if (c.withUndo) lastJob = fix;
+        if (c.withUndo) pipeline.typing.lastJob = fix;
         // Through the hook the queue never fills (the keys after a queued job
         // are held back), so the keys are handed to the state machine directly.
         fillQueue();
         for (int tap = 0; tap < 2; ++tap) {
-            handleKey(vkLShift, true);
-            handleKey(vkLShift, false);
+            handleKey(pipeline, vkLShift, true);
+            handleKey(pipeline, vkLShift, false);
             fake::advanceMillis(100);
         }
-        EXPECT_TRUE(handleKey(vkPause, true)) << c.name;  // withheld, and it returns at once
-        EXPECT_EQ(jobQueue.size(), jobQueueCapacity) << c.name;
+        EXPECT_TRUE(handleKey(pipeline, vkPause, true)) << c.name;  // withheld, and it returns at once
+        EXPECT_EQ(pipeline.typing.jobQueue.size(), jobQueueCapacity) << c.name;
         EXPECT_TRUE(postedProgramMessages().empty()) << c.name;
-        EXPECT_EQ(keyBuf.size(), std::string_view(c.word).size()) << c.name;
-        EXPECT_EQ(lastJob.has_value(), c.withUndo) << c.name;
+        EXPECT_EQ(pipeline.typing.keyBuf.size(), std::string_view(c.word).size()) << c.name;
+        EXPECT_EQ(pipeline.typing.lastJob.has_value(), c.withUndo) << c.name;
     }
 }
 
 // ---- running the queue ----
 
 TEST_F(FixJobs, KeysTypedWhileAFixIsInFlightWaitAndAreFixedAfterItInOrder) {
-    runJobs();
+    runJobs(pipeline);
     EXPECT_TRUE(fake::sys().sendCalls.empty()) << "an empty queue does nothing";
 
     fake::typeWord("ghbdtn");
@@ -264,17 +268,17 @@ TEST_F(FixJobs, KeysTypedWhileAFixIsInFlightWaitAndAreFixedAfterItInOrder) {
     fake::tap(vkReturn);
     fake::typeWord("wrold");
     fake::tap(vkTab);
-    EXPECT_EQ(jobQueue.size(), 1u) << "the keys after the queued fix are held back, not yet typing";
+    EXPECT_EQ(pipeline.typing.jobQueue.size(), 1u) << "the keys after the queued fix are held back, not yet typing";
     EXPECT_EQ(fake::appTextUtf8(), "ghbdtn") << "none of them reached the application";
     runUntilIdle();
     // As if typed right after the fix, under the layout it left (Russian):
     // V B H give "мир" and need nothing; W R O L D give "цкщдв", which is
     // switched back to English and corrected.
     EXPECT_EQ(fake::appTextUtf8(), "привет мир\nworld\t");
-    EXPECT_EQ(describe(ownSentRecords()), join({tapsText(8, 6), unicodeText(u"привет"), unicodeText(u" "),
-                                                tapsText(8, 5), unicodeText(u"world"), tapsText(9, 1)}));
-    ASSERT_TRUE(lastJob.has_value());
-    EXPECT_EQ(lastJob->orig, "цкщдв") << "the last job run is the one to undo";
+    EXPECT_EQ(describe(ownSentRecords()), join({tapsText(vkBack, 6), unicodeText(u"привет"), unicodeText(u" "),
+                                                tapsText(vkBack, 5), unicodeText(u"world"), tapsText(vkTab, 1)}));
+    ASSERT_TRUE(pipeline.typing.lastJob.has_value());
+    EXPECT_EQ(pipeline.typing.lastJob->orig, "цкщдв") << "the last job run is the one to undo";
 }
 
 TEST_F(FixJobs, UndoRestoresTheTextExactlyAndEnterLeavesNothingToUndo) {
@@ -310,7 +314,7 @@ TEST_F(FixJobs, TheRoadOfOneWord) {
     EXPECT_TRUE(fake::tap(vkSpace));
     EXPECT_EQ(postedProgramMessages(), std::vector<std::uint32_t>{msgRunJobs});
     runUntilIdle();
-    EXPECT_EQ(describe(ownSentRecords()), join({tapsText(8, 6), unicodeText(u"привет"), unicodeText(u" ")}));
+    EXPECT_EQ(describe(ownSentRecords()), join({tapsText(vkBack, 6), unicodeText(u"привет"), unicodeText(u" ")}));
     EXPECT_EQ(layoutRequests(), std::vector<os::Handle>{fake::hklRussian});
     EXPECT_EQ(fake::appTextUtf8(), "привет ");
 
@@ -318,16 +322,16 @@ TEST_F(FixJobs, TheRoadOfOneWord) {
     fake::sys().postedMessages.clear();
     doubleShift();
     runUntilIdle();
-    EXPECT_EQ(describe(ownSentRecords()), join({tapsText(8, 7), unicodeText(u"ghbdtn"), unicodeText(u" ")}));
+    EXPECT_EQ(describe(ownSentRecords()), join({tapsText(vkBack, 7), unicodeText(u"ghbdtn"), unicodeText(u" ")}));
     EXPECT_EQ(layoutRequests(), std::vector<os::Handle>{fake::hklEnglish});
     EXPECT_EQ(fake::appTextUtf8(), "ghbdtn ");
-    EXPECT_EQ(exceptions, (WordSet{"ghbdtn"}));
+    EXPECT_EQ(pipeline.settings.exceptions, (WordSet{"ghbdtn"}));
     EXPECT_EQ(exceptionsFileText(), "ghbdtn\r\n");
 
     // Learned: the same keys are left alone from now on.
     fake::typeWord("ghbdtn");
     EXPECT_FALSE(fake::tap(vkSpace));
-    EXPECT_EQ(jobQueue.size(), 0u);
+    EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u);
     EXPECT_EQ(fake::appTextUtf8(), "ghbdtn ghbdtn ");
 }
 

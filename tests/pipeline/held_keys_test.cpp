@@ -21,7 +21,7 @@ TEST_F(HeldKeys, KeysAndModifiersTypedDuringAFixReachTheApplicationAfterItAsType
     fake::tap(vkBack);
     fake::typeWord("C");
     EXPECT_EQ(fake::appTextUtf8(), "ghbdtn");
-    EXPECT_TRUE(keyBuf.empty()) << "held, not recorded";
+    EXPECT_TRUE(pipeline.typing.keyBuf.empty()) << "held, not recorded";
     runUntilIdle();
     // The fix left Russian: A, C read as Ф, С.
     EXPECT_EQ(fake::appTextUtf8(), "привет ФС");
@@ -63,7 +63,7 @@ TEST_F(HeldKeys, OwnEventsThatNeverComeBackHoldTheTypingNoLongerThanTheTimeout) 
     // The system drops the hook while the fix is typed, and it is installed again.
     const fake::HookProc hook = fake::sys().keyboardHook;
     fake::sys().keyboardHook = nullptr;
-    runJobs();
+    runJobs(pipeline);
     fake::loopWaits();
     fake::sys().keyboardHook = hook;
     EXPECT_EQ(fake::appTextUtf8(), "привет ");
@@ -87,12 +87,12 @@ TEST_F(HeldKeys, AKeyHeldAgainGoesBeforeKeysTypedLater) {
     fake::tap(vkSpace);
     fake::typeWord("x");
     fake::sys().installedLayouts = {fake::hklEnglish};  // the fixes cannot switch: both words stay English keys
-    runJobs();                                          // the first fix
+    runJobs(pipeline);                                  // the first fix
     fake::loopWaits();
-    runJobs();  // its last event back, the held keys typed again
+    runJobs(pipeline);  // its last event back, the held keys typed again
     fake::loopWaits();
-    ASSERT_EQ(jobQueue.size(), 1u) << "the replayed Space queued the second fix";
-    ASSERT_EQ(heldKeys.size(), 3u) << "Space up, X down and up held again";
+    ASSERT_EQ(pipeline.typing.jobQueue.size(), 1u) << "the replayed Space queued the second fix";
+    ASSERT_EQ(pipeline.typing.heldKeys.size(), 3u) << "Space up, X down and up held again";
     fake::typeWord("y");
     runUntilIdle();
     EXPECT_EQ(fake::appTextUtf8(), "привет мир xy");
@@ -130,7 +130,7 @@ TEST_F(HeldKeysUnderWine, KeysThatLandBetweenTheEventsOfOneCallStillFollowItInOr
     EXPECT_TRUE(fake::tap(vkSpace));
     scheduleText(1, 3, "vbh ghbdtn vbh ghbdtn ");
     for (int round = 0; round < 200; ++round) {
-        runJobs();
+        runJobs(pipeline);
         fake::advanceMillis(5);
     }
     runUntilIdle();

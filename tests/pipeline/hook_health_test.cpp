@@ -17,7 +17,7 @@ class HookHealth : public PipelineTest {
 protected:
     void SetUp() override {
         PipelineTest::SetUp();
-        ASSERT_TRUE(installHooks());
+        ASSERT_TRUE(installHooks(pipeline.hooks));
     }
     static int keyboardInstalls() { return fake::sys().keyboardHookInstalls; }
     static int mouseInstalls() { return fake::sys().mouseHookInstalls; }
@@ -29,19 +29,19 @@ TEST_F(HookHealth, ADroppedHookIsInstalledAgainOnceInputGoesOnUnseen) {
     fake::advanceMillis(30);
     fake::typeWord("bd");
     EXPECT_EQ(fake::appTextUtf8(), "ghbd") << "the keys go on without the hook";
-    EXPECT_EQ(keyBuf.size(), 2u);
+    EXPECT_EQ(pipeline.typing.keyBuf.size(), 2u);
 
     fake::advanceMillis(missedInputGraceMillis - 1);
-    checkHooks();
+    checkHooks(pipeline);
     EXPECT_EQ(keyboardInstalls(), 1) << "a hook call may still be on its way";
     fake::advanceMillis(1);
-    checkHooks();
+    checkHooks(pipeline);
     EXPECT_EQ(keyboardInstalls(), 2);
     EXPECT_EQ(mouseInstalls(), 2);
-    EXPECT_TRUE(keyBuf.empty()) << "a word with keys missing is no word";
+    EXPECT_TRUE(pipeline.typing.keyBuf.empty()) << "a word with keys missing is no word";
 
     fake::advanceMillis(3 * hookCheckMillis);
-    checkHooks();
+    checkHooks(pipeline);
     EXPECT_EQ(keyboardInstalls(), 2) << "the same missed input counts once";
 
     fake::typeWord("ghbdtn");
@@ -52,10 +52,10 @@ TEST_F(HookHealth, HooksThatSeeTheInputAreLeftAlone) {
     for (int round = 0; round < 4; ++round) {
         fake::typeWord("ghbdtn");
         fake::tap(vkSpace);
-        runJobs();  // the program's own typing passes its hook too
+        runJobs(pipeline);  // the program's own typing passes its hook too
         fake::click();
         fake::advanceMillis(hookCheckMillis);
-        checkHooks();
+        checkHooks(pipeline);
     }
     fake::loopWaits();
     EXPECT_EQ(keyboardInstalls(), 1);
@@ -65,19 +65,19 @@ TEST_F(HookHealth, HooksThatSeeTheInputAreLeftAlone) {
 
 TEST_F(HookHealth, AHookThatCannotBeInstalledIsReportedAndTriedAgainAtTheNextCheck) {
     fake::System& s = fake::sys();
-    os::removeHook(hookHandles.keyboard);
-    os::removeHook(hookHandles.mouse);
+    os::removeHook(pipeline.hooks.keyboard);
+    os::removeHook(pipeline.hooks.mouse);
     s.hookInstallFails = true;
-    EXPECT_FALSE(installHooks());
+    EXPECT_FALSE(installHooks(pipeline.hooks));
     fake::typeWord("gh");
-    EXPECT_TRUE(keyBuf.empty()) << "no hook, no word";
+    EXPECT_TRUE(pipeline.typing.keyBuf.empty()) << "no hook, no word";
 
     s.hookInstallFails = false;
-    checkHooks();
+    checkHooks(pipeline);
     EXPECT_EQ(keyboardInstalls(), 2);
     EXPECT_EQ(mouseInstalls(), 2);
     fake::typeWord("gh");
-    EXPECT_EQ(keyBuf.size(), 2u);
+    EXPECT_EQ(pipeline.typing.keyBuf.size(), 2u);
 }
 
 TEST_F(HookHealth, MissedInputCountsOncePastTheGraceAndAcrossTheTickWrap) {
@@ -96,10 +96,10 @@ TEST_F(HookHealth, MissedInputCountsOncePastTheGraceAndAcrossTheTickWrap) {
     };
     constexpr std::int64_t nanosPerMilli = 1'000'000;
     for (const Case& c : cases) {
-        lastHookTick = c.hookTick;
+        pipeline.hooks.lastHookTick = c.hookTick;
         fake::sys().lastInputNanos = c.inputTick * nanosPerMilli;
         fake::sys().nowNanos = c.now * nanosPerMilli;
-        EXPECT_EQ(hooksMissedInput(), c.missed) << c.name;
+        EXPECT_EQ(hooksMissedInput(pipeline.hooks), c.missed) << c.name;
     }
 }
 
@@ -116,7 +116,7 @@ TEST_F(HookHealth, APlainSleepOnTheHookThreadCostsTheHookAndTheCheckRestoresIt) 
                           {"a plain sleep", os::sleepMillis, 1}};
     for (const Case& c : cases) {
         resetPipeline();
-        ASSERT_TRUE(installHooks());
+        ASSERT_TRUE(installHooks(pipeline.hooks));
         const int installedBefore = keyboardInstalls();
         typeText("x");
         c.wait(static_cast<std::uint32_t>(fake::sys().hookTimeoutMillis) + 100);
@@ -124,33 +124,33 @@ TEST_F(HookHealth, APlainSleepOnTheHookThreadCostsTheHookAndTheCheckRestoresIt) 
         EXPECT_EQ(fake::appTextUtf8(), "x") << c.name;
 
         fake::typeWord("gh");
-        EXPECT_EQ(keyBuf.size(), c.timeouts == 0 ? 2u : 0u) << c.name;
+        EXPECT_EQ(pipeline.typing.keyBuf.size(), c.timeouts == 0 ? 2u : 0u) << c.name;
         fake::advanceMillis(missedInputGraceMillis);
-        checkHooks();
+        checkHooks(pipeline);
         EXPECT_EQ(keyboardInstalls() - installedBefore, c.timeouts) << c.name;
         fake::typeWord("ghb");
-        EXPECT_EQ(keyBuf.size(), c.timeouts == 0 ? 5u : 3u) << c.name;
+        EXPECT_EQ(pipeline.typing.keyBuf.size(), c.timeouts == 0 ? 5u : 3u) << c.name;
         fake::sys().hookTimeouts = 0;  // made on purpose here
     }
 }
 
 TEST_F(HookHealth, ADesktopSwitchForgetsTheWordTheShiftTapAndTheUndo) {
     fake::typeWord("ghb");
-    lastJob = job{jobAuto, "ghbdtn", "привет", 1, 2, 32, nullptr, nullptr};
+    pipeline.typing.lastJob = job{jobAuto, "ghbdtn", "привет", toSecond, toEnglish, vkSpace, nullptr, nullptr};
     fake::tap(vkLShift);
     fake::userKey(vkRShift, true);  // held as the desktop switches
-    forgetTyping();
-    EXPECT_TRUE(keyBuf.empty());
-    EXPECT_FALSE(lastJob.has_value());
-    EXPECT_FALSE(shiftHeld);
-    EXPECT_TRUE(shiftTimes.empty());
+    forgetTyping(pipeline);
+    EXPECT_TRUE(pipeline.typing.keyBuf.empty());
+    EXPECT_FALSE(pipeline.typing.lastJob.has_value());
+    EXPECT_FALSE(pipeline.typing.shiftHeld);
+    EXPECT_TRUE(pipeline.typing.shiftTimes.empty());
 
     // Back on this desktop, the Shift released on the other one: a single tap
     // pairs with nothing from before.
     fake::sys().keysDown.erase(vkRShift);
     fake::advanceMillis(100);
     fake::tap(vkLShift);
-    EXPECT_EQ(jobQueue.size(), 0u);
+    EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u);
 }
 
 }  // namespace

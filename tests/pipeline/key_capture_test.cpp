@@ -24,7 +24,7 @@ class KeyCapture : public PipelineTest {};
 // loop would, so that the keys after it are not held back behind it.
 std::size_t jobsQueued = 0;
 void settle() {
-    jobsQueued += jobQueue.size();
+    jobsQueued += pipeline.typing.jobQueue.size();
     runUntilIdle();
 }
 std::size_t manualFixCalls() {
@@ -38,7 +38,7 @@ void tapAndSettle(std::uint16_t vk) {
 
 job lastQueued() {
     std::optional<job> last;
-    while (std::optional<job> j = jobQueue.tryTake()) last = std::move(j);
+    while (std::optional<job> j = pipeline.typing.jobQueue.tryTake()) last = std::move(j);
     return last.value_or(job{});
 }
 
@@ -81,7 +81,7 @@ TEST_F(KeyCapture, ShiftSequencesWithOtherEventsBetweenTheTaps) {
     const Step shiftDown{vkLShift, true}, shiftUp{vkLShift, false}, click{0, true};
     const Case cases[] = {
         {"Shift with a letter is no lone release, and the letter forgets the earlier tap",
-         {shiftDown, shiftUp, shiftDown, {65, true}, {65, false}, shiftUp, shiftDown, shiftUp},
+         {shiftDown, shiftUp, shiftDown, {vkA, true}, {vkA, false}, shiftUp, shiftDown, shiftUp},
          0},
         {"left and right Shift overlapping give two lone releases",
          {{vkLShift, true}, {vkRShift, true}, {vkRShift, false}, {vkLShift, false}},
@@ -94,7 +94,7 @@ TEST_F(KeyCapture, ShiftSequencesWithOtherEventsBetweenTheTaps) {
          {shiftDown, shiftUp, {vkControl, true}, {vkControl, false}, shiftDown, shiftUp},
          0},
         {"the Shift key-up after the letter key-up is still not lone",
-         {shiftDown, {65, true}, shiftUp, {65, false}, shiftDown, shiftUp},
+         {shiftDown, {vkA, true}, shiftUp, {vkA, false}, shiftDown, shiftUp},
          0},
     };
     for (const Case& c : cases) {
@@ -112,11 +112,11 @@ TEST_F(KeyCapture, ShiftSequencesWithOtherEventsBetweenTheTaps) {
 }
 
 TEST_F(KeyCapture, DoubleShiftWorksWithBothSwitchesOffWhileBoundariesQueueNothing) {
-    autoEnabled = false;
-    spellEnabled = false;
+    pipeline.settings.autoEnabled = false;
+    pipeline.settings.spellEnabled = false;
     fake::typeWord("ghbdtn");
     EXPECT_FALSE(fake::tap(vkSpace));
-    EXPECT_EQ(jobQueue.size(), 0u);
+    EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u);
     fake::typeWord("ghbdtn");
     doubleShift();
     const job manual = lastQueued();
@@ -149,8 +149,8 @@ TEST_F(KeyCapture, HotkeysActOnKeyDownAndAreWithheld) {
         {"Ctrl+AltGr+A is typing, not a hotkey", {vkLControl, vkRMenu}, 'A', false, {}, true, 0},
         {"Ctrl+Alt+Win+A is not a hotkey", {vkLControl, vkLMenu, vkLWin}, 'A', false, {}, true, 0},
         {"Alt+A without Ctrl is not a hotkey", {vkLMenu}, 'A', false, {}, true, 0},
-        {"Break toggles", {vkLControl}, 3, true, {msgAutoChanged}, false, 0},
-        {"Shift+Break quits", {vkLControl, vkLShift}, 3, true, {msgQuit}, true, 0},
+        {"Break toggles", {vkLControl}, vkCancel, true, {msgAutoChanged}, false, 0},
+        {"Shift+Break quits", {vkLControl, vkLShift}, vkCancel, true, {msgQuit}, true, 0},
         {"Pause asks for a manual fix", {}, vkPause, true, {msgRunJobs}, true, 1},
         {"Shift+Pause asks for a manual fix too", {vkLShift}, vkPause, true, {msgRunJobs}, true, 1},
         {"Ctrl+Pause toggles", {vkLControl}, vkPause, true, {msgAutoChanged}, false, 0},
@@ -163,7 +163,7 @@ TEST_F(KeyCapture, HotkeysActOnKeyDownAndAreWithheld) {
         EXPECT_EQ(fake::userKey(c.vk, false), c.fixes > 0)
             << c.name << ": a key-up passes, unless a job is in flight: then it waits its turn";
         EXPECT_EQ(postedProgramMessages(), c.messages) << c.name;
-        EXPECT_EQ(autoEnabled, c.autoAfter) << c.name;
+        EXPECT_EQ(pipeline.settings.autoEnabled, c.autoAfter) << c.name;
         EXPECT_EQ(manualFixCalls(), c.fixes) << c.name;
     }
 }
@@ -173,11 +173,11 @@ TEST_F(KeyCapture, ShortcutsEndTheWordAndTheUndo) {
     for (const auto& held : chords) {
         resetPipeline();
         fake::typeWord("ghb");
-        lastJob = job{jobAuto, "a", "b", 0, 0, 32, nullptr, nullptr};
+        pipeline.typing.lastJob = job{jobAuto, "a", "b", noSwitch, noSwitch, vkSpace, nullptr, nullptr};
         for (std::uint16_t vk : held) fake::userKey(vk, true);
         EXPECT_FALSE(fake::tap('V'));
-        EXPECT_TRUE(keyBuf.empty()) << held.size();
-        EXPECT_FALSE(lastJob.has_value()) << held.size();
+        EXPECT_TRUE(pipeline.typing.keyBuf.empty()) << held.size();
+        EXPECT_FALSE(pipeline.typing.lastJob.has_value()) << held.size();
     }
 }
 
@@ -188,7 +188,7 @@ TEST_F(KeyCapture, ModifiersAndShiftAloneKeepTheWord) {
         fake::tap(vk);
         fake::typeWord("dtn");
         // Caps Lock, once toggled, makes the next letters capitals.
-        EXPECT_EQ(keyBuf, keysOfWord(vk == vkCapital ? "ghbDTN" : "ghbdtn")) << vk;
+        EXPECT_EQ(pipeline.typing.keyBuf, keysOfWord(vk == vkCapital ? "ghbDTN" : "ghbdtn")) << vk;
     }
 }
 
@@ -202,27 +202,28 @@ TEST_F(KeyCapture, CapsLockInvertsShiftExceptOnTheSlashAndBackslashKeys) {
         bool upper;
     };
     const Case cases[] = {
-        {true, false, 188, true},  {true, false, 191, false}, {true, false, 220, false},
-        {true, true, 65, false},   {true, true, 191, true},   {false, true, 191, true},
-        {false, false, 65, false}, {false, true, 222, true},  {true, false, 186, true},
+        {true, false, vkOemComma, true}, {true, false, vkOem2, false}, {true, false, vkOem5, false},
+        {true, true, vkA, false},        {true, true, vkOem2, true},   {false, true, vkOem2, true},
+        {false, false, vkA, false},      {false, true, vkOem7, true},  {true, false, vkOem1, true},
     };
     for (const Case& c : cases) {
         resetPipeline();
         fake::sys().capsLock = c.caps;
         if (c.shift) fake::userKey(vkLShift, true);
         fake::userKey(c.vk, true);
-        ASSERT_EQ(keyBuf.size(), 1u);
-        EXPECT_EQ(keyBuf[0], (Key{c.vk, c.upper})) << c.vk << " caps " << c.caps << " shift " << c.shift;
+        ASSERT_EQ(pipeline.typing.keyBuf.size(), 1u);
+        EXPECT_EQ(pipeline.typing.keyBuf[0], (Key{c.vk, c.upper}))
+            << c.vk << " caps " << c.caps << " shift " << c.shift;
     }
 }
 
 TEST_F(KeyCapture, TheFortyFirstKeyEmptiesTheWord) {
     for (int i = 0; i < 40; ++i) fake::tap('G');
-    EXPECT_EQ(keyBuf.size(), 40u);
+    EXPECT_EQ(pipeline.typing.keyBuf.size(), 40u);
     fake::tap('G');
-    EXPECT_TRUE(keyBuf.empty());
+    EXPECT_TRUE(pipeline.typing.keyBuf.empty());
     EXPECT_FALSE(fake::tap(vkSpace)) << "nothing left to judge";
-    EXPECT_EQ(jobQueue.size(), 0u);
+    EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u);
 
     // A word of 43 keys is judged on its last two: "yt" reads as Russian "не".
     resetPipeline();
@@ -243,12 +244,12 @@ TEST_F(KeyCapture, BackspaceRemovesTheLastKey) {
 
 TEST_F(KeyCapture, OtherKeysEndTheWordSoTheBoundaryQueuesNothing) {
     // Digit 1, minus, equals, left arrow, Delete, Escape, F5, numpad 5.
-    for (int vk : {0x31, 189, 187, 37, 46, 27, 116, 101}) {
+    for (std::uint16_t vk : {std::uint16_t{'1'}, vkOemMinus, vkOemPlus, vkLeft, vkDelete, vkEscape, vkF5, vkNumpad5}) {
         resetPipeline();
         fake::typeWord("ghbdtn");
         EXPECT_FALSE(fake::tap(static_cast<std::uint16_t>(vk))) << vk;
         EXPECT_FALSE(fake::tap(vkSpace)) << vk;
-        EXPECT_EQ(jobQueue.size(), 0u) << vk;
+        EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u) << vk;
     }
 }
 
@@ -260,15 +261,15 @@ TEST_F(KeyCapture, AWrongLayoutWordQueuesAFixAndWithholdsTheBoundary) {
         fake::typeWord("ghbdtn");
         EXPECT_TRUE(fake::userKey(boundary, true)) << boundary;
         EXPECT_TRUE(fake::userKey(boundary, false)) << boundary << ": held back while the fix is in flight";
-        EXPECT_TRUE(keyBuf.empty());
+        EXPECT_TRUE(pipeline.typing.keyBuf.empty());
         EXPECT_EQ(postedProgramMessages(), std::vector<std::uint32_t>{msgRunJobs});
         EXPECT_EQ(fake::appTextUtf8(), "ghbdtn") << "the boundary waits for the job";
         const job fix = lastQueued();
         EXPECT_EQ(fix.kind, jobAuto);
         EXPECT_EQ(fix.orig, "ghbdtn");
         EXPECT_EQ(fix.fixed, "привет");
-        EXPECT_EQ(fix.switchTo, 1);
-        EXPECT_EQ(fix.undoTo, 2);
+        EXPECT_EQ(fix.switchTo, toSecond);
+        EXPECT_EQ(fix.undoTo, toEnglish);
         EXPECT_EQ(fix.boundary, boundary);
         EXPECT_EQ(fix.from, nullptr);
         EXPECT_EQ(fix.to, nullptr);
@@ -287,31 +288,31 @@ TEST_F(KeyCapture, BoundariesThatQueueNothingPassAndEmptyTheWord) {
         {"a German layout in the foreground", [] { fake::setForegroundLayout(fake::hklGerman); }, "ghbdtn"},
         {"both switches off",
          [] {
-             autoEnabled = false;
-             spellEnabled = false;
+             pipeline.settings.autoEnabled = false;
+             pipeline.settings.spellEnabled = false;
          },
          "ghbdtn"},
-        {"an exception word", [] { exceptions.insert("ghbdtn"); }, "ghbdtn"},
+        {"an exception word", [] { pipeline.settings.exceptions.insert("ghbdtn"); }, "ghbdtn"},
     };
     for (const Case& c : cases) {
         resetPipeline();
         c.scene();
         fake::typeWord(c.word);
         EXPECT_FALSE(fake::tap(vkSpace)) << c.name;
-        EXPECT_TRUE(keyBuf.empty()) << c.name;
-        EXPECT_EQ(jobQueue.size(), 0u) << c.name;
+        EXPECT_TRUE(pipeline.typing.keyBuf.empty()) << c.name;
+        EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u) << c.name;
         EXPECT_TRUE(postedProgramMessages().empty()) << c.name;
     }
 }
 
 TEST_F(KeyCapture, TypoCorrectionAloneFixesWithoutASwitch) {
-    autoEnabled = false;
+    pipeline.settings.autoEnabled = false;
     fake::typeWord("wrold");
     EXPECT_TRUE(fake::tap(vkSpace));
     const job fix = lastQueued();
     EXPECT_EQ(fix.fixed, "world");
-    EXPECT_EQ(fix.switchTo, 0);
-    EXPECT_EQ(fix.undoTo, 0);
+    EXPECT_EQ(fix.switchTo, noSwitch);
+    EXPECT_EQ(fix.undoTo, noSwitch);
 }
 
 TEST_F(KeyCapture, AFullQueueLetsTheBoundaryPassAndTheWordStay) {
@@ -319,9 +320,9 @@ TEST_F(KeyCapture, AFullQueueLetsTheBoundaryPassAndTheWordStay) {
     // held back), so the decision is driven directly.
     fake::typeWord("ghbdtn");
     fillQueue();
-    EXPECT_FALSE(handleKey(vkSpace, true));
-    EXPECT_TRUE(keyBuf.empty());
-    EXPECT_EQ(jobQueue.size(), jobQueueCapacity);
+    EXPECT_FALSE(handleKey(pipeline, vkSpace, true));
+    EXPECT_TRUE(pipeline.typing.keyBuf.empty());
+    EXPECT_EQ(pipeline.typing.jobQueue.size(), jobQueueCapacity);
     EXPECT_TRUE(postedProgramMessages().empty());
 }
 
@@ -353,21 +354,21 @@ TEST_F(KeyCapture, OnlySpacesKeepTheUndoOfTheLastFix) {
              fake::tap(vkSpace);
          },
          false},
-        {"an arrow key", [] { fake::tap(37); }, false},
+        {"an arrow key", [] { fake::tap(vkLeft); }, false},
         {"Shift alone", [] { fake::tap(vkLShift); }, true},
-        {"a button release", [] { fake::click(0x202); }, true},
+        {"a button release", [] { fake::click(os::wmLButtonUp); }, true},
     };
     for (const Case& c : cases) {
         resetPipeline();
         fake::typeWord("ghbdtn");
         fake::tap(vkSpace);
         runUntilIdle();
-        ASSERT_TRUE(lastJob.has_value());
+        ASSERT_TRUE(pipeline.typing.lastJob.has_value());
         c.event();
         // The undo is offered only while lastJob is kept and no word key came since.
         doubleShift();
         const job next = lastQueued();
-        EXPECT_EQ(next.kind == jobUndo, c.kept) << c.name << ": got job kind " << next.kind;
+        EXPECT_EQ(next.kind == jobUndo, c.kept) << c.name << ": got job kind " << static_cast<int>(next.kind);
     }
 }
 
@@ -376,15 +377,15 @@ TEST_F(KeyCapture, AWordKeyAfterAFixKeepsLastJobButMakesItStale) {
     fake::tap(vkSpace);
     runUntilIdle();
     fake::tap('A');
-    EXPECT_TRUE(lastJob.has_value());
-    EXPECT_EQ(keysSinceFix, 1);
+    EXPECT_TRUE(pipeline.typing.lastJob.has_value());
+    EXPECT_EQ(pipeline.typing.keysSinceFix, 1);
 }
 
 TEST_F(KeyCapture, AClickForgetsTheWordButNotTheShiftTaps) {
     fake::typeWord("ghb");
     fake::tap(vkLShift);
     fake::click();
-    EXPECT_TRUE(keyBuf.empty());
+    EXPECT_TRUE(pipeline.typing.keyBuf.empty());
     fake::advanceMillis(100);
     fake::tap(vkLShift);
     EXPECT_EQ(lastQueued().kind, jobSelection);
@@ -406,14 +407,14 @@ TEST_F(KeyCapture, InjectedEventsPassUnrecordedAndAreNeverWithheld) {
     for (const Case& c : cases) {
         resetPipeline();
         fake::typeWord("ghbdtn");
-        const std::vector<Key> before = keyBuf;
+        const std::vector<Key> before = pipeline.typing.keyBuf;
         const auto inject = [&](std::uint16_t vk, bool pressed, std::uint32_t message) {
             os::kbdHookEvent event{vk, 0, c.flags | (pressed ? 0u : fake::llkhfUp), 0, c.extra};
             const int calls = fake::sys().nextHookCalls;
             EXPECT_EQ(keyboardProc(0, message, reinterpret_cast<std::intptr_t>(&event)), 0) << c.name << " " << vk;
             EXPECT_EQ(fake::sys().nextHookCalls, calls + 1) << c.name;
         };
-        for (std::uint16_t vk : {std::uint16_t{'A'}, vkBack, vkSpace, vkPause, std::uint16_t{3}, vkLShift, vkLShift}) {
+        for (std::uint16_t vk : {vkA, vkBack, vkSpace, vkPause, vkCancel, vkLShift, vkLShift}) {
             inject(vk, true, os::wmKeyDown);
             inject(vk, false, os::wmKeyUp);
             fake::advanceMillis(50);
@@ -421,9 +422,9 @@ TEST_F(KeyCapture, InjectedEventsPassUnrecordedAndAreNeverWithheld) {
         inject(vkLControl, true, os::wmKeyDown);
         inject(vkLMenu, true, os::wmSysKeyDown);
         inject('Q', true, os::wmSysKeyDown);
-        EXPECT_EQ(keyBuf, before) << c.name;
-        EXPECT_TRUE(shiftTimes.empty()) << c.name;
-        EXPECT_EQ(jobQueue.size(), 0u) << c.name;
+        EXPECT_EQ(pipeline.typing.keyBuf, before) << c.name;
+        EXPECT_TRUE(pipeline.typing.shiftTimes.empty()) << c.name;
+        EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u) << c.name;
         EXPECT_TRUE(postedProgramMessages().empty()) << c.name;
     }
 }
@@ -431,7 +432,7 @@ TEST_F(KeyCapture, InjectedEventsPassUnrecordedAndAreNeverWithheld) {
 TEST_F(KeyCapture, HookCodesOtherThanActionAreNotLookedAt) {
     os::kbdHookEvent event{vkPause, 0, 0, 0, 0};
     EXPECT_EQ(keyboardProc(3, os::wmKeyDown, reinterpret_cast<std::intptr_t>(&event)), 0);
-    EXPECT_EQ(jobQueue.size(), 0u);
+    EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u);
 }
 
 TEST_F(KeyCapture, TheFixingTypingOfAJobPassesThroughTheHookUnrecorded) {
@@ -440,9 +441,9 @@ TEST_F(KeyCapture, TheFixingTypingOfAJobPassesThroughTheHookUnrecorded) {
     runUntilIdle();
     fake::loopWaits();  // the job's typing meets the hook once the loop waits again
     EXPECT_EQ(fake::appTextUtf8(), "привет ");
-    EXPECT_TRUE(keyBuf.empty());
-    EXPECT_EQ(keysSinceFix, 0);
-    EXPECT_TRUE(shiftTimes.empty());
+    EXPECT_TRUE(pipeline.typing.keyBuf.empty());
+    EXPECT_EQ(pipeline.typing.keysSinceFix, 0);
+    EXPECT_TRUE(pipeline.typing.shiftTimes.empty());
 }
 
 }  // namespace

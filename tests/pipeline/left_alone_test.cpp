@@ -48,12 +48,12 @@ void expectLeftAlone(const char* name, bool leftAlone) {
     fake::sys().selection = u"ghbdtn";
     fake::typeWord("ghbdtn");
     if (leftAlone) {
-        EXPECT_TRUE(keyBuf.empty()) << name << ": a key was kept";
+        EXPECT_TRUE(pipeline.typing.keyBuf.empty()) << name << ": a key was kept";
     }
     EXPECT_EQ(fake::userKey(vkSpace, true), !leftAlone) << name;
     fake::userKey(vkSpace, false);
     if (!leftAlone) {
-        runJobs();
+        runJobs(pipeline);
         fake::loopWaits();  // the fix reaches the application once the loop waits again
         EXPECT_EQ(fake::appTextUtf8(), "привет ") << name;
         return;
@@ -61,9 +61,9 @@ void expectLeftAlone(const char* name, bool leftAlone) {
     fake::typeWord("ghbdtn");
     doubleShift();
     fake::tap(vkPause);
-    EXPECT_EQ(jobQueue.size(), 0u) << name;
-    EXPECT_FALSE(lastJob.has_value()) << name;
-    runJobs();
+    EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u) << name;
+    EXPECT_FALSE(pipeline.typing.lastJob.has_value()) << name;
+    runJobs(pipeline);
     fake::loopWaits();
     EXPECT_TRUE(fake::sys().sendCalls.empty()) << name;
     EXPECT_EQ(fake::appTextUtf8(), "ghbdtn ghbdtn") << name;
@@ -101,9 +101,9 @@ TEST_F(LeftAlone, AWordBegunInAPasswordFieldIsLeftAloneToItsEnd) {
     fake::typeWord("gh");
     fake::sys().focusedElementPassword = false;
     fake::typeWord("bdtn");
-    EXPECT_TRUE(keyBuf.empty());
+    EXPECT_TRUE(pipeline.typing.keyBuf.empty());
     EXPECT_FALSE(fake::tap(vkSpace)) << "judged on its tail only";
-    EXPECT_EQ(jobQueue.size(), 0u);
+    EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u);
 
     fake::typeWord("ghbdtn");
     EXPECT_TRUE(fake::tap(vkSpace)) << "the next word is typing again";

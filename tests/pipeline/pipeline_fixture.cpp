@@ -86,9 +86,9 @@ std::vector<Key> keysOfWord(std::string_view letters) {
 void fillQueue() {
     job waiting;
     waiting.kind = jobManual;
-    while (jobQueue.tryPut(waiting)) {
+    while (pipeline.typing.jobQueue.tryPut(waiting)) {
     }
-    ASSERT_EQ(jobQueue.size(), jobQueueCapacity);
+    ASSERT_EQ(pipeline.typing.jobQueue.size(), jobQueueCapacity);
 }
 
 void doubleShift(std::int64_t gapMillis) {
@@ -99,10 +99,12 @@ void doubleShift(std::int64_t gapMillis) {
 
 void runUntilIdle() {
     for (int round = 0; round < 100; ++round) {
-        runJobs();
+        runJobs(pipeline);
         // Back in the message loop: the program's typing comes back through the hook.
         fake::loopWaits();
-        if (jobQueue.size() == 0 && heldKeys.empty() && replayingKeys.empty() && ownEventsPending == 0) return;
+        if (pipeline.typing.jobQueue.size() == 0 && pipeline.typing.heldKeys.empty() &&
+            pipeline.typing.replayingKeys.empty() && pipeline.typing.ownEventsPending == 0)
+            return;
     }
     ADD_FAILURE() << "the jobs never came to an end";
 }

@@ -12,6 +12,9 @@
 #include "bridge/bridge.h"
 #include "fake_bridge/fake_system.h"
 #include "lang/keyboard_layout.h"
+#include "lang/word_boundary.h"
+#include "pipeline/fix_jobs.h"
+#include "pipeline/hook_procedures.h"
 #include "pipeline/pipeline_state.h"
 
 namespace klv {
@@ -20,13 +23,22 @@ inline void PrintTo(const Key& key, std::ostream* os) {
     *os << static_cast<char>(key.VK >= 'A' && key.VK <= 'Z' ? key.VK : '?') << '(' << key.VK << ')'
         << (key.Upper ? "+shift" : "");
 }
+inline void PrintTo(SwitchTarget s, std::ostream* os) {
+    *os << "SwitchTarget " << static_cast<int>(s);
+}
+inline void PrintTo(JobKind k, std::ostream* os) {
+    *os << "JobKind " << static_cast<int>(k);
+}
 }  // namespace klv
 
 namespace klv::testing {
 
-inline constexpr std::uint16_t vkBack = 8, vkTab = 9, vkReturn = 13, vkShift = 16, vkControl = 17, vkMenu = 18,
-                               vkPause = 19, vkCapital = 20, vkSpace = 32, vkLWin = 91, vkLShift = 160, vkRShift = 161,
-                               vkLControl = 162, vkLMenu = 164, vkRMenu = 165;
+using os::vkA, os::vkBack, os::vkCapital, os::vkControl, os::vkEscape, os::vkLControl, os::vkLMenu, os::vkLShift,
+    os::vkLWin, os::vkLeft, os::vkMenu, os::vkOem1, os::vkOem2, os::vkOem3, os::vkOem5, os::vkOem7, os::vkOemComma,
+    os::vkOemMinus, os::vkOemPlus, os::vkDelete, os::vkF5, os::vkNumpad5, os::vkCancel, os::vkPause, os::vkRMenu,
+    os::vkRShift, os::vkReturn, os::vkShift, os::vkSpace, os::vkTab, os::vkZ;
+inline constexpr SwitchTarget noSwitch = SwitchTarget::none, toSecond = SwitchTarget::toSecond,
+                              toEnglish = SwitchTarget::toEnglish;
 
 // Every piece of process-wide state of the pipeline and the settings back to
 // its start value; the fake desktop reset with the hooks installed.

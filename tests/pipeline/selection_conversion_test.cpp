@@ -154,7 +154,7 @@ TEST_F(SelectionConversion, CopiesConvertsTypesSwitchesAndRestores) {
         fake::putClipboardUnits(saved);
         fake::sys().selection = c.selection;
         c.scene();
-        convertSelection(fake::sys().foreground, &enLayout, &altLayout);
+        convertSelection(pipeline, fake::sys().foreground, &pipeline.enLayout, &pipeline.altLayout);
         fake::loopWaits();
 
         ASSERT_FALSE(fake::sys().sendCalls.empty()) << c.name;
@@ -177,8 +177,8 @@ TEST_F(SelectionConversion, ADoubleShiftWithNothingTypedConvertsTheSelection) {
     EXPECT_EQ(fake::appTextUtf8(), "привет мир");
     EXPECT_EQ(fake::foregroundLayout(), fake::hklRussian);
     EXPECT_EQ(fake::clipboardUnits(), withNul(u"keep me \U0001F600"));
-    EXPECT_TRUE(keyBuf.empty()) << "the copy and the typing are not recorded as words";
-    EXPECT_EQ(jobQueue.size(), 0u);
+    EXPECT_TRUE(pipeline.typing.keyBuf.empty()) << "the copy and the typing are not recorded as words";
+    EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u);
 }
 
 TEST_F(SelectionConversion, TheClipboardIsPutBackOnlyUnderTheProgramsOwnWindow) {
@@ -190,7 +190,7 @@ TEST_F(SelectionConversion, TheClipboardIsPutBackOnlyUnderTheProgramsOwnWindow) 
         os::setClipboardOwner(owner);
         fake::putClipboardUnits(withNul(u"saved"));
         fake::sys().selection = u"ghbdtn";
-        convertSelection(fake::sys().foreground, &enLayout, &altLayout);
+        convertSelection(pipeline, fake::sys().foreground, &pipeline.enLayout, &pipeline.altLayout);
         EXPECT_EQ(fake::appTextUtf8(), "привет");
         EXPECT_EQ(fake::sys().clipboardOwner, owner);
         const std::optional<std::u16string> expected =
@@ -222,15 +222,15 @@ TEST_F(SelectionConversion, TheUserIsNotKeptWaitingWhileTheProgramWaitsForTheCop
     EXPECT_EQ(delays, std::vector<std::int64_t>(delays.size(), 0)) << "milliseconds each event waited";
     EXPECT_EQ(fake::sys().waits, pollsThen(25, {}));
     EXPECT_EQ(fake::appTextUtf8(), "привет ");
-    ASSERT_TRUE(lastJob.has_value());
-    EXPECT_EQ(lastJob->orig, "ghbdtn");
-    EXPECT_EQ(jobQueue.size(), 0u);
+    ASSERT_TRUE(pipeline.typing.lastJob.has_value());
+    EXPECT_EQ(pipeline.typing.lastJob->orig, "ghbdtn");
+    EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u);
 }
 
 TEST_F(SelectionConversion, TheRequestGoesToTheFocusedControlThenTheWindow) {
     fake::sys().threadFocus[7] = 0x555;
     fake::sys().selection = u"ghbdtn";
-    convertSelection(fake::sys().foreground, &enLayout, &altLayout);
+    convertSelection(pipeline, fake::sys().foreground, &pipeline.enLayout, &pipeline.altLayout);
     ASSERT_EQ(fake::sys().postedMessages.size(), 2u);
     EXPECT_EQ(fake::sys().postedMessages[0].window, 0x555u);
     EXPECT_EQ(fake::sys().postedMessages[1].window, fake::sys().foreground);

@@ -1,4 +1,5 @@
 #include "pipeline/typing_state.h"
+#include "pipeline/hook_procedures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,28 +13,28 @@ TEST(LayoutFor, ReadsEnglishWithTheEnglishLayoutAndBothNativeLanguagesWithTheSec
         const Layout* other;
     };
     const Case cases[] = {
-        {0x04090409, &enLayout, &altLayout},  // US
-        {0x08090809, &enLayout, &altLayout},  // UK English: only the low 10 bits count
-        {0xF0020409, &enLayout, &altLayout},  // a variant layout of US English
-        {0x04190419, &altLayout, &enLayout},  // Russian
-        {0x04220422, &altLayout, &enLayout},  // Ukrainian, read with whatever second language is set
-        {0x04070407, nullptr, nullptr},       // German
-        {0x04150415, nullptr, nullptr},       // Polish
+        {0x04090409, &pipeline.enLayout, &pipeline.altLayout},  // US
+        {0x08090809, &pipeline.enLayout, &pipeline.altLayout},  // UK English: only the low 10 bits count
+        {0xF0020409, &pipeline.enLayout, &pipeline.altLayout},  // a variant layout of US English
+        {0x04190419, &pipeline.altLayout, &pipeline.enLayout},  // Russian
+        {0x04220422, &pipeline.altLayout, &pipeline.enLayout},  // Ukrainian, read with whatever second language is set
+        {0x04070407, nullptr, nullptr},                         // German
+        {0x04150415, nullptr, nullptr},                         // Polish
         {0, nullptr, nullptr},
     };
     for (const Case& c : cases) {
-        const LayoutPair pair = layoutFor(c.hkl);
+        const LayoutPair pair = layoutFor(pipeline, c.hkl);
         EXPECT_EQ(pair.current, c.current) << std::hex << c.hkl;
         EXPECT_EQ(pair.other, c.other) << std::hex << c.hkl;
     }
 }
 
 TEST(ResetWord, EmptiesTheWordAndLeavesAnEmptyOneEmpty) {
-    keyBuf = {{65, false}, {66, true}};
-    resetWord();
-    EXPECT_TRUE(keyBuf.empty());
-    resetWord();
-    EXPECT_TRUE(keyBuf.empty());
+    pipeline.typing.keyBuf = {{os::vkA, false}, {'B', true}};
+    resetWord(pipeline.typing);
+    EXPECT_TRUE(pipeline.typing.keyBuf.empty());
+    resetWord(pipeline.typing);
+    EXPECT_TRUE(pipeline.typing.keyBuf.empty());
 }
 
 }  // namespace

@@ -20,22 +20,17 @@ protected:
     void SetUp() override {
         fake::resetRegistry();
         fake::registry().keys[std::u16string(runKeyPath)] = {};
-        exePath = "D:\\Tools\\Klavorant.exe";
-        uiLang = "en";
-        autoEnabled = true;
-        spellEnabled = true;
+        settings = {};
+        settings.exePath = "D:\\Tools\\Klavorant.exe";
+        settings.uiLang = "en";
     }
-    void TearDown() override {
-        EXPECT_EQ(fake::registry().stillOpen(), 0);
-        uiLang.clear();
-        exePath.clear();
-        autoEnabled = true;
-        spellEnabled = true;
-    }
+    void TearDown() override { EXPECT_EQ(fake::registry().stillOpen(), 0); }
     static void setRunValue() {
         fake::registry().keys[std::u16string(runKeyPath)][std::u16string(autostartValueName)] = {
             fake::regSz, fake::regSzBytes(u"\"D:\\Tools\\Klavorant.exe\"")};
     }
+
+    Settings settings;
 };
 
 TEST_F(TrayIcon, IsInColourWhileSwitchingIsOnAndGreyWhileOffWithATooltipSayingWhich) {
@@ -54,9 +49,9 @@ TEST_F(TrayIcon, IsInColourWhileSwitchingIsOnAndGreyWhileOffWithATooltipSayingWh
         {true, "xx", colourIconId, "Klavorant 2 — auto switching: ON"},  // unknown language: English
     };
     for (const Case& c : cases) {
-        autoEnabled = c.autoOn;
-        uiLang = c.lang;
-        const TrayLook look = trayLook();
+        settings.autoEnabled = c.autoOn;
+        settings.uiLang = c.lang;
+        const TrayLook look = trayLook(settings);
         EXPECT_EQ(look.iconId, c.iconId) << c.lang << " " << c.autoOn;
         EXPECT_EQ(look.tooltip, c.tooltip) << c.lang << " " << c.autoOn;
     }
@@ -64,10 +59,10 @@ TEST_F(TrayIcon, IsInColourWhileSwitchingIsOnAndGreyWhileOffWithATooltipSayingWh
 
 TEST_F(TrayIcon, TooltipsFitTheShellsRoomInEveryLanguage) {
     for (std::string_view lang : uiLangOrder) {
-        uiLang = lang;
+        settings.uiLang = lang;
         for (bool on : {true, false}) {
-            autoEnabled = on;
-            EXPECT_LE(toUtf16(trayLook().tooltip).size(), tooltipLimit) << lang << " " << on;
+            settings.autoEnabled = on;
+            EXPECT_LE(toUtf16(trayLook(settings).tooltip).size(), tooltipLimit) << lang << " " << on;
         }
     }
 }
@@ -102,9 +97,9 @@ TEST_F(TrayIcon, MenuOffersTheSwitchesTheWindowAndQuitWithTheirStates) {
     };
     for (const Case& c : cases) {
         SetUp();
-        uiLang = c.lang;
-        autoEnabled = c.autoOn;
-        spellEnabled = c.spellOn;
+        settings.uiLang = c.lang;
+        settings.autoEnabled = c.autoOn;
+        settings.spellEnabled = c.spellOn;
         if (c.runValue) setRunValue();
         const struct Item {
             unsigned id;
@@ -117,7 +112,7 @@ TEST_F(TrayIcon, MenuOffersTheSwitchesTheWindowAndQuitWithTheirStates) {
             {110, c.texts[3], false, true},       {0, "", false, false},
             {111, c.texts[4], false, false},
         };
-        const std::vector<TrayMenuItem> menu = trayMenu();
+        const std::vector<TrayMenuItem> menu = trayMenu(settings);
         ASSERT_EQ(menu.size(), std::size(items)) << c.lang;
         for (std::size_t i = 0; i < menu.size(); ++i) {
             EXPECT_EQ(menu[i].id, items[i].id) << c.lang << " item " << i;
@@ -129,12 +124,12 @@ TEST_F(TrayIcon, MenuOffersTheSwitchesTheWindowAndQuitWithTheirStates) {
 }
 
 TEST_F(TrayIcon, MenuReadsTheAutostartEntryEveryTimeItOpens) {
-    EXPECT_FALSE(trayMenu()[2].checked);
+    EXPECT_FALSE(trayMenu(settings)[2].checked);
     // Written by another tool, or by the window's button, meanwhile.
     setRunValue();
-    EXPECT_TRUE(trayMenu()[2].checked);
-    ASSERT_TRUE(setAutostart(false));
-    EXPECT_FALSE(trayMenu()[2].checked);
+    EXPECT_TRUE(trayMenu(settings)[2].checked);
+    ASSERT_TRUE(setAutostart(false, settings.exePath));
+    EXPECT_FALSE(trayMenu(settings)[2].checked);
 }
 
 TEST_F(TrayIcon, CommandsOfTheSwitchesPressTheirButtonsTheOthersShowTheWindowOrQuit) {
@@ -160,7 +155,7 @@ TEST_F(TrayIcon, CommandsOfTheSwitchesPressTheirButtonsTheOthersShowTheWindowOrQ
         EXPECT_EQ(command.buttonId, c.buttonId) << c.id;
     }
     // Every item of the menu does something.
-    for (const TrayMenuItem& item : trayMenu())
+    for (const TrayMenuItem& item : trayMenu(settings))
         if (item.id != 0) {
             EXPECT_NE(trayCommand(item.id).action, TrayAction::none) << item.text;
         }

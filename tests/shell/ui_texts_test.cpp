@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "fake_bridge/fake_process.h"
-#include "persistence/settings.h"
 #include "shell/ui_texts.h"
 
 namespace klv {
@@ -25,7 +24,7 @@ struct ExpectedText {
 
 class InterfaceTexts : public ::testing::Test {
 protected:
-    void TearDown() override { uiLang.clear(); }
+    std::string uiLang;
 };
 
 TEST_F(InterfaceTexts, HoldSixLanguagesWithTheSameKeys) {
@@ -101,7 +100,7 @@ TEST_F(InterfaceTexts, LookUpInTheInterfaceLanguageElseInEnglish) {
     };
     for (const Case& c : cases) {
         uiLang = c.lang;
-        EXPECT_EQ(T(c.key), c.text) << c.lang << " " << c.key;
+        EXPECT_EQ(T(uiLang, c.key), c.text) << c.lang << " " << c.key;
     }
 }
 
@@ -127,13 +126,13 @@ TEST_F(InterfaceTexts, StepThroughTheSixLanguagesAndBackToRussian) {
     uiLang = "ru";
     std::string seen;
     for (int i = 0; i < 6; ++i) {
-        nextUILang();
+        nextUILang(uiLang);
         seen += uiLang + " ";
     }
     EXPECT_EQ(seen, "en lt uk pl de ru ");
     for (const char* unknown : {"", "fr", "RU", "ru "}) {
         uiLang = unknown;
-        nextUILang();
+        nextUILang(uiLang);
         EXPECT_EQ(uiLang, "ru") << unknown;
     }
 }
@@ -155,7 +154,7 @@ TEST_F(InterfaceTexts, LabelTheLanguageButtonWithTheLanguageInItself) {
     };
     for (const Case& c : cases) {
         uiLang = c.lang;
-        EXPECT_EQ(langLabel(), c.label) << c.lang;
+        EXPECT_EQ(langLabel(uiLang), c.label) << c.lang;
     }
 }
 

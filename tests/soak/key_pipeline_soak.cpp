@@ -23,6 +23,7 @@
 #include "persistence/settings.h"
 #include "pipeline/fix_jobs.h"
 #include "pipeline/held_keys.h"
+#include "pipeline/hook_procedures.h"
 #include "pipeline/key_capture.h"
 #include "pipeline/pipeline_state.h"
 #include "pipeline/typing_state.h"
@@ -43,12 +44,18 @@ struct Random {
     bool chance(std::uint32_t perThousand) { return below(1000) < perThousand; }
 };
 
-constexpr std::uint16_t vkCancel = 3, vkBack = 8, vkTab = 9, vkReturn = 13, vkPause = 19, vkCapital = 20, vkSpace = 32,
-                        vkA = 65, vkQ = 81, vkLWin = 91, vkLShift = 160, vkRShift = 161, vkLControl = 162,
-                        vkLMenu = 164, vkRMenu = 165;
-constexpr std::uint16_t wordKeys[] = {65, 66, 67, 68, 69, 70, 71, 72, 73,  74,  75,  76,  77,  78,  79,  80,  81, 82,
-                                      83, 84, 85, 86, 87, 88, 89, 90, 186, 188, 190, 191, 192, 219, 220, 221, 222};
-constexpr std::uint16_t otherKeys[] = {48, 49, 55, 189, 187, 27, 46, 37, 39, 116, 112, 45, 36, 35};
+using os::vkA, os::vkBack, os::vkCancel, os::vkCapital, os::vkLControl, os::vkLMenu, os::vkLShift, os::vkLWin,
+    os::vkPause, os::vkQ, os::vkRMenu, os::vkRShift, os::vkReturn, os::vkSpace, os::vkTab;
+// The letters first: a word key is drawn from the first 26 most of the time.
+// clang-format off
+constexpr std::uint16_t wordKeys[] = {
+    'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W',
+    'X', 'Y', 'Z', os::vkOem1, os::vkOemComma, os::vkOemPeriod, os::vkOem2, os::vkOem3, os::vkOem4, os::vkOem5,
+    os::vkOem6, os::vkOem7};
+// clang-format on
+constexpr std::uint16_t otherKeys[] = {'0',          '1',          '7',        os::vkOemMinus, os::vkOemPlus,
+                                       os::vkEscape, os::vkDelete, os::vkLeft, os::vkRight,    os::vkF5,
+                                       os::vkF1,     os::vkInsert, os::vkHome, os::vkEnd};
 constexpr os::Handle layouts[] = {fake::hklEnglish, fake::hklRussian, fake::hklUkrainian, fake::hklGerman};
 
 struct Failure {
@@ -73,15 +80,15 @@ std::intptr_t watchedKeyboardHook(int code, std::uintptr_t wParam, std::intptr_t
     const auto* event = reinterpret_cast<const os::kbdHookEvent*>(lParam);
     const bool users = event->dwExtraInfo == replayMarker ||
                        (event->dwExtraInfo != injectMarker && (event->flags & os::llkhfInjected) == 0);
-    const std::size_t heldBefore = heldKeys.size();
-    const std::size_t queuedBefore = jobQueue.size();
+    const std::size_t heldBefore = pipeline.typing.heldKeys.size();
+    const std::size_t queuedBefore = pipeline.typing.jobQueue.size();
     const std::intptr_t result = keyboardProc(code, wParam, lParam);
     const std::uint32_t vk = event->vkCode;
-    if (event->dwExtraInfo == replayMarker && result != 0 && (vk == 32 || vk == 9 || vk == 13) &&
-        jobQueue.size() == queuedBefore + 1)
+    if (event->dwExtraInfo == replayMarker && result != 0 && (vk == vkSpace || vk == vkTab || vk == vkReturn) &&
+        pipeline.typing.jobQueue.size() == queuedBefore + 1)
         ++replayedBoundariesWithheld;
     if (users) {
-        lastEventHeld = heldKeys.size() == heldBefore + 1;
+        lastEventHeld = pipeline.typing.heldKeys.size() == heldBefore + 1;
         if (!lastEventHeld)
             takenAsTyping.push_back(
                 {static_cast<std::uint16_t>(event->vkCode), wParam == os::wmKeyDown || wParam == os::wmSysKeyDown});
@@ -119,7 +126,7 @@ struct Soak {
         fake::System& s = fake::sys();
         const std::size_t sendsBefore = s.sendCalls.size();
         const std::size_t sleepsBefore = s.sleeps.size() + s.waits.size();
-        const std::size_t queuedBefore = jobQueue.size();
+        const std::size_t queuedBefore = pipeline.typing.jobQueue.size();
         const bool boundary = vk == vkSpace || vk == vkTab || vk == vkReturn;
         const bool ctrl = fake::sys().keysDown.count(vkLControl) != 0;
         const bool chord =
@@ -137,8 +144,9 @@ struct Soak {
         } else if (!pressed) {
             require(!withheld, what + ": a key-up was withheld");
         } else if (withheld && boundary) {
-            require(jobQueue.size() == queuedBefore + 1, what + ": a boundary was withheld without a job");
-            const job& last = jobQueue.items[(jobQueue.head + jobQueue.count - 1) % jobQueueCapacity];
+            require(pipeline.typing.jobQueue.size() == queuedBefore + 1,
+                    what + ": a boundary was withheld without a job");
+            const job& last = pipeline.typing.jobQueue.newest();
             require(last.kind == jobAuto && last.boundary == vk, what + ": the job does not retype the boundary");
             ++withheldBoundaries;
         } else if (withheld) {
@@ -176,9 +184,10 @@ struct Soak {
 
     void afterEvent(const std::string& what) {
         checkTakenInOrder(what);
-        require(keyBuf.size() <= keyBufLimit, what + ": keyBuf holds " + std::to_string(keyBuf.size()) + " keys");
-        require(jobQueue.size() <= jobQueueCapacity, what + ": the queue holds more than its room");
-        if (jobQueue.size() == jobQueueCapacity) ++fullQueueMoments;
+        require(pipeline.typing.keyBuf.size() <= keyBufLimit,
+                what + ": keyBuf holds " + std::to_string(pipeline.typing.keyBuf.size()) + " keys");
+        require(pipeline.typing.jobQueue.size() <= jobQueueCapacity, what + ": the queue holds more than its room");
+        if (pipeline.typing.jobQueue.size() == jobQueueCapacity) ++fullQueueMoments;
         fake::advanceMillis(random.chance(900) ? random.below(250) : random.below(3000));
     }
 
@@ -199,8 +208,8 @@ struct Soak {
     void runQueuedJobs() {
         fake::System& s = fake::sys();
         std::uint64_t expected = 0;
-        for (std::size_t i = 0; i < jobQueue.size(); ++i) {
-            const job& j = jobQueue.items[(jobQueue.head + i) % jobQueueCapacity];
+        for (std::size_t i = 0; i < pipeline.typing.jobQueue.size(); ++i) {
+            const job& j = pipeline.typing.jobQueue.at(i);
             if (j.kind == jobAuto && j.boundary != 0) ++expected, ++autoJobsWithBoundary;
             // An undo types its boundary again and every Space typed after the fix.
             if (j.kind == jobUndo && (j.boundary == vkSpace || j.boundary == vkTab))
@@ -210,23 +219,25 @@ struct Soak {
         const std::size_t from = s.sendCalls.size();
         // The main loop runs again for the jobs of held keys typed again: a
         // word that needs a fix among them holds back the rest once more.
-        for (int round = 0; round < 100000 && (jobQueue.size() != 0 || !heldKeys.empty() || !replayingKeys.empty() ||
-                                               ownEventsPending != 0);
+        for (int round = 0;
+             round < 100000 && (pipeline.typing.jobQueue.size() != 0 || !pipeline.typing.heldKeys.empty() ||
+                                !pipeline.typing.replayingKeys.empty() || pipeline.typing.ownEventsPending != 0);
              ++round) {
-            jobsRun += jobQueue.size();
-            for (std::size_t i = 0; i < jobQueue.size(); ++i) {
-                const job& j = jobQueue.items[(jobQueue.head + i) % jobQueueCapacity];
+            jobsRun += pipeline.typing.jobQueue.size();
+            for (std::size_t i = 0; i < pipeline.typing.jobQueue.size(); ++i) {
+                const job& j = pipeline.typing.jobQueue.at(i);
                 if (round > 0 && j.kind == jobAuto && j.boundary != 0) ++expected, ++autoJobsWithBoundary;
                 if (round > 0 && j.kind == jobUndo && (j.boundary == vkSpace || j.boundary == vkTab))
                     expected += 1 + static_cast<std::uint64_t>(j.spaces);
                 if (round > 0 && j.kind == jobUndo) ++undos;
             }
-            runJobs();
+            runJobs(pipeline);
             fake::loopWaits();
         }
-        require(jobQueue.size() == 0, "jobs left in the queue after runJobs");
+        require(pipeline.typing.jobQueue.size() == 0, "jobs left in the queue after runJobs");
         require(s.hookTimeouts == 0, "a hook call was not answered in time");
-        require(heldKeys.empty() && replayingKeys.empty() && ownEventsPending == 0,
+        require(pipeline.typing.heldKeys.empty() && pipeline.typing.replayingKeys.empty() &&
+                    pipeline.typing.ownEventsPending == 0,
                 "keys still held back with nothing in flight");
         require(takenAsTyping.size() == typed.size(), "a key of the user was never taken as typing");
         checkTakenInOrder("after the jobs");
@@ -324,7 +335,7 @@ struct Soak {
         } else if (r < 860) {
             fake::setForegroundLayout(layouts[random.below(random.chance(900) ? 3 : 4)]);
         } else if (r < 865) {
-            spellEnabled = !spellEnabled;
+            pipeline.settings.spellEnabled = !pipeline.settings.spellEnabled;
         } else if (r < 870) {
             // What the application copies when a selection conversion asks.
             s.copyReaction.copies = random.chance(700);
@@ -345,7 +356,7 @@ std::vector<std::string> plausibleWords() {
     // The keys of frequent words of both languages, as the letters of the
     // Latin key caps ("ghbdtn" for "привет").
     std::vector<std::string> words;
-    for (const Layout* layout : {&enLayout, &altLayout}) {
+    for (const Layout* layout : {&pipeline.enLayout, &pipeline.altLayout}) {
         for (std::size_t n = 0; n < 3000 && n < layout->dict.lines(); n += 3) {
             const std::optional<std::vector<Key>> seq = keysOf(*layout, layout->dict.line(n));
             if (!seq) continue;
