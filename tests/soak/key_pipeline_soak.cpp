@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -377,8 +378,12 @@ void resetEverything(const std::filesystem::path& directory) {
 }
 
 bool runSeed(std::uint64_t seed, std::uint64_t events, const std::vector<std::string>& words) {
+    // A folder of this run's own: two soaks of the same seed at once (two
+    // builds testing side by side) would otherwise edit each other's files.
+    std::random_device random;
     const std::filesystem::path directory =
-        std::filesystem::temp_directory_path() / ("klv_soak_" + std::to_string(seed));
+        std::filesystem::temp_directory_path() /
+        ("klv_soak_" + std::to_string(seed) + "_" + std::to_string(random()) + "_" + std::to_string(random()));
     resetEverything(directory);
     Soak soak{Random{seed}, directory, words};
     try {
@@ -393,9 +398,11 @@ bool runSeed(std::uint64_t seed, std::uint64_t events, const std::vector<std::st
                      std::to_string(soak.withheldBoundaries + replayedBoundariesWithheld) + " boundaries withheld, " +
                          std::to_string(soak.autoJobsWithBoundary) + " retyped by their jobs");
     } catch (const Failure& f) {
-        std::printf("FAILED seed %llu at event %llu: %s\n  rerun: key_pipeline_soak --seed %llu --events %llu\n",
-                    static_cast<unsigned long long>(seed), static_cast<unsigned long long>(soak.events), f.what.c_str(),
-                    static_cast<unsigned long long>(seed), static_cast<unsigned long long>(soak.events));
+        std::printf(
+            "FAILED seed %llu at event %llu: %s\n  files: %s\n  rerun: key_pipeline_soak --seed %llu --events %llu\n",
+            static_cast<unsigned long long>(seed), static_cast<unsigned long long>(soak.events), f.what.c_str(),
+            directory.string().c_str(), static_cast<unsigned long long>(seed),
+            static_cast<unsigned long long>(soak.events));
         return false;
     }
     std::printf(
