@@ -116,7 +116,7 @@ TEST_F(HookHealth, APlainSleepOnTheHookThreadCostsTheHookAndTheCheckRestoresIt) 
                           {"a plain sleep", os::sleepMillis, 1}};
     for (const Case& c : cases) {
         resetPipeline();
-        ASSERT_TRUE(installHooks(pipeline.hooks));
+        ASSERT_TRUE(installHooks(pipeline.hooks)) << c.name;
         const int installedBefore = keyboardInstalls();
         typeText("x");
         c.wait(static_cast<std::uint32_t>(fake::sys().hookTimeoutMillis) + 100);

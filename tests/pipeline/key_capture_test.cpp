@@ -211,7 +211,7 @@ TEST_F(KeyCapture, CapsLockInvertsShiftExceptOnTheSlashAndBackslashKeys) {
         fake::sys().capsLock = c.caps;
         if (c.shift) fake::userKey(vkLShift, true);
         fake::userKey(c.vk, true);
-        ASSERT_EQ(pipeline.typing.keyBuf.size(), 1u);
+        ASSERT_EQ(pipeline.typing.keyBuf.size(), 1u) << c.vk << " caps " << c.caps << " shift " << c.shift;
         EXPECT_EQ(pipeline.typing.keyBuf[0], (Key{c.vk, c.upper}))
             << c.vk << " caps " << c.caps << " shift " << c.shift;
     }
@@ -363,7 +363,7 @@ TEST_F(KeyCapture, OnlySpacesKeepTheUndoOfTheLastFix) {
         fake::typeWord("ghbdtn");
         fake::tap(vkSpace);
         runUntilIdle();
-        ASSERT_TRUE(pipeline.typing.lastJob.has_value());
+        ASSERT_TRUE(pipeline.typing.lastJob.has_value()) << c.name;
         c.event();
         // The undo is offered only while lastJob is kept and no word key came since.
         doubleShift();
