@@ -15,15 +15,6 @@ namespace klv {
 
 namespace {
 
-// The only consumer of the queue is this same thread, so a request that finds
-// the queue full could never get in by waiting: it is dropped and the state it
-// would have consumed (the word, the undo) stays for the next attempt.
-bool queue(Pipeline& p, job j) {
-    if (!p.typing.jobQueue.tryPut(std::move(j))) return false;
-    os::postMessage(p.mainWindow, msgRunJobs, 0, 0);
-    return true;
-}
-
 // Ends the running job on every way out of doJob.
 struct RunningJob {
     explicit RunningJob(Pipeline& pipeline) : p(pipeline) {}
@@ -37,6 +28,15 @@ struct RunningJob {
 };
 
 }  // namespace
+
+// The only consumer of the queue is this same thread, so a request that finds
+// the queue full could never get in by waiting: it is dropped and the state it
+// would have consumed (the word, the undo) stays for the next attempt.
+bool queueJob(Pipeline& p, job j) {
+    if (!p.typing.jobQueue.tryPut(std::move(j))) return false;
+    os::postMessage(p.mainWindow, msgRunJobs, 0, 0);
+    return true;
+}
 
 std::string boundaryText(std::uint16_t boundary) {
     if (boundary == os::vkTab) return "\t";
@@ -58,7 +58,7 @@ void manualFix(Pipeline& p) {
         undo.switchTo = t.lastJob->undoTo;
         undo.boundary = t.lastJob->boundary;
         undo.spaces = t.lastJob->spaces;
-        if (queue(p, std::move(undo))) t.lastJob.reset();
+        if (queueJob(p, std::move(undo))) t.lastJob.reset();
         return;
     }
     if (!t.keyBuf.empty()) {
@@ -67,14 +67,14 @@ void manualFix(Pipeline& p) {
         manual.orig = Text(*pair.current, t.keyBuf);
         manual.fixed = Text(*pair.other, t.keyBuf);
         manual.switchTo = pair.other == &p.enLayout ? SwitchTarget::toEnglish : SwitchTarget::toSecond;
-        if (queue(p, std::move(manual))) resetWord(t);
+        if (queueJob(p, std::move(manual))) resetWord(t);
         return;
     }
     job selection;
     selection.kind = jobSelection;
     selection.from = pair.current;
     selection.to = pair.other;
-    queue(p, std::move(selection));
+    queueJob(p, std::move(selection));
 }
 
 namespace {

@@ -12,6 +12,9 @@ namespace klv {
 // Enter. Only Space is typed again as this text: Tab and Enter are pressed
 // again as keys, so that they move the focus or submit as the user meant.
 std::string boundaryText(std::uint16_t boundary);
+// With stateMu held: queues the job and asks the main loop to run it; false,
+// and nothing queued, when the queue is full.
+bool queueJob(Pipeline& p, job j);
 // Called by the keyboard hook with stateMu held.
 void manualFix(Pipeline& p);
 void doJob(Pipeline& p, job j);

@@ -92,10 +92,7 @@ bool onWordBoundary(Pipeline& p, std::uint16_t vk, os::Handle hkl) {
         j.switchTo = fix->switchTo;
         j.undoTo = fix->undoTo;
         j.boundary = vk;
-        if (t.jobQueue.tryPut(std::move(j))) {
-            postToMain(p, msgRunJobs);
-            return true;
-        }
+        if (queueJob(p, std::move(j))) return true;
         // A full queue drops the fix: the word stays as typed.
     }
     // Spaces right after a fix keep the chance to undo it; anything else ends it.
