@@ -108,6 +108,7 @@ void sleepMillis(std::uint32_t ms);
 
 // ---- Clipboard and global memory ----
 inline constexpr std::uint32_t cfUnicodeText = 13;
+inline constexpr std::uint32_t gmemMoveable = 0x0002, gmemZeroInit = 0x0040;
 // The window OpenClipboard names as the clipboard's owner: one of the
 // program's own, set once at start-up. Opened without one, EmptyClipboard
 // leaves the clipboard ownerless and SetClipboardData fails.

@@ -11,7 +11,6 @@ namespace {
 
 constexpr int openTries = 10;
 constexpr std::uint32_t openRetryMillis = 20;
-constexpr std::uint32_t gmemMoveableZeroInit = 0x0042;
 
 // The clipboard is shared with every application: it must never stay open.
 struct OpenClipboardGuard {
@@ -84,7 +83,7 @@ void setClip(std::string_view text) {
     std::u16string units = toUtf16(text);
     units.push_back(u'\0');
     const std::size_t bytes = units.size() * sizeof(char16_t);
-    OwnedBlock block(os::globalAlloc(gmemMoveableZeroInit, bytes));
+    OwnedBlock block(os::globalAlloc(os::gmemMoveable | os::gmemZeroInit, bytes));
     if (block.memory == 0) return;
     {
         const LockedMemory locked(block.memory);

@@ -175,7 +175,6 @@ Handle globalAlloc(std::uint32_t flags, std::size_t bytes) {
     if (s.globalAllocFails) return 0;
     const Handle handle = fake::allocate(bytes);
     // Without GMEM_ZEROINIT a block holds whatever was there before.
-    constexpr std::uint32_t gmemZeroInit = 0x0040;
     if ((flags & gmemZeroInit) == 0) std::fill(s.blocks[handle].bytes.begin(), s.blocks[handle].bytes.end(), 0xAB);
     return handle;
 }

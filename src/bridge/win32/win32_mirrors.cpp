@@ -52,6 +52,7 @@ static_assert(wmLButtonDown == WM_LBUTTONDOWN && wmLButtonUp == WM_LBUTTONUP && 
               wmMButtonDown == WM_MBUTTONDOWN);
 static_assert(wmInputLangChangeRequest == WM_INPUTLANGCHANGEREQUEST);
 static_assert(cfUnicodeText == CF_UNICODETEXT);
+static_assert(gmemMoveable == GMEM_MOVEABLE && gmemZeroInit == GMEM_ZEROINIT);
 static_assert(whKeyboardLL == WH_KEYBOARD_LL && whMouseLL == WH_MOUSE_LL);
 static_assert(keyRead == KEY_READ && keyWrite == KEY_WRITE);
 static_assert(errorSuccess == ERROR_SUCCESS && errorFileNotFound == ERROR_FILE_NOT_FOUND);
