@@ -291,9 +291,8 @@ class Session:
         env["DISPLAY"] = self.display.name
         return env
 
-    def spawn(self, cmd, cwd=None, locale=None) -> subprocess.Popen:
-        p = subprocess.Popen(cmd, cwd=cwd, env=self.env(locale), stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
+    def spawn(self, cmd, cwd=None, locale=None, stderr=subprocess.DEVNULL) -> subprocess.Popen:
+        p = subprocess.Popen(cmd, cwd=cwd, env=self.env(locale), stdout=subprocess.DEVNULL, stderr=stderr)
         self.procs.append(p)
         return p
 
@@ -459,10 +458,17 @@ class Session:
     def probe_text(self, *actions: str) -> str:
         """What window_probe.exe reports, after its actions (see window_probe.cpp), if any."""
         out = self.root / f"probe-{time.monotonic_ns()}.txt"
-        p = self.spawn(["wine", str(self.probe_exe), windows_path(out), *actions], cwd=self.root)
-        code = self.wait_exit(p, 30)
+        # What Wine says of a probe that fails is the only trace of why.
+        err = out.with_suffix(".err")
+        with err.open("wb") as err_file:
+            p = self.spawn(["wine", str(self.probe_exe), windows_path(out), *actions], cwd=self.root,
+                           stderr=err_file)
+            code = self.wait_exit(p, 30)
         if code != 0 or not out.exists():
-            raise Failure(f"window_probe.exe failed with code {code}")
+            said = err.read_bytes().decode(errors="replace").strip()[-2000:]
+            raise Failure(f"window_probe.exe {' '.join(actions)} failed with code {code}"
+                          + (f"; Wine said:\n{said}" if said else ""))
+        err.unlink()
         text = out.read_text(encoding="utf-8")
         out.unlink()
         return text
