@@ -163,6 +163,26 @@ def english_keys_for_russian_word(s: Session):
     print(f"program window after {s.startup_seconds:.2f} s")
 
 
+@scenario("memory_after_typing")
+def memory_after_typing(s: Session):
+    # A measurement for people, not a limit: the figures go to the output
+    # directory beside the editor's, the nearest thing to a plain program.
+    s.start_program()
+    s.start_target()
+    s.type("ghbdtn vbh helllo ")
+    s.wait_text("привет мир hello ")
+    s.double_shift()
+    s.wait_text("привет мир helllo ")
+    # Let the program settle after the last fix before reading it.
+    time.sleep(1)
+    program, editor = s.memory_kib(s.program), s.memory_kib(s.target)
+    lines = [f"{who}: resident {m['VmRSS']} KiB, private {m['RssAnon']} KiB, from files {m['RssFile']} KiB"
+             for who, m in (("Klavorant.exe", program), ("editor", editor))]
+    s.out_dir.mkdir(parents=True, exist_ok=True)
+    (s.out_dir / "memory-after-typing.txt").write_text("\n".join(lines) + "\n")
+    print("\n".join(lines))
+
+
 @scenario("typo_with_russian_foreground", RU_LOCALE)
 def typo_with_russian_foreground(s: Session):
     s.start_program()
