@@ -1,5 +1,5 @@
-// The settings variables, the exceptions set and their two files beside the
-// executable.
+// The settings variables, the exceptions set and their two files (beside the
+// executable on Windows). Pure file formats: no OS service beyond the C files.
 #pragma once
 
 #include <cstddef>
@@ -35,6 +35,15 @@ std::string joinPath(std::string_view directory, std::string_view name);
 // (CR included) or a read error ends the file: what came before stays.
 // False when the file cannot be opened.
 bool readLines(const std::string& path, const std::function<void(std::string_view)>& onLine);
+
+// The files at paths of the caller's choosing (the program keeps them beside
+// itself, the input method addon in the user's configuration directory). Read:
+// false when the file cannot be opened. Write: false when it cannot be opened
+// or the write falls short.
+bool readSettingsFile(Settings& settings, const std::string& path);
+bool readExceptionsFile(Settings& settings, const std::string& path);
+bool writeSettingsFile(const Settings& settings, const std::string& path);
+bool appendExceptionFile(const std::string& path, std::string_view word);
 
 std::string iniPath(const Settings& settings);
 std::string excPath(const Settings& settings);

@@ -17,7 +17,6 @@
 #endif
 
 #include "lang/unicode.h"
-#include "persistence/autostart.h"
 #include "persistence/settings.h"
 
 namespace klv {
@@ -130,12 +129,13 @@ struct FileCloser {
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 // Creates, truncates or appends to the file and hands the whole text to the
-// system in one write; failures are silent by design.
-void writeFile(const std::string& path, const char* mode, std::string_view text) {
+// system in one write. False when the file cannot be opened or the write
+// falls short; the program ignores that by design, the addon reports it.
+bool writeFile(const std::string& path, const char* mode, std::string_view text) {
     FileHandle file(openFile(path, mode));
-    if (!file) return;
+    if (!file) return false;
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
-    std::fwrite(text.data(), 1, text.size(), file.get());
+    return std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
 }
 
 }  // namespace
@@ -198,8 +198,8 @@ std::string excPath(const Settings& settings) {
     return joinPath(directoryOf(settings.exePath), excName);
 }
 
-void loadSettings(Settings& settings) {
-    readLines(iniPath(settings), [&settings](std::string_view raw) {
+bool readSettingsFile(Settings& settings, const std::string& path) {
+    return readLines(path, [&settings](std::string_view raw) {
         std::string line = trimWhiteSpace(raw);
         std::size_t eq = line.find('=');
         if (eq == std::string::npos) return;
@@ -215,10 +215,18 @@ void loadSettings(Settings& settings) {
             settings.spellEnabled = value != "0";
         }
     });
-    readLines(excPath(settings), [&settings](std::string_view raw) {
+}
+
+bool readExceptionsFile(Settings& settings, const std::string& path) {
+    return readLines(path, [&settings](std::string_view raw) {
         std::string word = lowerCase(trimWhiteSpace(raw));
         if (!word.empty()) settings.exceptions.insert(std::move(word));
     });
+}
+
+void loadSettings(Settings& settings) {
+    readSettingsFile(settings, iniPath(settings));
+    readExceptionsFile(settings, excPath(settings));
 }
 
 namespace {
@@ -234,8 +242,12 @@ std::string settingsText(const Settings& settings) {
 
 }  // namespace
 
+bool writeSettingsFile(const Settings& settings, const std::string& path) {
+    return writeFile(path, "wb", settingsText(settings));
+}
+
 void saveSettings(const Settings& settings) {
-    writeFile(iniPath(settings), "wb", settingsText(settings));
+    writeSettingsFile(settings, iniPath(settings));
 }
 
 namespace {
@@ -250,15 +262,18 @@ bool endsWithLineFeed(const std::string& path) {
 
 }  // namespace
 
-void saveException(const Settings& settings, std::string_view word) {
-    const std::string path = excPath(settings);
+bool appendExceptionFile(const std::string& path, std::string_view word) {
     std::string text;
     // Appended to an unterminated last line the word would merge with it, and
     // both would be lost as exceptions.
     if (!endsWithLineFeed(path)) text += "\r\n";
     text += word;
     text += "\r\n";
-    writeFile(path, "ab", text);
+    return writeFile(path, "ab", text);
+}
+
+void saveException(const Settings& settings, std::string_view word) {
+    appendExceptionFile(excPath(settings), word);
 }
 
 }  // namespace klv
