@@ -22,7 +22,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fcitx5 (>= 5.0.21), libfcitx5core7 (>= 5.0.21), libc6, libstdc++6, zlib1g")
 # A prefix install keeps the addon in lib/fcitx5; Debian's Fcitx5 loads
 # addons from its own library directory only, so the package has it there.
-set(KLV_DEB_LIBDIR ${FCITX_INSTALL_LIBDIR})
+set(KLV_DEB_LIBDIR ${KLV_FCITX5_LIBDIR})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/deb_addon_dir.cmake.in ${PROJECT_BINARY_DIR}/deb_addon_dir.cmake @ONLY)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_BINARY_DIR}/deb_addon_dir.cmake)
 include(CPack)

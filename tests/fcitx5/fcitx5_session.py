@@ -159,7 +159,10 @@ class Framework:
                 self.process.kill()
                 self.process.wait()
         if not self.keep:
-            shutil.rmtree(self.root, ignore_errors=True)
+            self.discard()
+
+    def discard(self) -> None:
+        shutil.rmtree(self.root, ignore_errors=True)
 
     def __enter__(self) -> "Framework":
         self.start()
