@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "fcitx5/config_files.h"
@@ -84,6 +85,10 @@ struct BoundaryCase {
     bool bySurrounding;
 };
 
+void PrintTo(const BoundaryCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class AtTheSpace : public ::testing::TestWithParam<BoundaryCase> {};
 
 TEST_P(AtTheSpace, TheFieldReceivesTheFix) {
@@ -116,7 +121,8 @@ TEST_P(AtTheSpace, TheFieldReceivesTheFix) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AtTheSpace,
     ::testing::Values(
-        BoundaryCase{"english_keys_russian_meant", imEnglish, "ghbdtn ", false, nullptr, "привет", "keyboard-ru", false},
+        BoundaryCase{"english_keys_russian_meant", imEnglish, "ghbdtn ", false, nullptr, "привет", "keyboard-ru",
+                     false},
         BoundaryCase{"order_fix", imEnglish, "ghbdtn ", true, nullptr, "привет", "keyboard-ru", false},
         BoundaryCase{"reported_text", imEnglish, "ghbdtn ", false, "say ghbdtn", "привет", "keyboard-ru", true},
         BoundaryCase{"stale_report", imEnglish, "ghbdtn ", false, "say ghbdt", "привет", "keyboard-ru", false},
