@@ -162,6 +162,8 @@ private:
         const std::int64_t started = monotonicNanos();
         KeyPress key;
         key.sym = static_cast<std::uint32_t>(keyEvent.origKey().sym());
+        // Of the releases only the Shift's count (the double Shift).
+        if (keyEvent.isRelease() && !isShiftSym(key.sym)) return;
         key.code = static_cast<std::uint32_t>(keyEvent.origKey().code());
         key.states = static_cast<std::uint32_t>(keyEvent.origKey().states());
         key.release = keyEvent.isRelease();
@@ -172,8 +174,10 @@ private:
         const FieldView field = viewOf(ic);
         const FieldActions actions = onFieldKey(model_, fields_[ic], key, field);
         if (!actions.acted() && !actions.filter && !actions.settingsChanged) return;
+        const std::int64_t decided = monotonicNanos();
         carryOut(keyEvent, ic, field, actions);
-        KLV_LOG(Debug) << "key " << key.sym << " acted on in " << (monotonicNanos() - started) / 1000 << " us";
+        KLV_LOG(Debug) << "key " << key.sym << " acted on in " << (monotonicNanos() - started) / 1000
+                       << " us (decided in " << (decided - started) / 1000 << " us)";
     }
 
     void carryOut(fcitx::KeyEvent& keyEvent, fcitx::InputContext* ic, const FieldView& field,
