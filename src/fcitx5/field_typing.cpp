@@ -90,6 +90,8 @@ FieldActions undoLastFix(AddonModel& model, FieldTyping& t, const FieldView& fie
     t.lastFix.reset();
     const std::string spaces(static_cast<std::size_t>(std::max<std::int64_t>(fix.spaces, 0)), ' ');
     FieldActions actions;
+    // The Space or Tab after the word goes back as the text it left (Enter
+    // never gets here: a fix it ended is final).
     actions.erase = eraseBefore(field, fix.fixed + boundaryText(fix.boundary) + spaces);
     actions.commit = fix.orig + boundaryText(fix.boundary) + spaces;
     actions.switchTo = fix.undoTo;

@@ -179,6 +179,7 @@ class Field:
         self.framework = framework
         self.capability = capability
         self.text = ""
+        self.anchor: int | None = None  # a selection from here to the end; None for none
         self.im = ""
         self.received: list[str] = []
         path, _uuid = framework.input_method.CreateInputContext([("program", program)])
@@ -193,6 +194,7 @@ class Field:
     # What the framework sends, applied as it arrives.
     def _on_CommitString(self, text) -> None:
         self.received.append(f"commit {str(text)!r}")
+        self._replace_selection()
         self.text += str(text)
 
     def _on_ForwardKey(self, sym, state, release) -> None:
@@ -207,22 +209,33 @@ class Field:
         if end < 0 or int(offset) + int(size) > 0:
             raise Failure(f"delete outside the text: {int(offset)} {int(size)} of {self.text!r}")
         self.text = self.text[:end] + self.text[end + int(size):]
+        self.anchor = None
 
     def _on_CurrentIM(self, name, unique_name, language) -> None:
         self.im = str(unique_name)
 
+    def _replace_selection(self) -> None:
+        if self.anchor is not None:
+            self.text = self.text[:self.anchor]
+            self.anchor = None
+
     def _type_sym(self, sym: int) -> None:
-        if sym == KEY_BACKSPACE:
+        if sym == KEY_BACKSPACE and self.anchor is not None:
+            self._replace_selection()
+        elif sym == KEY_BACKSPACE:
             self.text = self.text[:-1]
         elif sym in CHAR_OF_SYM:
+            self._replace_selection()
             self.text += CHAR_OF_SYM[sym]
         elif 0x20 < sym < 0x7F:
+            self._replace_selection()
             self.text += chr(sym)
 
     def _report(self) -> None:
         if self.capability & CAP_SURROUNDING_TEXT:
             n = len(self.text)
-            self.ic.SetSurroundingText(self.text, dbus.UInt32(n), dbus.UInt32(n))
+            anchor = n if self.anchor is None else self.anchor
+            self.ic.SetSurroundingText(self.text, dbus.UInt32(n), dbus.UInt32(anchor))
 
     def settle(self) -> None:
         # The framework answers in order on one connection: once a later call
@@ -264,6 +277,10 @@ class Field:
             self.tap(sym, EVDEV[base], SHIFT if shifted else 0)
             if shifted:
                 self.key(KEY_SHIFT_L, EVDEV_OF_SYM[KEY_SHIFT_L], SHIFT, release=True)
+
+    def select_back(self, n: int) -> None:
+        """Selects the last n characters, the cursor at the end."""
+        self.anchor = len(self.text) - n
 
     def double_shift(self) -> None:
         for _ in range(2):

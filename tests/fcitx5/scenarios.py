@@ -94,6 +94,17 @@ def double_shift_fixes_word(fw: Framework) -> None:
     expect("input method", field.im, "keyboard-us")
 
 
+def selection_converted(fw: Framework) -> None:
+    field = Field(fw, CAP_SURROUNDING_TEXT | CAP_KEY_EVENT_ORDER_FIX)
+    field.text = "ok ghbdtn vbh"  # pasted
+    field.select_back(10)
+    field.ic.Reset()  # as a toolkit does when the mouse selects
+    field.double_shift()
+    expect("received", field.received, ["delete -10 10", "commit 'привет мир'"])
+    expect("text", field.text, "ok привет мир")
+    expect("input method", field.im, "keyboard-ru")
+
+
 def toggle_auto(fw: Framework) -> None:
     field = Field(fw)
     ini = fw.klavorant_dir / "klavorant.ini"
@@ -133,6 +144,7 @@ SCENARIOS = {
     "sensitive_field": secret_field(CAP_SENSITIVE),
     "undo_learns": undo_learns,
     "double_shift_fixes_word": double_shift_fixes_word,
+    "selection_converted": selection_converted,
     "ctrl_alt_a_saved": toggle_auto,
     "unwritable_files": unwritable_files,
 }
