@@ -232,6 +232,13 @@ std::u16string toUtf16(std::string_view text) {
     return out;
 }
 
+std::optional<std::u16string> u16(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
+    std::u16string units = toUtf16(text);
+    units.push_back(u'\0');
+    return units;
+}
+
 std::string fromUtf16(std::u16string_view units) {
     std::string out;
     out.reserve(units.size());

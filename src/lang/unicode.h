@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,5 +43,7 @@ std::string trimWhiteSpace(std::string_view text);
 // pairs; a lone surrogate unit decodes to U+FFFD.
 std::u16string toUtf16(std::string_view text);
 std::string fromUtf16(std::u16string_view units);
+// A NUL-terminated UTF-16 copy of the text; nullopt when the text holds a NUL.
+std::optional<std::u16string> u16(std::string_view text);
 
 }  // namespace klv

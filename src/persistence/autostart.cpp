@@ -8,13 +8,6 @@
 
 namespace klv {
 
-std::optional<std::u16string> u16(std::string_view text) {
-    if (text.find('\0') != std::string_view::npos) return std::nullopt;
-    std::u16string units = toUtf16(text);
-    units.push_back(u'\0');
-    return units;
-}
-
 std::optional<RegistryKey> openRunKey(bool write) {
     os::Handle key = 0;
     if (os::regOpenCurrentUserKey(std::u16string(runKeyPath), write ? os::keyWrite : os::keyRead, key) !=

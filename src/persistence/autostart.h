@@ -7,14 +7,12 @@
 #include <utility>
 
 #include "bridge/bridge.h"
+#include "lang/unicode.h"
 
 namespace klv {
 
 inline constexpr std::u16string_view runKeyPath = u"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr std::u16string_view autostartValueName = u"Brennwick Klavorant";
-
-// A NUL-terminated UTF-16 copy of the text; nullopt when the text holds a NUL.
-std::optional<std::u16string> u16(std::string_view text);
 
 // An open registry key, closed when its owner goes: no path out of a function
 // can leave it open.

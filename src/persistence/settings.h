@@ -1,14 +1,12 @@
-// The settings variables, the exceptions set and their two files beside the
-// executable.
+// The settings variables, the exceptions set and their two files (beside the
+// executable on Windows). Pure file formats: no OS service beyond the C files.
 #pragma once
 
 #include <cstddef>
 #include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 
-#include "bridge/bridge.h"
 #include "lang/line_reading.h"
 #include "lang/switch_decision.h"
 
@@ -41,17 +39,19 @@ std::string joinPath(std::string_view directory, std::string_view name);
 // False when the file cannot be opened.
 bool readLines(const std::string& path, const std::function<void(std::string_view)>& onLine);
 
+// The files at paths of the caller's choosing (the program keeps them beside
+// itself, the input method addon in the user's configuration directory). Read:
+// false when the file cannot be opened. Write: false when it cannot be opened
+// or the write falls short.
+bool readSettingsFile(Settings& settings, const std::string& path);
+bool readExceptionsFile(Settings& settings, const std::string& path);
+bool writeSettingsFile(const Settings& settings, const std::string& path);
+bool appendExceptionFile(const std::string& path, std::string_view word);
+
 std::string iniPath(const Settings& settings);
 std::string excPath(const Settings& settings);
 void loadSettings(Settings& settings);
 void saveSettings(const Settings& settings);
 void saveException(const Settings& settings, std::string_view word);
-
-// The second language of this run, settled at start once the interface
-// language is known: "uk" when the file says "uk", "ru" for any other value
-// it gives. Without one, the language of the one layout of the two that is
-// installed; with both or neither, Ukrainian for a Ukrainian interface and
-// Russian for any other. The choice reaches the file with the next save.
-std::string startLayoutLang(const Settings& settings, std::span<const os::Handle> installedLayouts);
 
 }  // namespace klv

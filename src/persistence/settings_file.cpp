@@ -16,9 +16,7 @@
 #include <unistd.h>
 #endif
 
-#include "bridge/keystrokes.h"
 #include "lang/unicode.h"
-#include "persistence/autostart.h"
 #include "persistence/settings.h"
 
 namespace klv {
@@ -131,12 +129,13 @@ struct FileCloser {
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 // Creates, truncates or appends to the file and hands the whole text to the
-// system in one write; failures are silent by design.
-void writeFile(const std::string& path, const char* mode, std::string_view text) {
+// system in one write. False when the file cannot be opened or the write
+// falls short; the program ignores that by design, the addon reports it.
+bool writeFile(const std::string& path, const char* mode, std::string_view text) {
     FileHandle file(openFile(path, mode));
-    if (!file) return;
+    if (!file) return false;
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
-    std::fwrite(text.data(), 1, text.size(), file.get());
+    return std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
 }
 
 }  // namespace
@@ -199,8 +198,8 @@ std::string excPath(const Settings& settings) {
     return joinPath(directoryOf(settings.exePath), excName);
 }
 
-void loadSettings(Settings& settings) {
-    readLines(iniPath(settings), [&settings](std::string_view raw) {
+bool readSettingsFile(Settings& settings, const std::string& path) {
+    return readLines(path, [&settings](std::string_view raw) {
         std::string line = trimWhiteSpace(raw);
         std::size_t eq = line.find('=');
         if (eq == std::string::npos) return;
@@ -217,10 +216,18 @@ void loadSettings(Settings& settings) {
             settings.spellEnabled = value != "0";
         }
     });
-    readLines(excPath(settings), [&settings](std::string_view raw) {
+}
+
+bool readExceptionsFile(Settings& settings, const std::string& path) {
+    return readLines(path, [&settings](std::string_view raw) {
         std::string word = lowerCase(trimWhiteSpace(raw));
         if (!word.empty()) settings.exceptions.insert(std::move(word));
     });
+}
+
+void loadSettings(Settings& settings) {
+    readSettingsFile(settings, iniPath(settings));
+    readExceptionsFile(settings, excPath(settings));
 }
 
 namespace {
@@ -236,8 +243,12 @@ std::string settingsText(const Settings& settings) {
 
 }  // namespace
 
+bool writeSettingsFile(const Settings& settings, const std::string& path) {
+    return writeFile(path, "wb", settingsText(settings));
+}
+
 void saveSettings(const Settings& settings) {
-    writeFile(iniPath(settings), "wb", settingsText(settings));
+    writeSettingsFile(settings, iniPath(settings));
 }
 
 namespace {
@@ -252,28 +263,18 @@ bool endsWithLineFeed(const std::string& path) {
 
 }  // namespace
 
-std::string startLayoutLang(const Settings& settings, std::span<const os::Handle> installedLayouts) {
-    if (settings.layoutLangGiven) return settings.layoutLang == "uk" ? "uk" : "ru";
-    bool russian = false, ukrainian = false;
-    for (os::Handle hkl : installedLayouts) {
-        russian = russian || primaryLanguage(hkl) == langRussian;
-        ukrainian = ukrainian || primaryLanguage(hkl) == langUkrainian;
-    }
-    // A user with one of the two layouts types that language; with both (or
-    // neither) the interface language is the best guess there is.
-    if (ukrainian != russian) return ukrainian ? "uk" : "ru";
-    return settings.uiLang == "uk" ? "uk" : "ru";
-}
-
-void saveException(const Settings& settings, std::string_view word) {
-    const std::string path = excPath(settings);
+bool appendExceptionFile(const std::string& path, std::string_view word) {
     std::string text;
     // Appended to an unterminated last line the word would merge with it, and
     // both would be lost as exceptions.
     if (!endsWithLineFeed(path)) text += "\r\n";
     text += word;
     text += "\r\n";
-    writeFile(path, "ab", text);
+    return writeFile(path, "ab", text);
+}
+
+void saveException(const Settings& settings, std::string_view word) {
+    appendExceptionFile(excPath(settings), word);
 }
 
 }  // namespace klv

@@ -7,6 +7,7 @@
 #include "bridge/keystrokes.h"
 #include "lang/keyboard_layout.h"
 #include "lang/statistics_index.h"
+#include "persistence/second_language_choice.h"
 #include "persistence/settings.h"
 #include "pipeline/hook_procedures.h"
 #include "pipeline/second_language.h"

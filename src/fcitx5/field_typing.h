@@ -1,0 +1,119 @@
+// What the addon does with the keys of one text field: the word being typed,
+// the double Shift, the undo of the last fix. Plain records and free
+// functions; the framework's callbacks only translate to and from them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fcitx5/key_events.h"
+#include "lang/keyboard_layout.h"
+#include "lang/word_boundary.h"
+#include "persistence/settings.h"
+
+namespace klv {
+
+inline constexpr std::size_t fieldWordLimit = 40;                    // keys
+inline constexpr std::int64_t fieldDoubleShiftWindow = 450'000'000;  // ns, not included
+inline constexpr std::size_t fieldSelectionLimit = 4000;             // code points
+
+// The input methods the addon reads keys for, one per language.
+inline constexpr std::string_view imEnglish = "keyboard-us", imRussian = "keyboard-ru", imUkrainian = "keyboard-ua";
+
+// The three layouts with their statistics, opened once at start-up.
+struct AddonLayouts {
+    Layout en;
+    Layout ru;
+    Layout uk;
+};
+
+// The settings and what they are read with; one for the whole addon.
+struct AddonModel {
+    Settings settings;
+    const AddonLayouts* layouts = nullptr;
+};
+
+// What the addon sees of a text field at a key.
+struct FieldView {
+    bool secret = false;              // a password or otherwise sensitive field
+    bool orderFix = false;            // the client applies what it receives in the order sent
+    bool surrounding = false;         // the client reports its text, and the report is valid
+    std::string beforeCursor;         // the reported text up to the cursor
+    std::string selected;             // the reported selection; empty for none
+    std::int64_t selectionStart = 0;  // the selection's start relative to the cursor, in code points
+    std::string inputMethod;          // the active input method's name
+    bool groupHasRussian = false;
+    bool groupHasUkrainian = false;
+};
+
+// The last fix, while a double Shift can still undo it.
+struct FieldFix {
+    std::string orig;
+    std::string fixed;
+    std::string undoTo;          // the input method the fix switched away from; empty for none
+    std::uint32_t boundary = 0;  // the key symbol that ended the word
+    std::int64_t spaces = 0;     // spaces typed after it
+};
+
+// The typing state of one text field.
+struct FieldTyping {
+    std::vector<Key> keyBuf;
+    std::string wordInputMethod;  // the input method the word's keys were typed under
+    bool wordLeftAlone = false;
+    std::vector<Key> wordKeys;  // the finished word at a boundary; keeps its storage
+    bool shiftHeld = false;
+    bool otherKeyInShift = false;
+    std::vector<std::int64_t> shiftTimes;
+    std::optional<FieldFix> lastFix;
+    std::int64_t keysSinceFix = 0;
+};
+
+// Text to take away before the cursor: by a request to the client when its
+// reported text shows exactly that text there, otherwise by BackSpaces.
+struct FieldErase {
+    std::int64_t offset = 0;  // from the cursor, in code points
+    std::size_t size = 0;     // code points
+    bool bySurrounding = false;
+};
+
+// What the framework is asked to do, in this order: erase, commit, type the
+// key, switch the input method; then the files.
+struct FieldActions {
+    bool filter = false;  // the key goes no further
+    FieldErase erase;
+    std::string commit;
+    std::uint32_t forwardSym = 0;  // a key to type after the commit; 0 for none
+    std::string switchTo;          // the input method to make current; empty for none
+    bool settingsChanged = false;  // the settings file is to be written
+    std::string learned;           // a word to append to the exceptions file
+    bool acted() const { return erase.size > 0 || !commit.empty() || forwardSym != 0 || !switchTo.empty(); }
+};
+
+// The language of an input method the addon reads keys for: "en", "ru",
+// "uk"; empty for any other.
+std::string_view languageOfInputMethod(std::string_view inputMethod);
+std::string_view inputMethodOfLanguage(std::string_view language);
+// The second language: the settings' one, unless only the other is in the
+// field's group of input methods.
+std::string secondLanguage(std::string_view settingsLanguage, bool groupHasRussian, bool groupHasUkrainian);
+
+// Fills the reported text of the field: cursor and anchor count code points.
+void setSurrounding(FieldView& field, std::string_view text, std::size_t cursor, std::size_t anchor);
+
+// One key event of the field. Changes the field's typing state and, for
+// Ctrl+Alt+A and a learned word, the model's settings.
+FieldActions onFieldKey(AddonModel& model, FieldTyping& typing, const KeyPress& key, const FieldView& field);
+
+// The caret may have moved (a click, a reset, the focus gone): the word and
+// the undo are forgotten, the Shift detection too.
+void forgetFieldTyping(FieldTyping& typing);
+
+// The selected text converted the way a double Shift converts it; nullopt
+// when it stays as it is.
+std::optional<std::string> convertedSelection(const AddonModel& model, std::string_view selected);
+
+}  // namespace klv

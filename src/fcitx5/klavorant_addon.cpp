@@ -1,0 +1,240 @@
+// The addon as the input method framework loads it: one instance that
+// watches the key events of every input context and hands them to the
+// field typing functions, then carries out what they ask for. A fault here
+// would end the input of every text field of the desktop, so nothing leaves
+// a callback by an exception.
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <unordered_map>
+#include <vector>
+
+#include <fcitx-utils/capabilityflags.h>
+#include <fcitx-utils/handlertable.h>
+#include <fcitx-utils/key.h>
+#include <fcitx-utils/keysym.h>
+#include <fcitx-utils/log.h>
+#include <fcitx/addonfactory.h>
+#include <fcitx/addoninstance.h>
+#include <fcitx/addonmanager.h>
+#include <fcitx/event.h>
+#include <fcitx/inputcontext.h>
+#include <fcitx/inputmethodgroup.h>
+#include <fcitx/inputmethodmanager.h>
+#include <fcitx/inputpanel.h>
+#include <fcitx/instance.h>
+
+#include "fcitx5/config_files.h"
+#include "fcitx5/field_typing.h"
+#include "lang/statistics_index.h"
+#include "persistence/settings.h"
+
+namespace klv {
+
+namespace {
+
+FCITX_DEFINE_LOG_CATEGORY(klavorantLog, "klavorant");
+#define KLV_LOG(level) FCITX_LOGC(::klv::klavorantLog, level)
+
+std::int64_t monotonicNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool groupHolds(const fcitx::InputMethodGroup& group, std::string_view name) {
+    for (const fcitx::InputMethodGroupItem& item : group.inputMethodList())
+        if (item.name() == name) return true;
+    return false;
+}
+
+class KlavorantAddon final : public fcitx::AddonInstance {
+public:
+    explicit KlavorantAddon(fcitx::Instance* instance) : instance_(instance) {
+        try {
+            start();
+        } catch (const std::exception& e) {
+            KLV_LOG(Error) << "not started: " << e.what();
+            watchers_.clear();
+        }
+    }
+
+private:
+    void start() {
+        layouts_.en = MakeEN();
+        layouts_.ru = MakeRU();
+        layouts_.uk = MakeUK();
+        for (auto [layout, list] : {std::pair{&layouts_.en, "en.txt.gz"}, std::pair{&layouts_.ru, "ru.txt.gz"},
+                                    std::pair{&layouts_.uk, "uk.txt.gz"}}) {
+            if (!openEmbeddedStatistics(*layout, list)) {
+                KLV_LOG(Error) << "the statistics of " << list << " cannot be read here; the addon stays idle";
+                return;
+            }
+        }
+        model_.layouts = &layouts_;
+        loadFiles();
+        watchers_.push_back(
+            instance_->watchEvent(fcitx::EventType::InputContextKeyEvent, fcitx::EventWatcherPhase::PreInputMethod,
+                                  [this](fcitx::Event& event) { guarded(event, &KlavorantAddon::onKey); }));
+        // The caret may have moved: a click resets the context, and another
+        // field may have the keys next.
+        for (fcitx::EventType type : {fcitx::EventType::InputContextReset, fcitx::EventType::InputContextFocusOut,
+                                      fcitx::EventType::InputContextFocusIn}) {
+            watchers_.push_back(
+                instance_->watchEvent(type, fcitx::EventWatcherPhase::PreInputMethod,
+                                      [this](fcitx::Event& event) { guarded(event, &KlavorantAddon::onCaretMoved); }));
+        }
+        watchers_.push_back(
+            instance_->watchEvent(fcitx::EventType::InputContextDestroyed, fcitx::EventWatcherPhase::PreInputMethod,
+                                  [this](fcitx::Event& event) { guarded(event, &KlavorantAddon::onDestroyed); }));
+    }
+
+    void guarded(fcitx::Event& event, void (KlavorantAddon::*handler)(fcitx::Event&)) noexcept {
+        try {
+            (this->*handler)(event);
+        } catch (const std::exception& e) {
+            KLV_LOG(Error) << "key left as it was: " << e.what();
+        } catch (...) {
+            KLV_LOG(Error) << "key left as it was";
+        }
+    }
+
+    void loadFiles() {
+        files_ = configFiles(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+        if (files_.directory.empty()) {
+            KLV_LOG(Warn) << "no configuration directory (HOME unset): settings and learned words are not kept";
+            return;
+        }
+        errno = 0;
+        if (!readSettingsFile(model_.settings, files_.ini) && errno != ENOENT)
+            KLV_LOG(Warn) << "cannot read " << files_.ini << ": " << std::strerror(errno) << "; defaults used";
+        errno = 0;
+        if (!readExceptionsFile(model_.settings, files_.exceptions) && errno != ENOENT)
+            KLV_LOG(Warn) << "cannot read " << files_.exceptions << ": " << std::strerror(errno)
+                          << "; no learned words";
+    }
+
+    bool ensureDirectory() {
+        if (files_.directory.empty()) return false;
+        std::error_code error;
+        std::filesystem::create_directories(files_.directory, error);
+        if (error) KLV_LOG(Warn) << "cannot create " << files_.directory << ": " << error.message();
+        return !error;
+    }
+
+    fcitx::InputContext* contextOf(fcitx::Event& event) {
+        return static_cast<fcitx::InputContextEvent&>(event).inputContext();
+    }
+
+    void onCaretMoved(fcitx::Event& event) {
+        const auto field = fields_.find(contextOf(event));
+        if (field != fields_.end()) forgetFieldTyping(field->second);
+    }
+
+    void onDestroyed(fcitx::Event& event) { fields_.erase(contextOf(event)); }
+
+    FieldView viewOf(fcitx::InputContext* ic) {
+        FieldView field;
+        const fcitx::CapabilityFlags caps = ic->capabilityFlags();
+        field.secret = caps.testAny(fcitx::CapabilityFlag::PasswordOrSensitive);
+        field.orderFix = caps.test(fcitx::CapabilityFlag::KeyEventOrderFix);
+        const fcitx::SurroundingText& text = ic->surroundingText();
+        if (caps.test(fcitx::CapabilityFlag::SurroundingText) && text.isValid()) {
+            field.surrounding = true;
+            setSurrounding(field, text.text(), text.cursor(), text.anchor());
+        }
+        field.inputMethod = instance_->inputMethod(ic);
+        const fcitx::InputMethodGroup& group = instance_->inputMethodManager().currentGroup();
+        field.groupHasRussian = groupHolds(group, imRussian);
+        field.groupHasUkrainian = groupHolds(group, imUkrainian);
+        return field;
+    }
+
+    void onKey(fcitx::Event& event) {
+        auto& keyEvent = static_cast<fcitx::KeyEvent&>(event);
+        fcitx::InputContext* ic = keyEvent.inputContext();
+        if (!ic || keyEvent.filtered()) return;
+        const std::int64_t started = monotonicNanos();
+        KeyPress key;
+        key.sym = static_cast<std::uint32_t>(keyEvent.origKey().sym());
+        // Of the releases only the Shift's count (the double Shift).
+        if (keyEvent.isRelease() && !isShiftSym(key.sym)) return;
+        key.code = static_cast<std::uint32_t>(keyEvent.origKey().code());
+        key.states = static_cast<std::uint32_t>(keyEvent.origKey().states());
+        key.release = keyEvent.isRelease();
+        key.atNanos = started;
+        const fcitx::InputPanel& panel = ic->inputPanel();
+        key.composing = isComposeSym(static_cast<std::uint32_t>(keyEvent.key().sym())) || isComposeSym(key.sym) ||
+                        !panel.clientPreedit().toString().empty() || !panel.preedit().toString().empty();
+        const FieldView field = viewOf(ic);
+        const FieldActions actions = onFieldKey(model_, fields_[ic], key, field);
+        if (!actions.acted() && !actions.filter && !actions.settingsChanged) return;
+        const std::int64_t decided = monotonicNanos();
+        carryOut(keyEvent, ic, field, actions);
+        KLV_LOG(Debug) << "key " << key.sym << " acted on in " << (monotonicNanos() - started) / 1000
+                       << " us (decided in " << (decided - started) / 1000 << " us)";
+    }
+
+    void carryOut(fcitx::KeyEvent& keyEvent, fcitx::InputContext* ic, const FieldView& field,
+                  const FieldActions& actions) {
+        if (actions.filter) keyEvent.filterAndAccept();
+        // The delete reaches the client at once, the rest is queued behind
+        // it: erase first.
+        if (actions.erase.size > 0) {
+            if (actions.erase.bySurrounding) {
+                ic->deleteSurroundingText(static_cast<int>(actions.erase.offset),
+                                          static_cast<unsigned int>(actions.erase.size));
+            } else {
+                const fcitx::Key backSpace(FcitxKey_BackSpace);
+                for (std::size_t i = 0; i < actions.erase.size; ++i) {
+                    ic->forwardKey(backSpace, false);
+                    ic->forwardKey(backSpace, true);
+                }
+            }
+        }
+        if (!actions.commit.empty()) ic->commitString(actions.commit);
+        // The user's release of the key follows by itself.
+        if (actions.forwardSym != 0) ic->forwardKey(keyEvent.rawKey(), false);
+        // The report of the text no longer describes the field.
+        if (actions.acted() && field.surrounding) ic->surroundingText().invalidate();
+        if (!actions.switchTo.empty()) {
+            if (groupHolds(instance_->inputMethodManager().currentGroup(), actions.switchTo))
+                instance_->setCurrentInputMethod(ic, actions.switchTo, true);
+            else
+                KLV_LOG(Info) << actions.switchTo << " is not in the current group: the layout stays";
+        }
+        if (actions.settingsChanged && ensureDirectory() && !writeSettingsFile(model_.settings, files_.ini))
+            KLV_LOG(Warn) << "cannot write " << files_.ini << ": " << std::strerror(errno);
+        if (!actions.learned.empty() && ensureDirectory() && !appendExceptionFile(files_.exceptions, actions.learned))
+            KLV_LOG(Warn) << "cannot write " << files_.exceptions << ": " << std::strerror(errno);
+    }
+
+    fcitx::Instance* instance_;
+    AddonLayouts layouts_;
+    AddonModel model_;
+    ConfigFiles files_;
+    std::unordered_map<fcitx::InputContext*, FieldTyping> fields_;
+    std::vector<std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>>> watchers_;
+};
+
+class KlavorantFactory final : public fcitx::AddonFactory {
+public:
+    fcitx::AddonInstance* create(fcitx::AddonManager* manager) override {
+        try {
+            return new KlavorantAddon(manager->instance());
+        } catch (...) {
+            return nullptr;
+        }
+    }
+};
+
+}  // namespace
+
+}  // namespace klv
+
+FCITX_ADDON_FACTORY(klv::KlavorantFactory);

@@ -1,0 +1,258 @@
+#include "fcitx5/field_typing.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "fcitx5/config_files.h"
+#include "lang/statistics_index.h"
+
+namespace klv {
+namespace {
+
+// X key codes of a US keyboard (evdev + 8).
+std::uint32_t codeOf(char c) {
+    const std::string rows[] = {"qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
+    const std::uint32_t starts[] = {24, 38, 52};
+    for (int r = 0; r < 3; ++r)
+        if (std::size_t at = rows[r].find(c); at != std::string::npos)
+            return starts[r] + static_cast<std::uint32_t>(at);
+    return c == ' ' ? 65 : 0;
+}
+
+const AddonLayouts& layouts() {
+    static const AddonLayouts opened = [] {
+        AddonLayouts l{MakeEN(), MakeRU(), MakeUK()};
+        EXPECT_TRUE(openEmbeddedStatistics(l.en, "en.txt.gz"));
+        EXPECT_TRUE(openEmbeddedStatistics(l.ru, "ru.txt.gz"));
+        EXPECT_TRUE(openEmbeddedStatistics(l.uk, "uk.txt.gz"));
+        return l;
+    }();
+    return opened;
+}
+
+struct Typist {
+    AddonModel model{Settings{}, &layouts()};
+    FieldTyping typing;
+    FieldView field;
+    std::int64_t now = 1'000'000'000;
+
+    Typist() {
+        field.inputMethod = std::string(imEnglish);
+        field.groupHasRussian = field.groupHasUkrainian = true;
+    }
+    FieldActions key(std::uint32_t sym, std::uint32_t code, std::uint32_t states = 0, bool release = false) {
+        now += 50'000'000;
+        return onFieldKey(model, typing, KeyPress{sym, code, states, release, false, now}, field);
+    }
+    // Presses (and releases) the keys of a word; the boundary's actions.
+    FieldActions type(std::string_view word) {
+        for (char c : word)
+            if (FieldActions a = key(static_cast<std::uint32_t>(c), codeOf(c)); c == ' ') return a;
+        return {};
+    }
+    FieldActions doubleShift() {
+        FieldActions last;
+        for (int i = 0; i < 2; ++i) {
+            key(xk::Shift_L, 50);
+            last = key(xk::Shift_L, 50, keyState::Shift, true);
+        }
+        return last;
+    }
+};
+
+TEST(FieldKeys, WordKeysAreThePhysicalKeysOfTheEngine) {
+    EXPECT_EQ(wordKeyOfCode(codeOf('q')), 'Q');
+    EXPECT_EQ(wordKeyOfCode(codeOf('m')), 'M');
+    EXPECT_EQ(wordKeyOfCode(codeOf(';')), 0xBA);
+    EXPECT_EQ(wordKeyOfCode(codeOf('[')), 0xDB);
+    EXPECT_EQ(wordKeyOfCode(codeOf('/')), 0xBF);
+    EXPECT_EQ(wordKeyOfCode(10), 0);  // the 1 key
+    EXPECT_EQ(wordKeyOfCode(65), 0);  // Space
+    EXPECT_EQ(wordKeyOfCode(0), 0);
+    EXPECT_EQ(wordKeyOfCode(100000), 0);
+}
+
+struct BoundaryCase {
+    const char* label;
+    std::string_view inputMethod;
+    const char* typed;  // ends with the Space
+    bool orderFix;
+    const char* reported;  // the client's text before the cursor; null for none
+    const char* commit;
+    const char* switchTo;
+    bool bySurrounding;
+};
+
+void PrintTo(const BoundaryCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class AtTheSpace : public ::testing::TestWithParam<BoundaryCase> {};
+
+TEST_P(AtTheSpace, TheFieldReceivesTheFix) {
+    const BoundaryCase& c = GetParam();
+    Typist t;
+    t.field.inputMethod = std::string(c.inputMethod);
+    t.field.orderFix = c.orderFix;
+    if (c.reported) {
+        t.field.surrounding = true;
+        t.field.beforeCursor = c.reported;
+    }
+    const std::string word(c.typed, std::string_view(c.typed).size() - 1);
+    const FieldActions a = t.type(c.typed);
+    EXPECT_EQ(a.commit, c.commit);
+    EXPECT_EQ(a.switchTo, c.switchTo);
+    if (std::string_view(c.commit).empty()) {
+        EXPECT_FALSE(a.acted());
+        EXPECT_FALSE(a.filter);
+        return;
+    }
+    EXPECT_EQ(a.erase.size, word.size());
+    EXPECT_EQ(a.erase.offset, -static_cast<std::int64_t>(word.size()));
+    EXPECT_EQ(a.erase.bySurrounding, c.bySurrounding);
+    // A client that keeps the order gets the Space from the addon; any other
+    // types it itself after the answer.
+    EXPECT_EQ(a.filter, c.orderFix);
+    EXPECT_EQ(a.forwardSym, c.orderFix ? xk::space : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AtTheSpace,
+    ::testing::Values(
+        BoundaryCase{"english_keys_russian_meant", imEnglish, "ghbdtn ", false, nullptr, "привет", "keyboard-ru",
+                     false},
+        BoundaryCase{"order_fix", imEnglish, "ghbdtn ", true, nullptr, "привет", "keyboard-ru", false},
+        BoundaryCase{"reported_text", imEnglish, "ghbdtn ", false, "say ghbdtn", "привет", "keyboard-ru", true},
+        BoundaryCase{"stale_report", imEnglish, "ghbdtn ", false, "say ghbdt", "привет", "keyboard-ru", false},
+        BoundaryCase{"russian_keys_english_meant", imRussian, "hello ", false, nullptr, "hello", "keyboard-us", false},
+        BoundaryCase{"ukrainian_keys_english_meant", imUkrainian, "hello ", false, nullptr, "hello", "keyboard-us",
+                     false},
+        BoundaryCase{"english_typo", imEnglish, "helllo ", true, "helllo", "hello", "", true},
+        BoundaryCase{"right_already", imEnglish, "hello ", false, nullptr, "", "", false},
+        BoundaryCase{"other_input_method", "pinyin", "ghbdtn ", false, nullptr, "", "", false}),
+    [](const ::testing::TestParamInfo<BoundaryCase>& c) { return std::string(c.param.label); });
+
+TEST(FieldTyping, TheSecondLanguageIsTheOneTheGroupHolds) {
+    EXPECT_EQ(secondLanguage("ru", true, true), "ru");
+    EXPECT_EQ(secondLanguage("uk", true, true), "uk");
+    EXPECT_EQ(secondLanguage("ru", false, true), "uk");
+    EXPECT_EQ(secondLanguage("uk", true, false), "ru");
+    EXPECT_EQ(secondLanguage("ru", false, false), "ru");
+    Typist t;
+    t.field.groupHasRussian = false;
+    const FieldActions a = t.type("ghbdsn ");
+    EXPECT_EQ(a.commit, "привіт");
+    EXPECT_EQ(a.switchTo, "keyboard-ua");
+}
+
+TEST(FieldTyping, SecretFieldsAreLeftAloneEntirely) {
+    for (const char* typed : {"ghbdtn ", "helllo "}) {
+        Typist t;
+        t.field.secret = true;
+        EXPECT_FALSE(t.type(typed).acted());
+        EXPECT_FALSE(t.doubleShift().acted());
+        EXPECT_TRUE(t.typing.keyBuf.empty());
+    }
+}
+
+TEST(FieldTyping, ChordsAndComposedKeysEndTheWord) {
+    Typist t;
+    t.type("ghb");
+    t.key('x', codeOf('x'), keyState::Ctrl);
+    EXPECT_TRUE(t.typing.keyBuf.empty());
+    // Keys of a word the input method composes are not read at all.
+    t.type("ghb");
+    onFieldKey(t.model, t.typing, KeyPress{0xfe51, codeOf('\''), 0, false, true, t.now}, t.field);
+    EXPECT_FALSE(t.type("dtn ").acted());
+    // The word after it is read again.
+    EXPECT_EQ(t.type("ghbdtn ").commit, "привет");
+}
+
+TEST(FieldTyping, CtrlAltATogglesAutomaticSwitching) {
+    Typist t;
+    const FieldActions a = t.key('a', codeOf('a'), keyState::Ctrl | keyState::Alt);
+    EXPECT_TRUE(a.filter);
+    EXPECT_TRUE(a.settingsChanged);
+    EXPECT_FALSE(t.model.settings.autoEnabled);
+    EXPECT_FALSE(t.type("ghbdtn ").acted());
+    t.key('a', codeOf('a'), keyState::Ctrl | keyState::Alt);
+    EXPECT_TRUE(t.model.settings.autoEnabled);
+}
+
+TEST(FieldTyping, DoubleShiftUndoesTheFixAndLearnsTheWord) {
+    Typist t;
+    t.field.orderFix = true;
+    t.type("ghbdtn ");
+    t.type(" ");  // a second Space keeps the undo
+    const FieldActions undo = t.doubleShift();
+    EXPECT_EQ(undo.erase.size, 8u);
+    EXPECT_EQ(undo.commit, "ghbdtn  ");
+    EXPECT_EQ(undo.switchTo, "keyboard-us");
+    EXPECT_EQ(undo.learned, "ghbdtn");
+    EXPECT_TRUE(undo.filter);
+    EXPECT_TRUE(t.model.settings.exceptions.contains("ghbdtn"));
+    EXPECT_FALSE(t.type("ghbdtn ").acted());
+}
+
+TEST(FieldTyping, ShiftsTooFarApartOrAfterAKeyDoNothing) {
+    Typist t;
+    t.type("ghbdtn ");
+    t.key(xk::Shift_L, 50);
+    t.key(xk::Shift_L, 50, keyState::Shift, true);
+    t.now += fieldDoubleShiftWindow;
+    t.key(xk::Shift_L, 50);
+    EXPECT_FALSE(t.key(xk::Shift_L, 50, keyState::Shift, true).acted());
+    // A letter typed after the fix ends the chance to undo it.
+    t.type("a");
+    t.key(xk::BackSpace, 22);
+    EXPECT_FALSE(t.doubleShift().acted());
+}
+
+TEST(FieldTyping, DoubleShiftFixesTheWordAsItWasTyped) {
+    Typist t;
+    t.field.inputMethod = std::string(imRussian);
+    t.type("hello");
+    // The framework's own Shift hotkey switched the input method meanwhile.
+    t.field.inputMethod = std::string(imEnglish);
+    const FieldActions a = t.doubleShift();
+    EXPECT_EQ(a.commit, "hello");
+    EXPECT_EQ(a.erase.size, 5u);
+    EXPECT_EQ(a.switchTo, "keyboard-us");
+}
+
+TEST(FieldTyping, DoubleShiftConvertsTheReportedSelection) {
+    Typist t;
+    t.field.surrounding = true;
+    setSurrounding(t.field, "ok ghbdtn vbh", 13, 3);
+    EXPECT_EQ(t.field.selected, "ghbdtn vbh");
+    const FieldActions a = t.doubleShift();
+    EXPECT_EQ(a.commit, "привет мир");
+    EXPECT_EQ(a.erase.offset, -10);
+    EXPECT_EQ(a.erase.size, 10u);
+    EXPECT_TRUE(a.erase.bySurrounding);
+    EXPECT_EQ(a.switchTo, "keyboard-ru");
+}
+
+TEST(FieldTyping, TheReportedTextCountsCodePoints) {
+    FieldView field;
+    setSurrounding(field, "привет мир", 6, 10);
+    EXPECT_EQ(field.beforeCursor, "привет");
+    EXPECT_EQ(field.selected, " мир");
+    EXPECT_EQ(field.selectionStart, 0);
+    setSurrounding(field, "привет", 99, 99);
+    EXPECT_EQ(field.beforeCursor, "привет");
+    EXPECT_EQ(field.selected, "");
+}
+
+TEST(ConfigFiles, LiveInTheUsersConfigurationDirectory) {
+    EXPECT_EQ(configFiles("/x/cfg", "/home/u").ini, "/x/cfg/klavorant/klavorant.ini");
+    EXPECT_EQ(configFiles("/x/cfg/", nullptr).exceptions, "/x/cfg/klavorant/isklyucheniya.txt");
+    EXPECT_EQ(configFiles("relative", "/home/u").directory, "/home/u/.config/klavorant");
+    EXPECT_EQ(configFiles(nullptr, "/home/u").directory, "/home/u/.config/klavorant");
+    EXPECT_EQ(configFiles(nullptr, nullptr).directory, "");
+}
+
+}  // namespace
+}  // namespace klv
