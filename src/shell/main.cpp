@@ -8,6 +8,7 @@
 #include "lang/statistics_index.h"
 #include "persistence/settings.h"
 #include "pipeline/hook_procedures.h"
+#include "pipeline/left_alone.h"
 #include "shell/program_messages.h"
 #include "shell/tray_icon.h"
 #include "shell/ui_texts.h"
@@ -62,6 +63,7 @@ int startAndRun() {
     }
 
     loadSettings(settings);
+    startProgramRules(pipeline);
     if (!uiTexts.contains(settings.uiLang)) settings.uiLang = detectUILang();
     buildLayouts(pipeline);
     HWND window = createWindow();
