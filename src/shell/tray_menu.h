@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "persistence/program_rules.h"
 #include "persistence/settings.h"
 
 namespace klv {
@@ -16,6 +18,10 @@ namespace klv {
 inline constexpr int colourIconId = 1, greyIconId = 2;
 // Menu commands beside the three switches, which carry their buttons' ids.
 inline constexpr unsigned idTrayWindow = 110, idTrayQuit = 111;
+// The rule items for the program in front, fix everything to not at all in
+// the order of ProgramMode, and the one that opens the rules file.
+inline constexpr unsigned idTrayRuleAll = 120, idTrayRuleNospell = 121, idTrayRuleManual = 122, idTrayRuleOff = 123,
+                          idTrayRulesFile = 124;
 // Room for a tooltip: NOTIFYICONDATAW's szTip holds 128 units with the NUL.
 inline constexpr std::size_t tooltipLimit = 127;
 
@@ -32,15 +38,25 @@ struct TrayMenuItem {
     std::string text;
     bool checked = false;
     bool isDefault = false;  // shown in bold: what a left click on the icon does
+    bool radio = false;      // one of a group, checked with a dot
 };
-// The right-click menu as it must look now (reads the settings and the
-// autostart entry).
-std::vector<TrayMenuItem> trayMenu(const Settings& settings);
 
-enum class TrayAction { none, pressButton, showWindow, quit };
+// The program the rule items are about: the last one in front, by its file
+// name, and the rule it has now.
+struct MenuProgram {
+    std::string name;
+    std::optional<ProgramMode> rule;
+};
+
+// The right-click menu as it must look now (reads the settings and the
+// autostart entry). Without a program, only the rules file's item.
+std::vector<TrayMenuItem> trayMenu(const Settings& settings, const std::optional<MenuProgram>& program = std::nullopt);
+
+enum class TrayAction { none, pressButton, showWindow, quit, setRule, openRules };
 struct TrayCommand {
     TrayAction action = TrayAction::none;
-    int buttonId = 0;  // for pressButton: the button whose press the command is
+    int buttonId = 0;                     // for pressButton: the button whose press the command is
+    ProgramMode mode = ProgramMode::all;  // for setRule
 };
 TrayCommand trayCommand(unsigned menuId);
 

@@ -42,6 +42,12 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_start", "Запуск вместе с компьютером"},
          {"menu_window", "Открыть окно"},
          {"menu_quit", "Закрыть программу"},
+         // The rules per program: the program's file name fills %s.
+         {"menu_rule_all", "Исправлять всё в %s"},
+         {"menu_rule_nospell", "Только раскладку в %s"},
+         {"menu_rule_manual", "Только по двойному Shift в %s"},
+         {"menu_rule_off", "Ничего не делать в %s"},
+         {"menu_rules_file", "Правила программ…"},
      }},
     {"en",  // English
      {
@@ -73,6 +79,12 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_start", "Start with the computer"},
          {"menu_window", "Open the window"},
          {"menu_quit", "Close the program"},
+         // The rules per program: the program's file name fills %s.
+         {"menu_rule_all", "Fix everything in %s"},
+         {"menu_rule_nospell", "Layouts only in %s"},
+         {"menu_rule_manual", "Only by double Shift in %s"},
+         {"menu_rule_off", "Nothing at all in %s"},
+         {"menu_rules_file", "Program rules…"},
      }},
     {"lt",  // Lithuanian
      {
@@ -104,6 +116,12 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_start", "Paleisti kartu su kompiuteriu"},
          {"menu_window", "Atidaryti langą"},
          {"menu_quit", "Uždaryti programą"},
+         // The rules per program: the program's file name fills %s.
+         {"menu_rule_all", "Taisyti viską: %s"},
+         {"menu_rule_nospell", "Tik klaviatūros išdėstymą: %s"},
+         {"menu_rule_manual", "Tik dvigubu Shift: %s"},
+         {"menu_rule_off", "Nieko nedaryti: %s"},
+         {"menu_rules_file", "Programų taisyklės…"},
      }},
     {"uk",  // Ukrainian
      {
@@ -135,6 +153,12 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_start", "Запуск разом з комп'ютером"},
          {"menu_window", "Відкрити вікно"},
          {"menu_quit", "Закрити програму"},
+         // The rules per program: the program's file name fills %s.
+         {"menu_rule_all", "Виправляти все в %s"},
+         {"menu_rule_nospell", "Лише розкладку в %s"},
+         {"menu_rule_manual", "Лише за подвійним Shift у %s"},
+         {"menu_rule_off", "Нічого не робити в %s"},
+         {"menu_rules_file", "Правила програм…"},
      }},
     {"pl",  // Polish
      {
@@ -166,6 +190,12 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_start", "Uruchamiaj razem z komputerem"},
          {"menu_window", "Otwórz okno"},
          {"menu_quit", "Zamknij program"},
+         // The rules per program: the program's file name fills %s.
+         {"menu_rule_all", "Poprawiaj wszystko w %s"},
+         {"menu_rule_nospell", "Tylko układ klawiatury w %s"},
+         {"menu_rule_manual", "Tylko podwójnym Shift w %s"},
+         {"menu_rule_off", "Nic nie rób w %s"},
+         {"menu_rules_file", "Reguły programów…"},
      }},
     {"de",  // German
      {
@@ -197,6 +227,12 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_start", "Mit dem Computer starten"},
          {"menu_window", "Fenster öffnen"},
          {"menu_quit", "Programm schließen"},
+         // The rules per program: the program's file name fills %s.
+         {"menu_rule_all", "Alles korrigieren in %s"},
+         {"menu_rule_nospell", "Nur das Tastaturlayout in %s"},
+         {"menu_rule_manual", "Nur per doppeltem Shift in %s"},
+         {"menu_rule_off", "Gar nichts in %s"},
+         {"menu_rules_file", "Programmregeln…"},
      }},
 };
 

@@ -73,27 +73,27 @@ TEST_F(TrayIcon, MenuOffersTheSwitchesTheWindowAndQuitWithTheirStates) {
     struct Case {
         const char* lang;
         bool autoOn, spellOn, runValue;
-        std::array<const char*, 5> texts;  // the items that are not separators
+        std::array<const char*, 6> texts;  // the items that are not separators
     };
     const Case cases[] = {
         {"en",
          true,
          true,
          false,
-         {"Auto switching\tCtrl+Alt+A", "Typo correction", "Start with the computer", "Open the window",
-          "Close the program\tCtrl+Alt+Q"}},
+         {"Auto switching\tCtrl+Alt+A", "Typo correction", "Start with the computer", "Program rules…",
+          "Open the window", "Close the program\tCtrl+Alt+Q"}},
         {"de",
          false,
          false,
          true,
-         {"Automatisches Umschalten\tCtrl+Alt+A", "Fehlerkorrektur", "Mit dem Computer starten", "Fenster öffnen",
-          "Programm schließen\tCtrl+Alt+Q"}},
+         {"Automatisches Umschalten\tCtrl+Alt+A", "Fehlerkorrektur", "Mit dem Computer starten", "Programmregeln…",
+          "Fenster öffnen", "Programm schließen\tCtrl+Alt+Q"}},
         {"ru",
          false,
          true,
          false,
-         {"Автопереключение\tCtrl+Alt+A", "Исправление ошибок", "Запуск вместе с компьютером", "Открыть окно",
-          "Закрыть программу\tCtrl+Alt+Q"}},
+         {"Автопереключение\tCtrl+Alt+A", "Исправление ошибок", "Запуск вместе с компьютером", "Правила программ…",
+          "Открыть окно", "Закрыть программу\tCtrl+Alt+Q"}},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -109,8 +109,9 @@ TEST_F(TrayIcon, MenuOffersTheSwitchesTheWindowAndQuitWithTheirStates) {
         } items[] = {
             {101, c.texts[0], c.autoOn, false},   {102, c.texts[1], c.spellOn, false},
             {103, c.texts[2], c.runValue, false}, {0, "", false, false},
-            {110, c.texts[3], false, true},       {0, "", false, false},
-            {111, c.texts[4], false, false},
+            {124, c.texts[3], false, false},      {0, "", false, false},
+            {110, c.texts[4], false, true},       {0, "", false, false},
+            {111, c.texts[5], false, false},
         };
         const std::vector<TrayMenuItem> menu = trayMenu(settings);
         ASSERT_EQ(menu.size(), std::size(items)) << c.lang;
@@ -120,6 +121,50 @@ TEST_F(TrayIcon, MenuOffersTheSwitchesTheWindowAndQuitWithTheirStates) {
             EXPECT_EQ(menu[i].checked, items[i].checked) << c.lang << " item " << i;
             EXPECT_EQ(menu[i].isDefault, items[i].isDefault) << c.lang << " item " << i;
         }
+    }
+}
+
+TEST_F(TrayIcon, MenuOffersTheRulesOfTheProgramInFrontAsRadioItems) {
+    struct Case {
+        const char* lang;
+        std::optional<ProgramMode> rule;
+        std::array<const char*, 4> texts;
+        int checked;
+    };
+    const Case cases[] = {
+        {"en",
+         std::nullopt,
+         {"Fix everything in notepad.exe", "Layouts only in notepad.exe", "Only by double Shift in notepad.exe",
+          "Nothing at all in notepad.exe"},
+         0},
+        {"en",
+         ProgramMode::manual,
+         {"Fix everything in notepad.exe", "Layouts only in notepad.exe", "Only by double Shift in notepad.exe",
+          "Nothing at all in notepad.exe"},
+         2},
+        {"ru",
+         ProgramMode::off,
+         {"Исправлять всё в notepad.exe", "Только раскладку в notepad.exe", "Только по двойному Shift в notepad.exe",
+          "Ничего не делать в notepad.exe"},
+         3},
+    };
+    for (const Case& c : cases) {
+        settings.uiLang = c.lang;
+        const std::vector<TrayMenuItem> menu = trayMenu(settings, MenuProgram{"notepad.exe", c.rule});
+        ASSERT_EQ(menu.size(), 13u);
+        for (int i = 0; i < 4; ++i) {
+            const TrayMenuItem& item = menu[4 + static_cast<std::size_t>(i)];
+            EXPECT_EQ(item.id, 120u + static_cast<unsigned>(i));
+            EXPECT_EQ(item.text, c.texts[static_cast<std::size_t>(i)]);
+            EXPECT_TRUE(item.radio);
+            EXPECT_EQ(item.checked, i == c.checked) << c.lang << " item " << i;
+            const TrayCommand command = trayCommand(item.id);
+            EXPECT_EQ(command.action, TrayAction::setRule);
+            EXPECT_EQ(command.mode, static_cast<ProgramMode>(i));
+        }
+        EXPECT_EQ(menu[8].id, idTrayRulesFile);
+        EXPECT_EQ(trayCommand(idTrayRulesFile).action, TrayAction::openRules);
+        EXPECT_EQ(menu[9].id, 0u);
     }
 }
 
@@ -148,6 +193,7 @@ TEST_F(TrayIcon, CommandsOfTheSwitchesPressTheirButtonsTheOthersShowTheWindowOrQ
         {idLang, TrayAction::none, 0},
         {idHelp, TrayAction::none, 0},
         {112, TrayAction::none, 0},
+        {125, TrayAction::none, 0},
     };
     for (const Case& c : cases) {
         const TrayCommand command = trayCommand(c.id);

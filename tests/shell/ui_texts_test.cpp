@@ -32,7 +32,7 @@ TEST_F(InterfaceTexts, HoldSixLanguagesWithTheSameKeys) {
     for (std::string_view lang : uiLangOrder) {
         ASSERT_TRUE(uiTexts.contains(std::string(lang))) << lang;
         const TextTable& table = uiTexts.at(std::string(lang));
-        EXPECT_EQ(table.size(), 18u) << lang;
+        EXPECT_EQ(table.size(), 23u) << lang;
         for (const char* key : {"help", "auto_on", "auto_off", "spell_on", "spell_off", "start_on", "start_off",
                                 "lang_btn", "err_auto", "already", "err_hook", "tray_on", "tray_off", "menu_auto",
                                 "menu_spell", "menu_start", "menu_window", "menu_quit"})
@@ -60,7 +60,7 @@ TEST_F(InterfaceTexts, EveryShortTextIsExactlyAsDefined) {
         EXPECT_EQ(uiTexts.at(std::string(e.lang)).at(std::string(e.key)), e.text) << e.lang << " " << e.key;
         ++checked;
     }
-    EXPECT_EQ(checked, 6 * 17);
+    EXPECT_EQ(checked, 6 * 22);
 }
 
 TEST_F(InterfaceTexts, UseTheTypographicCharactersNotAsciiLookAlikes) {
