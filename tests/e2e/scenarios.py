@@ -923,6 +923,17 @@ def console_keeps_code_and_never_erases(s: Session):
     fixed = "привет мир \r\n".encode("cp866")
     check(written in (b"ghbdtn vbh \r\n", fixed), f"p.txt holds {written!r}")
     print(f"the console kept {'the words as typed' if written != fixed else 'the fixed words'}: {written!r}")
+    # A rule changed by hand counts without a restart (within a second), and a
+    # fix the console's keys can type arrives whole: Backspaces and letters.
+    s.write_program_file("programmy.txt", b"all <console>\r\n")
+    time.sleep(1.5)
+    s.type("echo helllo ")
+    time.sleep(1.0)
+    s.type("> C:\\q.txt")
+    s.key("Return")
+    wait_until(lambda: console_file(s, "q.txt") is not None, 10, "cmd to write q.txt")
+    time.sleep(0.3)
+    check(console_file(s, "q.txt") == b"hello \r\n", f"q.txt holds {console_file(s, 'q.txt')!r}")
 
 
 # The icon's menu as Wine draws it in the scenarios' prefix: items 16 pixels
