@@ -9,6 +9,7 @@
 #include "lang/unicode.h"
 #include "persistence/settings.h"
 #include "pipeline/held_keys.h"
+#include "pipeline/key_capture.h"
 #include "pipeline/left_alone.h"
 #include "pipeline/selection_conversion.h"
 
@@ -136,9 +137,13 @@ void doJob(Pipeline& p, job j) {
         // of the user lands inside it.
         std::vector<os::input> records;
         appendKeyTaps(records, os::vkBack, static_cast<long>(erase));
-        if (j.asKeys)
+        if (j.asKeys) {
+            // With Caps Lock on, Shift makes a small letter.
+            if (os::keyToggled(os::vkCapital))
+                for (Key& key : j.keys)
+                    if (capsLockKey(key.VK)) key.Upper = !key.Upper;
             appendKeyPresses(records, j.keys);
-        else
+        } else
             appendText(records, j.fixed);
         if (j.kind == jobAuto) appendBoundary(records, j.boundary, j.asKeys);
         if (j.kind == jobUndo) {

@@ -37,12 +37,6 @@ bool isBoundaryKey(std::uint16_t vk) {
     return vk == os::vkSpace || vk == os::vkTab || vk == os::vkReturn;
 }
 
-// Caps Lock does not reach the slash and backslash keys: their shifted level
-// is never a capital in any of the layouts.
-bool capsLockKey(std::uint16_t vk) {
-    return WordKey(vk) && vk != os::vkOem2 && vk != os::vkOem5;
-}
-
 void postToMain(const Pipeline& p, std::uint32_t message) {
     os::postMessage(p.mainWindow, message, 0, 0);
 }
@@ -133,6 +127,10 @@ bool WordKey(std::uint16_t vk) {
         default:
             return false;
     }
+}
+
+bool capsLockKey(std::uint16_t vk) {
+    return WordKey(vk) && vk != os::vkOem2 && vk != os::vkOem5;
 }
 
 bool down(std::uint16_t vk) {

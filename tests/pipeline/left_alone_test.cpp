@@ -308,6 +308,14 @@ TEST_F(LeftAlone, AConsoleGetsItsFixesAsKeyPressesAndNoCopy) {
     doubleShift();  // no word: a selection, which a console never gets
     runUntilIdle();
     EXPECT_EQ(fake::appTextUtf8(), "привет Ghbdtn");
+    // With Caps Lock on, Shift makes the small letters: typed again so too.
+    fake::tap(vkSpace);
+    fake::sys().capsLock = true;
+    fake::typeWord("gHBDTN");
+    EXPECT_EQ(fake::appTextUtf8(), "привет Ghbdtn Ghbdtn");
+    EXPECT_TRUE(fake::tap(vkSpace));
+    runUntilIdle();
+    EXPECT_EQ(fake::appTextUtf8(), "привет Ghbdtn Привет ");
     const std::string sent = describe(ownSentRecords());
     EXPECT_EQ(sent.find("U+"), std::string::npos) << "a character injected: " << sent;
     EXPECT_EQ(sent.find(std::to_string(os::vkControl) + "v"), std::string::npos) << "a Ctrl+C: " << sent;
