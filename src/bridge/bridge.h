@@ -141,4 +141,13 @@ std::uint16_t userDefaultUILanguage();  // GetUserDefaultUILanguage
 // lie for the life of the process; nothing when it carries no such resource.
 std::optional<std::span<const unsigned char>> rcdataResource(const std::u16string& name);
 
+// ---- Files (UTF-8 paths) ----
+// Moves from over to, replacing it in one step (MoveFileExW with
+// MOVEFILE_REPLACE_EXISTING): a reader sees the old file or the new, never half.
+bool replaceFile(const std::string& from, const std::string& to);
+// The last write time (any unit that grows); none when it cannot be read.
+std::optional<std::uint64_t> fileWriteTime(const std::string& path);
+// True only when the file is known not to exist (not when it cannot be read).
+bool fileAbsent(const std::string& path);
+
 }  // namespace klv::os

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bridge/bridge.h"
 
@@ -29,6 +30,13 @@ ProcessId currentProcessId();
 // The integrity level of a process's token; false when the process or its
 // token cannot be read.
 bool processIntegrity(ProcessId process, std::uint32_t& level);
+
+// The full path of a process's executable (UTF-8), by OpenProcess with
+// PROCESS_QUERY_LIMITED_INFORMATION and QueryFullProcessImageNameW; empty
+// when it cannot be read.
+std::string processImagePath(ProcessId process);
+// The window's direct child windows, in Z order.
+std::vector<Handle> childWindows(Handle window);
 
 // Starts the watch on the focused element (UI Automation's IsPassword) on a
 // thread of its own, driven by focus events: asking another process about its

@@ -64,6 +64,15 @@ void appendKeyTaps(std::vector<os::input>& records, std::uint16_t vk, long n) {
     }
 }
 
+void appendKeyPresses(std::vector<os::input>& records, std::span<const Key> keys) {
+    for (const Key& key : keys) {
+        if (key.Upper) records.push_back(keyEvent(os::vkShift, 0, 0));
+        records.push_back(keyEvent(key.VK, 0, 0));
+        records.push_back(keyEvent(key.VK, 0, os::keyeventfKeyUp));
+        if (key.Upper) records.push_back(keyEvent(os::vkShift, 0, os::keyeventfKeyUp));
+    }
+}
+
 void appendText(std::vector<os::input>& records, std::string_view text) {
     for (char16_t unit : toUtf16(text)) {
         records.push_back(keyEvent(0, unit, os::keyeventfUnicode));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bridge/bridge.h"
+#include "lang/keyboard_layout.h"
 
 namespace klv {
 
@@ -45,5 +46,8 @@ void appendText(std::vector<os::input>& records, std::string_view text);
 // Enter key press: typed as characters, CR LF would make two line breaks in an
 // edit control, and a lone LF none in some applications.
 void appendLines(std::vector<os::input>& records, std::string_view text);
+// The keys pressed one after the other, a capital with Shift held around it:
+// what the user would press to type them in the foreground layout.
+void appendKeyPresses(std::vector<os::input>& records, std::span<const Key> keys);
 
 }  // namespace klv

@@ -34,6 +34,7 @@ bool startsWithOption(std::string_view arg, std::string_view name) {
 std::string usage() {
     return "Usage:\n"
            "  klavorant-cli fix [--active en|ru|uk] [--second ru|uk] [--no-auto] [--no-spell] [--exceptions FILE]\n"
+           "                    [--program NAME [--rules FILE]]\n"
            "      Reads UTF-8 text on standard input and writes it with every word repaired as\n"
            "      Klavorant 2 repairs it at a Space: typed in the wrong layout, or misspelt.\n"
            "      --active      language of the layout in the foreground (default en)\n"
@@ -41,6 +42,10 @@ std::string usage() {
            "      --no-auto     no layout switching\n"
            "      --no-spell    no typo correction\n"
            "      --exceptions  file of words never touched, one a line\n"
+           "      --program     fix as in the windows of this program (a file name such as\n"
+           "                    Code.exe, or <console>), by its rule\n"
+           "      --rules       the rules file to take that rule from (default: the rules a\n"
+           "                    new programmy.txt holds)\n"
            "  klavorant-cli convert [--second ru|uk] [--exceptions FILE]\n"
            "      Converts the whole of standard input between the layouts, as a double\n"
            "      Shift converts selected text.\n"
@@ -89,6 +94,12 @@ ParseResult parseArguments(const std::vector<std::string_view>& args) {
         } else if (startsWithOption(arg, "--exceptions")) {
             if (!takeValue(args, i, "--exceptions", value, r.error)) return r;
             o.exceptionsFile = value;
+        } else if (o.command == Command::fix && startsWithOption(arg, "--program")) {
+            if (!takeValue(args, i, "--program", value, r.error)) return r;
+            o.program = value;
+        } else if (o.command == Command::fix && startsWithOption(arg, "--rules")) {
+            if (!takeValue(args, i, "--rules", value, r.error)) return r;
+            o.rulesFile = value;
         } else if (o.command == Command::fix && arg == "--no-auto") {
             o.autoEnabled = false;
         } else if (o.command == Command::fix && arg == "--no-spell") {
@@ -99,6 +110,22 @@ ParseResult parseArguments(const std::vector<std::string_view>& args) {
         }
     }
     return r;
+}
+
+void applyProgramRule(Options& options, const ProgramRules& rules) {
+    if (!options.program) return;
+    ProgramIdentity program;
+    if (*options.program == consoleRuleName)
+        program.console = true;
+    else
+        program.exeName = *options.program;
+    const std::optional<ProgramMode> rule = ruleFor(rules, program);
+    if (rule == ProgramMode::manual || rule == ProgramMode::off) {
+        options.autoEnabled = false;
+        options.spellEnabled = false;
+    } else if (rule == ProgramMode::nospell) {
+        options.spellEnabled = false;
+    }
 }
 
 WordSet parseExceptions(std::string_view content) {

@@ -9,6 +9,7 @@
 
 #include "lang/keyboard_layout.h"
 #include "lang/switch_decision.h"
+#include "persistence/program_rules.h"
 
 namespace klv::cli {
 
@@ -21,6 +22,8 @@ struct Options {
     bool autoEnabled = true;
     bool spellEnabled = true;
     std::optional<std::string> exceptionsFile;  // none: no exceptions
+    std::optional<std::string> program;         // fix as in this program's windows
+    std::optional<std::string> rulesFile;       // none: the default rules
 };
 
 struct ParseResult {
@@ -33,6 +36,11 @@ std::string usage();
 
 // Exceptions from file content: trimmed, lower-cased, empty lines skipped.
 WordSet parseExceptions(std::string_view content);
+
+// What the rules say for options.program, applied to the switches: "manual"
+// and "off" fix nothing, "nospell" no misspelling. Without a program, nothing
+// changes.
+void applyProgramRule(Options& options, const ProgramRules& rules);
 
 // Every word (a maximal run of non-white space) repaired as at a Space with
 // the layout of `active` in the foreground; white space copied unchanged.

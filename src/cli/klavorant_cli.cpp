@@ -9,6 +9,7 @@
 #include "lang/text_conversion.h"
 #include "lang/unicode.h"
 #include "lang/word_statistics.h"
+#include "persistence/program_rules.h"
 
 namespace {
 
@@ -41,6 +42,18 @@ int main(int argc, char** argv) {
     if (!parsed.error.empty()) {
         std::fprintf(stderr, "klavorant-cli: %s (see --help)\n", parsed.error.c_str());
         return 2;
+    }
+    if (parsed.options.rulesFile && !parsed.options.program) {
+        std::fprintf(stderr, "klavorant-cli: --rules needs --program (see --help)\n");
+        return 2;
+    }
+    if (parsed.options.program) {
+        std::string rulesText = defaultRulesText();
+        if (parsed.options.rulesFile && !readFile(*parsed.options.rulesFile, rulesText)) {
+            std::fprintf(stderr, "klavorant-cli: cannot read rules file %s\n", parsed.options.rulesFile->c_str());
+            return 1;
+        }
+        cli::applyProgramRule(parsed.options, parseProgramRules(rulesText));
     }
     const cli::Options& options = parsed.options;
 

@@ -17,6 +17,7 @@
 #endif
 
 #include "lang/unicode.h"
+#include "persistence/file_handles.h"
 #include "persistence/settings.h"
 
 namespace klv {
@@ -97,6 +98,8 @@ std::string cleanPath(std::string_view path, bool hasVolume = true) {
     return out;
 }
 
+}  // namespace
+
 // Files are named with UTF-8 paths inside the program. Windows gets them as
 // UTF-16; elsewhere the Windows separator is mapped to the native one, so the
 // same paths work in native builds.
@@ -123,10 +126,8 @@ std::FILE* openFile(const std::string& path, const char* mode) {
 #endif
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+namespace {
+
 
 // Creates, truncates or appends to the file and hands the whole text to the
 // system in one write. False when the file cannot be opened or the write

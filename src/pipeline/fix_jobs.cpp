@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "bridge/keystrokes.h"
+#include "lang/text_conversion.h"
 #include "lang/unicode.h"
 #include "persistence/settings.h"
 #include "pipeline/held_keys.h"
+#include "pipeline/key_capture.h"
 #include "pipeline/left_alone.h"
 #include "pipeline/selection_conversion.h"
 
@@ -44,11 +46,24 @@ std::string boundaryText(std::uint16_t boundary) {
     return {};
 }
 
+bool typeAsKeys(const Pipeline& p, job& j, const std::vector<Key>& typed, const Layout& current) {
+    const Layout& target = j.switchTo == SwitchTarget::none        ? current
+                           : j.switchTo == SwitchTarget::toEnglish ? p.enLayout
+                                                                   : p.altLayout;
+    std::optional<std::vector<Key>> keys = keysOf(target, j.fixed);
+    if (!keys) return false;
+    j.asKeys = true;
+    j.keys = std::move(*keys);
+    j.origKeys = typed;
+    return true;
+}
+
 void manualFix(Pipeline& p) {
     TypingState& t = p.typing;
-    const ForegroundLayout fg = fgLayout();
-    const LayoutPair pair = layoutFor(p, fg.hkl);
-    if (!pair.current || leaveAlone(t, fg.window)) return;
+    const Foreground& front = p.front;
+    const LayoutPair pair = layoutFor(p, front.hkl);
+    if (!pair.current || leaveAlone(front)) return;
+    const bool console = front.facts.program.console;
 
     if (t.lastJob && t.keysSinceFix == 0 && t.keyBuf.empty()) {
         job undo;
@@ -58,6 +73,11 @@ void manualFix(Pipeline& p) {
         undo.switchTo = t.lastJob->undoTo;
         undo.boundary = t.lastJob->boundary;
         undo.spaces = t.lastJob->spaces;
+        if (t.lastJob->asKeys) {
+            undo.asKeys = true;
+            undo.keys = t.lastJob->origKeys;
+            undo.origKeys = t.lastJob->keys;
+        }
         if (queueJob(p, std::move(undo))) t.lastJob.reset();
         return;
     }
@@ -67,9 +87,17 @@ void manualFix(Pipeline& p) {
         manual.orig = Text(*pair.current, t.keyBuf);
         manual.fixed = Text(*pair.other, t.keyBuf);
         manual.switchTo = pair.other == &p.enLayout ? SwitchTarget::toEnglish : SwitchTarget::toSecond;
+        if (console) {
+            // The same keys again, in the other layout.
+            manual.asKeys = true;
+            manual.keys = t.keyBuf;
+            manual.origKeys = t.keyBuf;
+        }
         if (queueJob(p, std::move(manual))) resetWord(t);
         return;
     }
+    // Ctrl+C in a console interrupts the program running there.
+    if (console) return;
     job selection;
     selection.kind = jobSelection;
     selection.from = pair.current;
@@ -82,11 +110,19 @@ namespace {
 // Space comes back as text; Tab and Enter as key presses, so that a dialog or
 // a web form acts on them (moves the focus, submits) instead of receiving a
 // character.
-void appendBoundary(std::vector<os::input>& records, std::uint16_t boundary) {
-    if (boundary == os::vkSpace)
+void appendBoundary(std::vector<os::input>& records, std::uint16_t boundary, bool asKeys) {
+    if (boundary == os::vkSpace && !asKeys)
         appendText(records, " ");
     else if (boundary != 0)
         appendKeyTaps(records, boundary, 1);
+}
+
+void appendSpaces(std::vector<os::input>& records, std::int64_t n, bool asKeys) {
+    if (n <= 0) return;
+    if (asKeys)
+        appendKeyTaps(records, os::vkSpace, static_cast<long>(n));
+    else
+        appendText(records, std::string(static_cast<std::size_t>(n), ' '));
 }
 
 }  // namespace
@@ -94,19 +130,26 @@ void appendBoundary(std::vector<os::input>& records, std::uint16_t boundary) {
 void doJob(Pipeline& p, job j) {
     const os::Handle window = fgLayout().window;
     if (j.kind == jobAuto || j.kind == jobManual || j.kind == jobUndo) {
-        const std::string spaces(static_cast<std::size_t>(std::max<std::int64_t>(j.spaces, 0)), ' ');
+        const std::int64_t spaces = std::max<std::int64_t>(j.spaces, 0);
         std::size_t erase = codePointCount(j.orig);
-        if (j.kind == jobUndo) erase += codePointCount(boundaryText(j.boundary)) + spaces.size();
+        if (j.kind == jobUndo) erase += codePointCount(boundaryText(j.boundary)) + static_cast<std::size_t>(spaces);
         // One SendInput call for the whole fix: atomic on Windows, so no key
         // of the user lands inside it.
         std::vector<os::input> records;
         appendKeyTaps(records, os::vkBack, static_cast<long>(erase));
-        appendText(records, j.fixed);
-        if (j.kind == jobAuto) appendBoundary(records, j.boundary);
+        if (j.asKeys) {
+            // With Caps Lock on, Shift makes a small letter.
+            if (os::keyToggled(os::vkCapital))
+                for (Key& key : j.keys)
+                    if (capsLockKey(key.VK)) key.Upper = !key.Upper;
+            appendKeyPresses(records, j.keys);
+        } else
+            appendText(records, j.fixed);
+        if (j.kind == jobAuto) appendBoundary(records, j.boundary, j.asKeys);
         if (j.kind == jobUndo) {
             // Only a boundary that left a character was erased above.
-            if (!boundaryText(j.boundary).empty()) appendBoundary(records, j.boundary);
-            appendText(records, spaces);
+            if (!boundaryText(j.boundary).empty()) appendBoundary(records, j.boundary, j.asKeys);
+            appendSpaces(records, spaces, j.asKeys);
         }
         if (j.switchTo != SwitchTarget::none)
             switchLayout(window, j.switchTo == SwitchTarget::toSecond, p.settings.layoutLang);

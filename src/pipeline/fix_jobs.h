@@ -17,6 +17,10 @@ std::string boundaryText(std::uint16_t boundary);
 bool queueJob(Pipeline& p, job j);
 // Called by the keyboard hook with stateMu held.
 void manualFix(Pipeline& p);
+// For a console window: the fix of a word typed as typed (keys, in the layout
+// current) becomes key presses in the layout it switches to. False when the
+// fix holds a character no key of that layout types.
+bool typeAsKeys(const Pipeline& p, job& j, const std::vector<Key>& typed, const Layout& current);
 void doJob(Pipeline& p, job j);
 // Runs every queued job, first queued first (main loop, on msgRunJobs).
 void runJobs(Pipeline& p);

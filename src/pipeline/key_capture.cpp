@@ -37,12 +37,6 @@ bool isBoundaryKey(std::uint16_t vk) {
     return vk == os::vkSpace || vk == os::vkTab || vk == os::vkReturn;
 }
 
-// Caps Lock does not reach the slash and backslash keys: their shifted level
-// is never a capital in any of the layouts.
-bool capsLockKey(std::uint16_t vk) {
-    return WordKey(vk) && vk != os::vkOem2 && vk != os::vkOem5;
-}
-
 void postToMain(const Pipeline& p, std::uint32_t message) {
     os::postMessage(p.mainWindow, message, 0, 0);
 }
@@ -78,7 +72,15 @@ bool onWordBoundary(Pipeline& p, std::uint16_t vk, os::Handle hkl) {
     t.wordKeys.assign(t.keyBuf.begin(), t.keyBuf.end());
     resetWord(t);
 
-    const WordContext context{pair.current, pair.other, &p.enLayout, s.autoEnabled, s.spellEnabled, &s.exceptions};
+    // The rule in front: "manual" fixes nothing here, "nospell" no misspelling.
+    const std::optional<ProgramMode> rule = p.front.rule;
+    const bool fixHere = rule != ProgramMode::manual;
+    const WordContext context{pair.current,
+                              pair.other,
+                              &p.enLayout,
+                              s.autoEnabled && fixHere,
+                              s.spellEnabled && fixHere && rule != ProgramMode::nospell,
+                              &s.exceptions};
     if (std::optional<WordFix> fix = decideWordFix(t.wordKeys, context)) {
         job j;
         j.kind = jobAuto;
@@ -87,7 +89,11 @@ bool onWordBoundary(Pipeline& p, std::uint16_t vk, os::Handle hkl) {
         j.switchTo = fix->switchTo;
         j.undoTo = fix->undoTo;
         j.boundary = vk;
-        if (queueJob(p, std::move(j))) return true;
+        // A fix that cannot be typed again as keys is not made in a console:
+        // the word stays as typed rather than be erased.
+        if (!p.front.facts.program.console || typeAsKeys(p, j, t.wordKeys, *pair.current)) {
+            if (queueJob(p, std::move(j))) return true;
+        }
         // A full queue drops the fix: the word stays as typed.
     }
     // Spaces right after a fix keep the chance to undo it; anything else ends it.
@@ -118,6 +124,10 @@ bool WordKey(std::uint16_t vk) {
     }
 }
 
+bool capsLockKey(std::uint16_t vk) {
+    return WordKey(vk) && vk != os::vkOem2 && vk != os::vkOem5;
+}
+
 bool down(std::uint16_t vk) {
     return os::asyncKeyDown(vk);
 }
@@ -132,8 +142,21 @@ bool handleKey(Pipeline& p, std::uint16_t vk, bool pressed) {
 }
 
 bool handleKeyAt(Pipeline& p, std::uint16_t vk, bool pressed, std::int64_t atNanos) {
+    // Before the lock: a window seen for the first time is looked up, which
+    // asks its process. Key-ups other than Shift's decide nothing.
+    if (pressed || isShiftKey(vk)) noteForeground(p, atNanos);
     std::lock_guard<std::mutex> lock(p.stateMu);
     TypingState& t = p.typing;
+    if (p.front.rule == ProgramMode::off) {
+        // Not even a double Shift or a hotkey: the keys are another
+        // computer's, or a password manager's.
+        forgetWordAndUndo(t);
+        t.shiftHeld = false;
+        t.otherKeyInShift = false;
+        t.shiftTimes.clear();
+        t.lastWindow = p.front.window;
+        return false;
+    }
 
     if (isShiftKey(vk)) {
         if (pressed) {
@@ -188,12 +211,12 @@ bool handleKeyAt(Pipeline& p, std::uint16_t vk, bool pressed, std::int64_t atNan
         return false;
     }
 
-    const ForegroundLayout fg = fgLayout();
-    if (fg.window != t.lastWindow) {
+    const Foreground& front = p.front;
+    if (front.window != t.lastWindow) {
         forgetWordAndUndo(t);
-        t.lastWindow = fg.window;
+        t.lastWindow = front.window;
     }
-    if (leaveKeyAlone(t, fg.window, vk)) return false;
+    if (leaveKeyAlone(t, front, vk)) return false;
 
     if (vk == os::vkBack) {
         if (!t.keyBuf.empty()) t.keyBuf.pop_back();
@@ -204,7 +227,7 @@ bool handleKeyAt(Pipeline& p, std::uint16_t vk, bool pressed, std::int64_t atNan
         recordWordKey(t, vk);
         return false;
     }
-    if (isBoundaryKey(vk)) return onWordBoundary(p, vk, fg.hkl);
+    if (isBoundaryKey(vk)) return onWordBoundary(p, vk, front.hkl);
     forgetWordAndUndo(t);
     return false;
 }

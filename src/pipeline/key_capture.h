@@ -12,6 +12,9 @@ inline constexpr std::size_t keyBufLimit = 40;
 inline constexpr std::int64_t doubleShiftWindow = 450'000'000;  // ns, not included
 
 bool WordKey(std::uint16_t vk);
+// Caps Lock does not reach the slash and backslash keys: their shifted level
+// is never a capital in any of the layouts.
+bool capsLockKey(std::uint16_t vk);
 bool down(std::uint16_t vk);
 // With stateMu held.
 void toggleAuto(Pipeline& p);

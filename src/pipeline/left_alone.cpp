@@ -1,6 +1,9 @@
 #include "pipeline/left_alone.h"
 
+#include <array>
+
 #include "bridge/focus_and_integrity.h"
+#include "lang/unicode.h"
 #include "pipeline/key_capture.h"
 
 namespace klv {
@@ -8,7 +11,8 @@ namespace klv {
 namespace {
 
 // Window handles come and go; the cache never grows past a working set.
-constexpr std::size_t integrityCacheLimit = 256;
+constexpr std::size_t knownWindowsLimit = 256;
+constexpr std::int64_t rulesCheckNanos = 1'000'000'000;
 
 char16_t asciiLower(char16_t c) {
     return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
@@ -25,19 +29,78 @@ bool containsEdit(std::u16string_view className) {
     return false;
 }
 
-std::uint32_t ourIntegrity(TypingState& t) {
-    if (!t.ownIntegrity) {
+bool continuesWord(std::uint16_t vk) {
+    return WordKey(vk) || vk == os::vkBack;
+}
+
+std::uint32_t ourIntegrity(Foreground& front) {
+    if (!front.ownIntegrity) {
         std::uint32_t level = os::integrityMedium;
         // Our own token is always readable; should it not be, a normal user's
         // level is the likely one.
         if (!os::processIntegrity(os::currentProcessId(), level)) level = os::integrityMedium;
-        t.ownIntegrity = level;
+        front.ownIntegrity = level;
     }
-    return *t.ownIntegrity;
+    return *front.ownIntegrity;
 }
 
-bool continuesWord(std::uint16_t vk) {
-    return WordKey(vk) || vk == os::vkBack;
+// The taskbar and the notification area, Wine's stand-alone tray among them:
+// in front when the user opens the icon's menu.
+bool isShellClass(std::u16string_view className) {
+    static constexpr std::array<std::u16string_view, 3> classes{u"Shell_TrayWnd", u"NotifyIconOverflowWindow",
+                                                                u"__winex11_standalone_tray"};
+    for (std::u16string_view c : classes)
+        if (c == className) return true;
+    return false;
+}
+
+std::string exeNameOf(os::ProcessId process) {
+    return process == 0 ? std::string() : fileNameOf(os::processImagePath(process));
+}
+
+WindowFacts lookUp(Foreground& front, os::Handle window, os::ProcessId process) {
+    WindowFacts facts;
+    facts.process = process;
+    const std::u16string className = os::windowClassName(window);
+    facts.program.console = isConsoleClass(className);
+    facts.program.exeName = exeNameOf(process);
+    // A modern application's frame belongs to ApplicationFrameHost; the
+    // application itself is the child window of another process.
+    if (lowerCase(facts.program.exeName) == "applicationframehost.exe") {
+        for (os::Handle child : os::childWindows(window)) {
+            const os::ProcessId hosted = os::windowProcess(child);
+            if (hosted == 0 || hosted == process) continue;
+            facts.program.exeName = exeNameOf(hosted);
+            break;
+        }
+    }
+    facts.shell = process == os::currentProcessId() || isShellClass(className);
+    std::uint32_t level = 0;
+    // A process this one may not even query is not one it can type into.
+    facts.aboveUs = process != 0 && (!os::processIntegrity(process, level) || level > ourIntegrity(front));
+    return facts;
+}
+
+const WindowFacts& factsOf(Foreground& front, os::Handle window, os::ProcessId process) {
+    const auto known = front.known.find(window);
+    // A handle that now belongs to another process is another window.
+    if (known != front.known.end() && known->second.process == process) return known->second;
+    WindowFacts facts = lookUp(front, window, process);
+    if (front.known.size() >= knownWindowsLimit) front.known.clear();
+    return front.known[window] = std::move(facts);
+}
+
+void checkRulesFile(Pipeline& p, std::int64_t nowNanos, bool foregroundChanged) {
+    Foreground& front = p.front;
+    if (front.rulesPath.empty()) return;
+    if (!foregroundChanged && nowNanos - front.rulesCheckedAt < rulesCheckNanos) return;
+    front.rulesCheckedAt = nowNanos;
+    const std::optional<std::uint64_t> written = os::fileWriteTime(front.rulesPath);
+    if (written == front.rulesWriteTime) return;
+    front.rulesWriteTime = written;
+    // A file gone or unreadable takes its rules with it, as at start-up.
+    front.rules = loadProgramRules(front.rulesPath).value_or(ProgramRules{});
+    applyRules(p);
 }
 
 }  // namespace
@@ -46,34 +109,65 @@ bool isPasswordEdit(std::u16string_view className, std::uint32_t style) {
     return (style & os::esPassword) != 0 && containsEdit(className);
 }
 
-bool focusIsPassword(os::Handle window) {
-    if (os::focusedElementIsPassword()) return true;
-    os::Handle focus = 0;
-    if (!os::guiThreadFocus(os::windowThread(window), focus) || focus == 0) return false;
-    return isPasswordEdit(os::windowClassName(focus), os::windowStyle(focus));
-}
-
-bool runsAboveUs(TypingState& typing, os::Handle window) {
+void noteForeground(Pipeline& p, std::int64_t nowNanos) {
+    Foreground& front = p.front;
+    const os::Handle window = os::foregroundWindow();
+    const os::ThreadId thread = os::windowThread(window);
     const os::ProcessId process = os::windowProcess(window);
-    if (process == 0) return false;
-    const auto known = typing.integrityAnswers.find(window);
-    // A handle that now belongs to another process is another window.
-    if (known != typing.integrityAnswers.end() && known->second.process == process) return known->second.above;
+    front.hkl = os::keyboardLayout(thread);
+    const bool changed = window != front.window || process != front.facts.process;
+    if (changed) {
+        front.window = window;
+        front.facts = factsOf(front, window, process);
+        front.rule = ruleFor(front.rules, front.facts.program);
+        if (!front.facts.shell) front.lastProgram = front.facts;
+    }
+    checkRulesFile(p, nowNanos, changed);
 
-    std::uint32_t level = 0;
-    // A process this one may not even query is not one it can type into.
-    const bool above = !os::processIntegrity(process, level) || level > ourIntegrity(typing);
-    if (typing.integrityAnswers.size() >= integrityCacheLimit) typing.integrityAnswers.clear();
-    typing.integrityAnswers[window] = {process, above};
-    return above;
+    os::Handle focus = 0;
+    if (!os::guiThreadFocus(thread, focus)) focus = 0;
+    if (focus != front.focus) {
+        front.focus = focus;
+        front.focusClass = focus == 0 ? std::u16string() : os::windowClassName(focus);
+    }
+    // The style is read again at every key: a "show password" box clears the bit.
+    front.password = os::focusedElementIsPassword() || (focus != 0 && containsEdit(front.focusClass) &&
+                                                        isPasswordEdit(front.focusClass, os::windowStyle(focus)));
 }
 
-bool leaveAlone(TypingState& typing, os::Handle window) {
-    return focusIsPassword(window) || runsAboveUs(typing, window);
+void startProgramRules(Pipeline& p) {
+    Foreground& front = p.front;
+    front.rulesPath = rulesPath(p.settings);
+    writeDefaultRules(front.rulesPath);
+    front.rulesWriteTime = os::fileWriteTime(front.rulesPath);
+    front.rules = loadProgramRules(front.rulesPath).value_or(ProgramRules{});
+    applyRules(p);
 }
 
-bool leaveKeyAlone(TypingState& typing, os::Handle window, std::uint16_t vk) {
-    if (!leaveAlone(typing, window) && !typing.wordLeftAlone) return false;
+void applyRules(Pipeline& p) {
+    Foreground& front = p.front;
+    front.rule = ruleFor(front.rules, front.facts.program);
+}
+
+bool setRuleInFront(Pipeline& p, ProgramMode mode) {
+    Foreground& front = p.front;
+    if (!front.lastProgram || front.lastProgram->program.exeName.empty() || front.rulesPath.empty()) return false;
+    // The file as it is now: a change made by hand a moment ago is kept.
+    ProgramRules rules = loadProgramRules(front.rulesPath).value_or(front.rules);
+    setProgramRule(rules, front.lastProgram->program, mode);
+    if (!saveProgramRules(front.rulesPath, rules)) return false;
+    front.rules = std::move(rules);
+    front.rulesWriteTime = os::fileWriteTime(front.rulesPath);
+    applyRules(p);
+    return true;
+}
+
+bool leaveAlone(const Foreground& front) {
+    return front.password || front.facts.aboveUs || front.rule == ProgramMode::off;
+}
+
+bool leaveKeyAlone(TypingState& typing, const Foreground& front, std::uint16_t vk) {
+    if (!leaveAlone(front) && !typing.wordLeftAlone) return false;
     resetWord(typing);
     typing.lastJob.reset();
     typing.wordLeftAlone = continuesWord(vk);

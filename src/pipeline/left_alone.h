@@ -1,7 +1,8 @@
-// Windows whose typing the program leaves alone: password fields, whose keys
-// it must not even keep, and windows of a process of a higher integrity level,
-// which silently drop the input the program would send them (so a fix there
-// would withhold the boundary key and then lose it).
+// Windows whose typing the program leaves alone, wholly or in part: password
+// fields, whose keys it must not even keep; windows of a process of a higher
+// integrity level, which silently drop the input the program would send them
+// (so a fix there would withhold the boundary key and then lose it); and the
+// programs the rules per program name.
 #pragma once
 
 #include <cstdint>
@@ -16,19 +17,31 @@ namespace klv {
 // masks what is typed. Other classes use the same style bit for other things.
 bool isPasswordEdit(std::u16string_view className, std::uint32_t style);
 
-// Everything below runs with stateMu held (keyboard hook, manualFix).
+// Main thread, without stateMu: brings the record of what is in front up to
+// date. The window, its layout and its focus are read at every key; what the
+// window is (its program, class, integrity and rule) only when the window or
+// its process changed. The rules file is looked at on such a change, and
+// otherwise at most once a second.
+void noteForeground(Pipeline& p, std::int64_t nowNanos);
+// Start-up: the rules file beside the executable, written with the defaults
+// when there is none.
+void startProgramRules(Pipeline& p);
+// The rules changed (read again, or set from the menu): the rule in front follows.
+void applyRules(Pipeline& p);
+// Makes mode the rule for the last program in front and writes the file;
+// false when there is no such program or the file could not be written.
+bool setRuleInFront(Pipeline& p, ProgramMode mode);
 
-// The focus in the foreground window is a password field: by the focused
-// control's window style, or by the focus watch's cached answer.
-bool focusIsPassword(os::Handle window);
-// The window's process runs at a higher integrity level than this one, or its
-// level cannot be read. Answered once per window.
-bool runsAboveUs(TypingState& typing, os::Handle window);
-bool leaveAlone(TypingState& typing, os::Handle window);
+// Everything below runs with stateMu held (keyboard hook, manualFix) and
+// reads the record only.
+
+// Nothing at all may happen in front: a password field, a window above ours,
+// or a program whose rule is off.
+bool leaveAlone(const Foreground& front);
 // For a key-down in the keyboard hook: true when the key is to pass untouched
 // and forgets the word and the undo. Once a key of a word was left alone the
 // rest of that word is too, so a word is never judged on its tail only (the
 // focus watch answers a moment after the focus moves).
-bool leaveKeyAlone(TypingState& typing, os::Handle window, std::uint16_t vk);
+bool leaveKeyAlone(TypingState& typing, const Foreground& front, std::uint16_t vk);
 
 }  // namespace klv

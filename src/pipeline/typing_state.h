@@ -17,6 +17,8 @@
 #include "bridge/focus_and_integrity.h"
 #include "lang/keyboard_layout.h"
 #include "lang/word_boundary.h"
+#include "persistence/program_rules.h"
+#include "persistence/program_rules_file.h"
 #include "persistence/settings.h"
 
 namespace klv {
@@ -41,6 +43,11 @@ struct job {
     // Spaces typed after the boundary: counted on lastJob while the fix can
     // still be undone, and erased and typed again by the undo.
     std::int64_t spaces = 0;
+    // In a console window the fix is typed as key presses (these keys, in the
+    // layout switched to): some consoles take no injected characters.
+    bool asKeys = false;
+    std::vector<Key> keys{};
+    std::vector<Key> origKeys{};  // what an undo types back
 };
 
 // Bounded first-in first-out queue; put never waits (false when full).
@@ -86,12 +93,6 @@ struct HeldKey {
     std::uint64_t order = 0;   // its place in the user's typing
 };
 
-// Whether a window's process runs above this one, as first answered.
-struct IntegrityAnswer {
-    os::ProcessId process = 0;
-    bool above = false;
-};
-
 // Everything the pipeline changes while the program runs, guarded by stateMu.
 // A fresh record is the state at start-up.
 struct TypingState {
@@ -123,10 +124,42 @@ struct TypingState {
     std::uint64_t nextOrder = 0;    // the place of the next key in the user's typing
     std::int64_t lastProgress = 0;  // the latest own event sent or back
     bool replayAsked = false;       // a msgRunJobs for the held keys is on its way
+};
 
-    // Windows left alone: answers about their processes, cached per window.
-    std::unordered_map<os::Handle, IntegrityAnswer> integrityAnswers;
+// What a window is, as far as rules and leaving it alone go. Looked up once
+// for a window and its process: the lookup asks another process and can take
+// milliseconds, too long for every key.
+struct WindowFacts {
+    os::ProcessId process = 0;
+    ProgramIdentity program;
+    bool aboveUs = false;  // its process runs above this one, or its level cannot be read
+    bool shell = false;    // this program's own window, the taskbar or the notification area
+};
+
+// The window in front as the keyboard hook last saw it, and the rules that
+// apply there. Main thread only (the hooks, the job runner and the menu all
+// run there), and brought up to date before a key takes stateMu: a key's
+// handling under the lock reads facts and asks nobody.
+struct Foreground {
+    os::Handle window = 0;
+    os::Handle hkl = 0;
+    WindowFacts facts;
+    std::optional<ProgramMode> rule;
+    bool password = false;  // the focus is a password field, as of the latest key
+    os::Handle focus = 0;
+    std::u16string focusClass;
+    // The latest program in front that is not this one, the taskbar or the
+    // tray: what the menu's rule items are about (when the menu opens, the
+    // tray is in front).
+    std::optional<WindowFacts> lastProgram;
+    std::unordered_map<os::Handle, WindowFacts> known;  // by window, checked against its process
     std::optional<std::uint32_t> ownIntegrity;
+
+    // The rules and their file; no path, no file (the file is read at start-up).
+    ProgramRules rules;
+    std::string rulesPath;
+    std::optional<std::uint64_t> rulesWriteTime;
+    std::int64_t rulesCheckedAt = 0;
 };
 
 // The low-level hooks and when they were last heard from; main thread only.
@@ -149,6 +182,7 @@ struct Pipeline {
     // waits for the main loop.
     std::mutex stateMu;
     TypingState typing;
+    Foreground front;   // main thread only, outside stateMu
     Settings settings;  // changed after start-up only under stateMu
     // The English layout and the second one, built at start-up, read-only after.
     Layout enLayout;

@@ -10,6 +10,7 @@
 #include "persistence/second_language_choice.h"
 #include "persistence/settings.h"
 #include "pipeline/hook_procedures.h"
+#include "pipeline/left_alone.h"
 #include "pipeline/second_language.h"
 #include "shell/program_messages.h"
 #include "shell/tray_icon.h"
@@ -57,6 +58,7 @@ int startAndRun() {
     }
 
     loadSettings(settings);
+    startProgramRules(pipeline);
     if (!uiTexts.contains(settings.uiLang)) settings.uiLang = detectUILang();
     settings.layoutLang = startLayoutLang(settings, layoutsList());
     buildLayouts(pipeline);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pipeline/hook_procedures.h"
+#include "pipeline/left_alone.h"
 #include "shell/main_window.h"
 #include "shell/tray_menu.h"
 
@@ -70,6 +71,25 @@ struct MenuGuard {
     }
 };
 
+// ---- the rules per program ----
+
+std::optional<MenuProgram> programInFront() {
+    const std::optional<WindowFacts>& last = pipeline.front.lastProgram;
+    if (!last || last->program.exeName.empty()) return std::nullopt;
+    return MenuProgram{last->program.exeName, ruleFor(pipeline.front.rules, last->program)};
+}
+
+// Notepad is on every Windows; the file is the user's to edit as they like.
+void openRulesFile() {
+    const std::string& path = pipeline.front.rulesPath;
+    if (path.empty()) return;
+    writeDefaultRules(path);
+    const std::wstring parameters = L"\"" + wide(path) + L"\"";
+    ShellExecuteW(nullptr, L"open", L"notepad.exe", parameters.c_str(), nullptr, SW_SHOWNORMAL);
+}
+
+// ---- end of the rules per program ----
+
 void runCommand(HWND window, const TrayCommand& command) {
     switch (command.action) {
         case TrayAction::pressButton:
@@ -87,6 +107,12 @@ void runCommand(HWND window, const TrayCommand& command) {
         case TrayAction::chooseSecondLanguage:
             chooseSecondLanguage(command.layoutLang);
             break;
+        case TrayAction::setRule:
+            setRuleInFront(pipeline, command.mode);
+            break;
+        case TrayAction::openRules:
+            openRulesFile();
+            break;
         case TrayAction::none:
             break;
     }
@@ -95,13 +121,14 @@ void runCommand(HWND window, const TrayCommand& command) {
 void openMenu(HWND window) {
     MenuGuard guard{CreatePopupMenu()};
     if (guard.menu == nullptr) return;
-    for (const TrayMenuItem& item : trayMenu(pipeline.settings)) {
+    for (const TrayMenuItem& item : trayMenu(pipeline.settings, programInFront())) {
         if (item.id == 0) {
             AppendMenuW(guard.menu, MF_SEPARATOR, 0, nullptr);
             continue;
         }
         AppendMenuW(guard.menu, MF_STRING | (item.checked ? MF_CHECKED : MF_UNCHECKED), item.id,
                     wide(item.text).c_str());
+        if (item.radio && item.checked) CheckMenuRadioItem(guard.menu, item.id, item.id, item.id, MF_BYCOMMAND);
         if (item.isDefault) SetMenuDefaultItem(guard.menu, item.id, FALSE);
         if (item.radio) {
             // AppendMenuW has no flag for the dot of a choice among several.

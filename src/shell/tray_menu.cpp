@@ -19,6 +19,47 @@ std::string withHotkey(std::string text, std::string_view hotkey) {
     return text + "\t" + std::string(hotkey);
 }
 
+// ---- the rules per program ----
+
+constexpr std::pair<unsigned, ProgramMode> ruleItems[] = {
+    {idTrayRuleAll, ProgramMode::all},
+    {idTrayRuleNospell, ProgramMode::nospell},
+    {idTrayRuleManual, ProgramMode::manual},
+    {idTrayRuleOff, ProgramMode::off},
+};
+
+std::string_view ruleTextKey(ProgramMode mode) {
+    switch (mode) {
+        case ProgramMode::nospell:
+            return "menu_rule_nospell";
+        case ProgramMode::manual:
+            return "menu_rule_manual";
+        case ProgramMode::off:
+            return "menu_rule_off";
+        case ProgramMode::all:
+            break;
+    }
+    return "menu_rule_all";
+}
+
+// The four ways of the program in front, the one in force checked (no rule
+// is "fix everything"), then the item that opens the file; and a separator.
+void appendRuleItems(std::vector<TrayMenuItem>& menu, std::string_view lang,
+                     const std::optional<MenuProgram>& program) {
+    if (program) {
+        const ProgramMode now = program->rule.value_or(ProgramMode::all);
+        for (const auto& [id, mode] : ruleItems) {
+            TrayMenuItem item{id, fillLangLabel(T(lang, ruleTextKey(mode)), program->name), mode == now, false};
+            item.radio = true;
+            menu.push_back(std::move(item));
+        }
+    }
+    menu.push_back({idTrayRulesFile, T(lang, "menu_rules_file"), false, false});
+    menu.push_back({0, {}, false, false});
+}
+
+// ---- end of the rules per program ----
+
 }  // namespace
 
 TrayLook trayLook(const Settings& settings) {
@@ -26,20 +67,24 @@ TrayLook trayLook(const Settings& settings) {
     return {on ? colourIconId : greyIconId, T(settings.uiLang, on ? "tray_on" : "tray_off")};
 }
 
-std::vector<TrayMenuItem> trayMenu(const Settings& settings) {
+std::vector<TrayMenuItem> trayMenu(const Settings& settings, const std::optional<MenuProgram>& program) {
     const std::string_view lang = settings.uiLang;
-    return {
+    std::vector<TrayMenuItem> menu{
         {static_cast<unsigned>(idAuto), withHotkey(T(lang, "menu_auto"), "Ctrl+Alt+A"), settings.autoEnabled, false},
         {static_cast<unsigned>(idSpell), T(lang, "menu_spell"), settings.spellEnabled, false},
         {static_cast<unsigned>(idStart), T(lang, "menu_start"), autostartOn(), false},
         {0, {}, false, false},
-        {idTraySecondRu, T(lang, "menu_second_ru"), settings.layoutLang != "uk", false, true},
-        {idTraySecondUk, T(lang, "menu_second_uk"), settings.layoutLang == "uk", false, true},
-        {0, {}, false, false},
-        {idTrayWindow, T(lang, "menu_window"), false, true},
-        {0, {}, false, false},
-        {idTrayQuit, withHotkey(T(lang, "menu_quit"), "Ctrl+Alt+Q"), false, false},
     };
+    appendRuleItems(menu, lang, program);
+    menu.insert(menu.end(), {
+                                {idTraySecondRu, T(lang, "menu_second_ru"), settings.layoutLang != "uk", false, true},
+                                {idTraySecondUk, T(lang, "menu_second_uk"), settings.layoutLang == "uk", false, true},
+                                {0, {}, false, false},
+                                {idTrayWindow, T(lang, "menu_window"), false, true},
+                                {0, {}, false, false},
+                                {idTrayQuit, withHotkey(T(lang, "menu_quit"), "Ctrl+Alt+Q"), false, false},
+                            });
+    return menu;
 }
 
 TrayCommand trayCommand(unsigned menuId) {
@@ -54,8 +99,12 @@ TrayCommand trayCommand(unsigned menuId) {
             return {TrayAction::quit, 0};
         case idTraySecondRu:
         case idTraySecondUk:
-            return {TrayAction::chooseSecondLanguage, 0, menuId == idTraySecondUk ? "uk" : "ru"};
+            return {TrayAction::chooseSecondLanguage, 0, ProgramMode::all, menuId == idTraySecondUk ? "uk" : "ru"};
+        case idTrayRulesFile:
+            return {TrayAction::openRules, 0};
         default:
+            for (const auto& [id, mode] : ruleItems)
+                if (id == menuId) return {TrayAction::setRule, 0, mode};
             return {};
     }
 }

@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "persistence/program_rules.h"
 #include "persistence/settings.h"
 
 namespace klv {
@@ -16,8 +18,12 @@ namespace klv {
 inline constexpr int colourIconId = 1, greyIconId = 2;
 // Menu commands beside the three switches, which carry their buttons' ids.
 inline constexpr unsigned idTrayWindow = 110, idTrayQuit = 111;
+// The rule items for the program in front, fix everything to not at all in
+// the order of ProgramMode, and the one that opens the rules file.
+inline constexpr unsigned idTrayRuleAll = 120, idTrayRuleNospell = 121, idTrayRuleManual = 122, idTrayRuleOff = 123,
+                          idTrayRulesFile = 124;
 // The pair of radio items that choose the second language.
-inline constexpr unsigned idTraySecondRu = 120, idTraySecondUk = 121;
+inline constexpr unsigned idTraySecondRu = 130, idTraySecondUk = 131;
 // Room for a tooltip: NOTIFYICONDATAW's szTip holds 128 units with the NUL.
 inline constexpr std::size_t tooltipLimit = 127;
 
@@ -36,15 +42,24 @@ struct TrayMenuItem {
     bool isDefault = false;  // shown in bold: what a left click on the icon does
     bool radio = false;      // one of a group: checked shows as a dot, not a tick
 };
-// The right-click menu as it must look now (reads the settings and the
-// autostart entry).
-std::vector<TrayMenuItem> trayMenu(const Settings& settings);
 
-enum class TrayAction { none, pressButton, showWindow, quit, chooseSecondLanguage };
+// The program the rule items are about: the last one in front, by its file
+// name, and the rule it has now.
+struct MenuProgram {
+    std::string name;
+    std::optional<ProgramMode> rule;
+};
+
+// The right-click menu as it must look now (reads the settings and the
+// autostart entry). Without a program, only the rules file's item.
+std::vector<TrayMenuItem> trayMenu(const Settings& settings, const std::optional<MenuProgram>& program = std::nullopt);
+
+enum class TrayAction { none, pressButton, showWindow, quit, chooseSecondLanguage, setRule, openRules };
 struct TrayCommand {
     TrayAction action = TrayAction::none;
-    int buttonId = 0;                  // for pressButton: the button whose press the command is
-    std::string_view layoutLang = {};  // for chooseSecondLanguage: "ru" or "uk"
+    int buttonId = 0;                     // for pressButton: the button whose press the command is
+    ProgramMode mode = ProgramMode::all;  // for setRule
+    std::string_view layoutLang = {};     // for chooseSecondLanguage: "ru" or "uk"
 };
 TrayCommand trayCommand(unsigned menuId);
 

@@ -46,6 +46,12 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"second_uk", "Второй язык: украинский (нажми, чтобы сменить)"},
          {"menu_second_ru", "Второй язык: русский"},
          {"menu_second_uk", "Второй язык: украинский"},
+         // The rules per program: the program's file name fills %s.
+         {"menu_rule_all", "Исправлять всё в %s"},
+         {"menu_rule_nospell", "Только раскладку в %s"},
+         {"menu_rule_manual", "Только по двойному Shift в %s"},
+         {"menu_rule_off", "Ничего не делать в %s"},
+         {"menu_rules_file", "Правила программ…"},
      }},
     {"en",  // English
      {
@@ -81,6 +87,12 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"second_uk", "Second language: Ukrainian (click to change)"},
          {"menu_second_ru", "Second language: Russian"},
          {"menu_second_uk", "Second language: Ukrainian"},
+         // The rules per program: the program's file name fills %s.
+         {"menu_rule_all", "Fix everything in %s"},
+         {"menu_rule_nospell", "Layouts only in %s"},
+         {"menu_rule_manual", "Only by double Shift in %s"},
+         {"menu_rule_off", "Nothing at all in %s"},
+         {"menu_rules_file", "Program rules…"},
      }},
     {"lt",  // Lithuanian
      {
@@ -116,6 +128,12 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"second_uk", "Antroji kalba: ukrainiečių (spustelėkite, kad pakeistumėte)"},
          {"menu_second_ru", "Antroji kalba: rusų"},
          {"menu_second_uk", "Antroji kalba: ukrainiečių"},
+         // The rules per program: the program's file name fills %s.
+         {"menu_rule_all", "Taisyti viską: %s"},
+         {"menu_rule_nospell", "Tik klaviatūros išdėstymą: %s"},
+         {"menu_rule_manual", "Tik dvigubu Shift: %s"},
+         {"menu_rule_off", "Nieko nedaryti: %s"},
+         {"menu_rules_file", "Programų taisyklės…"},
      }},
     {"uk",  // Ukrainian
      {
@@ -151,6 +169,12 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"second_uk", "Друга мова: українська (натисни, щоб змінити)"},
          {"menu_second_ru", "Друга мова: російська"},
          {"menu_second_uk", "Друга мова: українська"},
+         // The rules per program: the program's file name fills %s.
+         {"menu_rule_all", "Виправляти все в %s"},
+         {"menu_rule_nospell", "Лише розкладку в %s"},
+         {"menu_rule_manual", "Лише за подвійним Shift у %s"},
+         {"menu_rule_off", "Нічого не робити в %s"},
+         {"menu_rules_file", "Правила програм…"},
      }},
     {"pl",  // Polish
      {
@@ -186,6 +210,12 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"second_uk", "Drugi język: ukraiński (kliknij, aby zmienić)"},
          {"menu_second_ru", "Drugi język: rosyjski"},
          {"menu_second_uk", "Drugi język: ukraiński"},
+         // The rules per program: the program's file name fills %s.
+         {"menu_rule_all", "Poprawiaj wszystko w %s"},
+         {"menu_rule_nospell", "Tylko układ klawiatury w %s"},
+         {"menu_rule_manual", "Tylko podwójnym Shift w %s"},
+         {"menu_rule_off", "Nic nie rób w %s"},
+         {"menu_rules_file", "Reguły programów…"},
      }},
     {"de",  // German
      {
@@ -221,6 +251,12 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"second_uk", "Zweite Sprache: Ukrainisch (klicken zum Wechseln)"},
          {"menu_second_ru", "Zweite Sprache: Russisch"},
          {"menu_second_uk", "Zweite Sprache: Ukrainisch"},
+         // The rules per program: the program's file name fills %s.
+         {"menu_rule_all", "Alles korrigieren in %s"},
+         {"menu_rule_nospell", "Nur das Tastaturlayout in %s"},
+         {"menu_rule_manual", "Nur per doppeltem Shift in %s"},
+         {"menu_rule_off", "Gar nichts in %s"},
+         {"menu_rules_file", "Programmregeln…"},
      }},
 };
 

@@ -94,6 +94,27 @@ const CliCase cliCases[] = {
      "привет \xEF\xBF\xBD vbh\xEF\xBF\xBD\n",
      nullptr},
     {"EmptyInputGivesEmptyOutput", {"convert"}, "", 0, "", nullptr},
+    {"AnEditorByDefaultGetsLayoutsOnly",
+     {"fix", "--program", "code.EXE"},
+     "ghbdtn helllo",
+     0,
+     "привет helllo",
+     nullptr},
+    {"AConsoleByDefaultGetsLayoutsOnly", {"fix", "--program=<console>"}, "ghbdtn helllo", 0, "привет helllo", nullptr},
+    {"AProgramWithoutARuleGetsEverything",
+     {"fix", "--program", "notepad.exe"},
+     "ghbdtn helllo",
+     0,
+     "привет hello",
+     nullptr},
+    {"APasswordManagerGetsNothing", {"fix", "--program", "KeePass.exe"}, "ghbdtn helllo", 0, "ghbdtn helllo", nullptr},
+    {"RulesNeedAProgram", {"fix", "--rules", "x.txt"}, "", 2, "", "--program"},
+    {"MissingRulesFileExitsWithOne",
+     {"fix", "--program", "a.exe", "--rules", "/nonexistent/klv/programmy.txt"},
+     "x",
+     1,
+     "",
+     "/nonexistent/klv/programmy.txt"},
     {"UnknownOptionExitsWithTwo", {"fix", "--bogus"}, "", 2, "", "--bogus"},
     {"BadValueExitsWithTwo", {"fix", "--active", "de"}, "", 2, "", "--active"},
     {"MissingValueExitsWithTwo", {"convert", "--second"}, "", 2, "", "--second"},
@@ -160,6 +181,27 @@ TEST(KlavorantCliExceptions, ReadsTheFileAndFailsOnADirectory) {
     EXPECT_EQ(run.out, "");
     run = runCli({"fix", "--exceptions="}, "x");
     EXPECT_EQ(run.exitCode, 1);
+}
+
+TEST(KlavorantCliRules, TakesTheRuleFromTheFileGiven) {
+    const std::string file = ::testing::TempDir() + "klv_cli_programmy.txt";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "# mine\r\nmanual Code.exe\r\nbogus x.exe\nnospell My Editor.exe\n";
+    }
+    const struct {
+        const char* program;
+        const char* out;
+    } cases[] = {
+        {"Code.exe", "ghbdtn helllo"},
+        {"my editor.exe", "привет helllo"},
+        {"KeePass.exe", "привет hello"},  // the defaults are not the file's
+    };
+    for (const auto& c : cases) {
+        CliRun run = runCli({"fix", "--program", c.program, "--rules", file}, "ghbdtn helllo");
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, c.out) << c.program;
+    }
 }
 
 }  // namespace

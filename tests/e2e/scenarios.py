@@ -955,6 +955,187 @@ def unwritable_directory(s: Session):
         check(s.program_file(name) is None, f"{name} was written")
 
 
+# ---------------------------------------------------------------- rules per program
+
+
+def rules_file(s: Session) -> bytes:
+    return s.program_file("programmy.txt") or b""
+
+
+def start_other(s: Session, cmd: list, title_regex: str, what: str) -> str:
+    """Starts another program of the prefix, clear of the editor and the program's window, and clicks into it."""
+    before = set(s.find_windows(title_regex))
+    s.spawn(cmd, cwd=s.root)
+    wid = wait_until(lambda: (sorted(set(s.find_windows(title_regex)) - before) or [None])[0], 30, what)
+    s.xdotool("windowmove", "--sync", wid, "620", "380", check=False)
+    s.xdotool("windowraise", wid)
+    s.xdotool("windowfocus", "--sync", wid)
+    s.xdotool("mousemove", "--window", wid, "120", "90", "click", "1")
+    wait_until(lambda: s.xdotool("getwindowfocus") == wid, 5, f"focus on {what}")
+    time.sleep(0.3)
+    return wid
+
+
+def start_notepad(s: Session) -> str:
+    return start_other(s, ["wine", "notepad"], "Notepad$", "Notepad")
+
+
+def notepad_text(s: Session) -> str | None:
+    for w in s.probe("--asked-text"):
+        if w.cls == "Notepad":
+            return next((c.text for c in w.children if c.cls.lower() == "edit"), None)
+    return None
+
+
+def wait_notepad(s: Session, expected: str, duration: float = 1.0):
+    wait_until(lambda: notepad_text(s) == expected, 10,
+               f"Notepad to show {expected!r} (it shows {notepad_text(s)!r})", interval=0.2)
+    stays(lambda: notepad_text(s) == expected, duration, f"Notepad keeping {expected!r} ({notepad_text(s)!r})",
+          interval=0.2)
+
+
+def notepad_in_mode(s: Session, mode: str):
+    """With MODE notepad.exe in the rules, the project's editor, which has no rule, still gets every fix."""
+    s.write_program_file("programmy.txt", f"# mine\r\n{mode} notepad.exe\r\n".encode())
+    s.start_program()
+    s.start_target()
+    s.type("ghbdtn helllo ")
+    s.wait_text("привет hello ")
+    start_notepad(s)
+    s.type("ghbdtn ")
+    time.sleep(0.3)  # each fix lands before the next word is typed
+    s.type("helllo ")
+    check(rules_file(s) == f"# mine\r\n{mode} notepad.exe\r\n".encode(), f"the rules file changed: {rules_file(s)!r}")
+
+
+@scenario("rules_manual_in_notepad")
+def rules_manual_in_notepad(s: Session):
+    notepad_in_mode(s, "manual")
+    wait_notepad(s, "ghbdtn helllo ")
+    s.type("ghbdtn")
+    s.double_shift()
+    wait_notepad(s, "ghbdtn helllo привет")
+
+
+@scenario("rules_nospell_in_notepad")
+def rules_nospell_in_notepad(s: Session):
+    notepad_in_mode(s, "nospell")
+    wait_notepad(s, "привет helllo ")
+
+
+@scenario("rules_off_in_notepad")
+def rules_off_in_notepad(s: Session):
+    notepad_in_mode(s, "off")
+    wait_notepad(s, "ghbdtn helllo ")
+    s.type("ghbdtn")
+    s.double_shift()
+    wait_notepad(s, "ghbdtn helllo ghbdtn", duration=1.5)
+
+
+def console_file(s: Session, name: str) -> bytes | None:
+    p = s.prefix / "drive_c" / name
+    return p.read_bytes() if p.is_file() else None
+
+
+@scenario("console_keeps_code_and_never_erases")
+def console_keeps_code_and_never_erases(s: Session):
+    s.start_program()
+    wait_until(lambda: b"nospell <console>\r\n" in rules_file(s), 10, "the default rules to be written")
+    start_other(s, ["wine", "wineconsole", "cmd"], r"cmd\.exe$", "the console")
+    s.type("echo lineno esac docstring> C:\\o.txt")
+    s.key("Return")
+    wait_until(lambda: console_file(s, "o.txt") is not None, 10, "cmd to write o.txt")
+    time.sleep(0.3)
+    check(console_file(s, "o.txt") == b"lineno esac docstring\r\n", f"o.txt holds {console_file(s, 'o.txt')!r}")
+    # A wrong-layout word: fixed where the console takes the fix, and erased never.
+    s.type("echo ghbdtn vbh ")
+    time.sleep(1.0)
+    s.type("> C:\\p.txt")
+    s.key("Return")
+    wait_until(lambda: console_file(s, "p.txt") is not None, 10, "cmd to write p.txt")
+    time.sleep(0.3)
+    written = console_file(s, "p.txt")
+    # cmd writes its OEM code page: 866 for the Russian words.
+    fixed = "привет мир \r\n".encode("cp866")
+    check(written in (b"ghbdtn vbh \r\n", fixed), f"p.txt holds {written!r}")
+    print(f"the console kept {'the words as typed' if written != fixed else 'the fixed words'}: {written!r}")
+    # A rule changed by hand counts without a restart (within a second), and a
+    # fix the console's keys can type arrives whole: Backspaces and letters.
+    s.write_program_file("programmy.txt", b"all <console>\r\n")
+    time.sleep(1.5)
+    s.type("echo helllo ")
+    time.sleep(1.0)
+    s.type("> C:\\q.txt")
+    s.key("Return")
+    wait_until(lambda: console_file(s, "q.txt") is not None, 10, "cmd to write q.txt")
+    time.sleep(0.3)
+    check(console_file(s, "q.txt") == b"hello \r\n", f"q.txt holds {console_file(s, 'q.txt')!r}")
+
+
+# The icon's menu as Wine draws it in the scenarios' prefix: items 16 pixels
+# high, separators 9, a frame of 3 around them.
+MENU_ITEM, MENU_SEPARATOR, MENU_FRAME = 16, 9, 3
+
+
+def menu_choose(s: Session, item: int, separators_before: int):
+    """Opens the icon's menu and clicks its item of that index (separators not counted)."""
+    x, y = tray_icon(s).centre
+    s.xdotool("mousemove", str(x), str(y), "click", "3")
+    menu = wait_until(lambda: next((w for w in s.probe() if w.cls == "#32768"), None), 10, "the icon's menu",
+                      interval=0.2)
+    l, t, r, b = menu.rect
+    # Ten items and three separators; a menu of another height is drawn otherwise.
+    check(b - t == 2 * MENU_FRAME + 10 * MENU_ITEM + 3 * MENU_SEPARATOR, f"the menu is {b - t} pixels high")
+    middle = t + MENU_FRAME + MENU_ITEM // 2 + item * MENU_ITEM + separators_before * MENU_SEPARATOR
+    s.xdotool("mousemove", str((l + r) // 2), str(middle), "click", "1")
+
+
+@scenario("rules_from_the_menu")
+def rules_from_the_menu(s: Session):
+    original = b"# mine\r\nsometimes notepad.exe\r\nnospell Code.exe\r\n\xff\xfe junk\r\noff KeePass.exe"
+    s.write_program_file("programmy.txt", original)
+    s.start_program()
+    start_notepad(s)
+    s.type("ghbdtn ")
+    wait_notepad(s, "привет ", duration=0.3)
+    # Items: the three switches, a separator, fix everything, layouts only,
+    # by double Shift only, not at all, the rules file, the window, quit.
+    menu_choose(s, 6, 1)
+    wait_until(lambda: rules_file(s) != original, 10, "the menu to write the rules file")
+    check(rules_file(s) == original + b"\r\noff notepad.exe\r\n", f"the rules file holds {rules_file(s)!r}")
+    start_notepad(s)
+    s.type("ghbdtn ")
+    s.double_shift()
+    wait_notepad(s, "ghbdtn ", duration=1.0)
+    # Layouts only: the line just written is rewritten in place.
+    menu_choose(s, 4, 1)
+    wait_until(lambda: rules_file(s).endswith(b"nospell notepad.exe\r\n"), 10,
+               f"the menu to rewrite the rule (the file holds {rules_file(s)!r})")
+    check(rules_file(s) == original + b"\r\nnospell notepad.exe\r\n", f"the rules file holds {rules_file(s)!r}")
+
+
+@scenario("rules_leave_the_other_files_as_they_were")
+def rules_leave_the_other_files_as_they_were(s: Session):
+    s.write_program_file("klavorant.ini", b"lang=ru\r\nauto=1\r\nspell=1\r\nui=en\r\n")
+    s.write_program_file("isklyucheniya.txt", b"foo\r\nbar")
+    s.start_program()
+    s.start_target()
+    s.type("ghbdtn ")
+    s.wait_text("привет ")
+    s.double_shift()  # undo: the word is learned
+    s.wait_text("ghbdtn ")
+    s.key("ctrl+alt+a")
+    wait_ini_line(s, "auto=0")
+    s.key("ctrl+alt+a")
+    wait_ini_line(s, "auto=1")
+    wait_until(lambda: s.program_file("isklyucheniya.txt") != b"foo\r\nbar", 5, "the exceptions file to grow")
+    check(s.program_file("isklyucheniya.txt") == b"foo\r\nbar\r\nghbdtn\r\n",
+          f"the exceptions file holds {s.program_file('isklyucheniya.txt')!r}")
+    keys = sorted(line.split(b"=")[0] for line in ini(s).split(b"\r\n") if line)
+    check(keys == [b"auto", b"lang", b"spell", b"ui"], f"klavorant.ini holds {ini(s)!r}")
+    check(rules_file(s).startswith(b"# Klavorant 2: rules per program."), "no default rules file written")
+
+
 # ---------------------------------------------------------------- entry
 
 

@@ -1,5 +1,5 @@
 // The fake desktop's controls and processes: window classes and styles,
-// process integrity levels, and the focus watch's cached answer.
+// process integrity levels and executables, child windows, and the focus watch's cached answer.
 #include "fake_bridge/fake_system.h"
 
 namespace klv::os {
@@ -32,6 +32,18 @@ bool processIntegrity(ProcessId process, std::uint32_t& level) {
     const auto it = s.integrityLevels.find(process);
     level = it == s.integrityLevels.end() ? integrityMedium : it->second;
     return true;
+}
+
+std::string processImagePath(ProcessId process) {
+    fake::System& s = sys();
+    ++s.imageQueries;
+    const auto it = s.processImages.find(process);
+    return it == s.processImages.end() ? std::string() : it->second;
+}
+
+std::vector<Handle> childWindows(Handle window) {
+    const auto it = sys().windowChildren.find(window);
+    return it == sys().windowChildren.end() ? std::vector<Handle>() : it->second;
 }
 
 void startFocusWatch() {}

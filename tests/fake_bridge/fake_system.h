@@ -106,6 +106,9 @@ struct System {
     std::set<os::ProcessId> unreadableProcesses;
     os::ProcessId ownProcess = 1;
     int integrityQueries = 0;
+    std::map<os::ProcessId, std::string> processImages;  // none: the name cannot be read
+    std::map<os::Handle, std::vector<os::Handle>> windowChildren;
+    int imageQueries = 0;
     bool focusedElementPassword = false;  // the focus watch's cached answer
 
     // Keyboard.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "lang/unicode.h"
 #include "pipeline/fix_jobs.h"
@@ -170,6 +173,185 @@ TEST_F(LeftAlone, TheIntegrityOfAWindowIsAskedOnce) {
     // A handle that came back for a window of another process is asked anew.
     EXPECT_TRUE(typeInto(0x200, 44));
     EXPECT_EQ(s.integrityQueries, asked + 2);
+}
+
+// ---- rules per program ----
+
+constexpr os::Handle notepad = 0x200;
+constexpr os::ProcessId notepadProcess = 42;
+
+void notepadInFront(const char* rules) {
+    fake::System& s = fake::sys();
+    fake::setForeground(notepad, 8, fake::hklEnglish);
+    s.windowProcesses[notepad] = notepadProcess;
+    s.windowClasses[notepad] = u"Notepad";
+    s.processImages[notepadProcess] = "C:\\windows\\system32\\NOTEPAD.EXE";
+    pipeline.front.rules = parseProgramRules(rules);
+}
+
+TEST_F(LeftAlone, EachModeDoesWhatItSaysInItsProgramOnly) {
+    struct Case {
+        const char* rules;
+        const char* typed;        // after "ghbdtn helllo "
+        const char* afterShifts;  // then "ghbdtn" and a double Shift
+        bool keysRecorded;
+    };
+    const Case cases[] = {
+        {"", "привет hello ", "привет hello привет", true},
+        {"off other.exe\nmanual <console>", "привет hello ", "привет hello привет", true},
+        {"nospell notepad.exe", "привет helllo ", "привет helllo привет", true},
+        {"manual notepad.exe", "ghbdtn helllo ", "ghbdtn helllo привет", true},
+        {"off notepad.exe", "ghbdtn helllo ", "ghbdtn helllo ghbdtn", false},
+        {"off notepad.exe\nall NotePad.exe", "привет hello ", "привет hello привет", true},
+    };
+    for (const Case& c : cases) {
+        resetPipeline();
+        notepadInFront(c.rules);
+        for (const char* word : {"ghbdtn", "helllo"}) {
+            fake::typeWord(word);
+            fake::tap(vkSpace);
+            runUntilIdle();
+        }
+        EXPECT_EQ(fake::appTextUtf8(), c.typed) << c.rules;
+        fake::typeWord("ghbdtn");
+        EXPECT_EQ(pipeline.typing.keyBuf.size(), c.keysRecorded ? 6u : 0u) << c.rules;
+        doubleShift();
+        fake::tap(vkPause);  // a hotkey: nothing either where the rule is off
+        runUntilIdle();
+        EXPECT_EQ(fake::appTextUtf8(), c.afterShifts) << c.rules;
+    }
+}
+
+TEST_F(LeftAlone, WhatIsInFrontIsLookedUpOncePerWindowAndProcess) {
+    fake::System& s = fake::sys();
+    struct Case {
+        const char* what;
+        std::function<void()> scene;
+        std::optional<ProgramMode> rule;
+        bool console;
+    };
+    const char* rules = "off notepad.exe\nmanual calc.exe\nnospell <console>\nall cmd.exe\n";
+    const Case cases[] = {
+        {"a program by its file name", [] {}, ProgramMode::off, false},
+        {"an application in ApplicationFrameHost, by its child of another process",
+         [&s] {
+             s.processImages[notepadProcess] = "C:\\Windows\\System32\\ApplicationFrameHost.exe";
+             s.windowChildren[notepad] = {0x210, 0x211};
+             s.windowProcesses[0x210] = notepadProcess;
+             s.windowProcesses[0x211] = 77;
+             s.processImages[77] = "C:\\Program Files\\WindowsApps\\Calc\\Calc.exe";
+         },
+         ProgramMode::manual, false},
+        {"a process whose name cannot be read gets no rule", [&s] { s.processImages.erase(notepadProcess); },
+         std::nullopt, false},
+        {"a console window by its class, even unnamed",
+         [&s] {
+             s.windowClasses[notepad] = u"WineConsoleClass";
+             s.processImages.erase(notepadProcess);
+         },
+         ProgramMode::nospell, true},
+        {"a console of a program with its own rule, the later line",
+         [&s] {
+             s.windowClasses[notepad] = u"ConsoleWindowClass";
+             s.processImages[notepadProcess] = "C:\\Windows\\cmd.exe";
+         },
+         ProgramMode::all, true},
+    };
+    for (const Case& c : cases) {
+        resetPipeline();
+        notepadInFront(rules);
+        c.scene();
+        fake::tap(vkA);
+        EXPECT_EQ(pipeline.front.rule, c.rule) << c.what;
+        EXPECT_EQ(pipeline.front.facts.program.console, c.console) << c.what;
+        const int asked = s.imageQueries;
+        fake::typeWord("abc");
+        EXPECT_EQ(s.imageQueries, asked) << c.what << ": looked up again for the same window";
+    }
+
+    // A handle that came back for a window of another process is another window.
+    resetPipeline();
+    notepadInFront(rules);
+    fake::tap(vkA);
+    EXPECT_EQ(pipeline.front.rule, ProgramMode::off);
+    s.windowProcesses[notepad] = 43;
+    s.processImages[43] = "D:\\tools\\other.exe";
+    fake::tap(vkA);
+    EXPECT_EQ(pipeline.front.rule, std::nullopt);
+    EXPECT_EQ(pipeline.front.facts.program.exeName, "other.exe");
+
+    // The taskbar and the program's own window are never the program in front.
+    fake::setForeground(0x300, 9, fake::hklEnglish);
+    s.windowClasses[0x300] = u"Shell_TrayWnd";
+    s.windowProcesses[0x300] = 60;
+    fake::tap(vkA);
+    fake::setForeground(0x900, 9, fake::hklEnglish);
+    s.windowProcesses[0x900] = s.ownProcess;
+    fake::tap(vkA);
+    ASSERT_TRUE(pipeline.front.lastProgram);
+    EXPECT_EQ(pipeline.front.lastProgram->program.exeName, "other.exe");
+}
+
+TEST_F(LeftAlone, AConsoleGetsItsFixesAsKeyPressesAndNoCopy) {
+    notepadInFront("");
+    fake::sys().windowClasses[notepad] = u"WineConsoleClass";
+    fake::typeWord("ghbdtn");
+    EXPECT_TRUE(fake::tap(vkSpace));
+    runUntilIdle();
+    EXPECT_EQ(fake::appTextUtf8(), "привет ");
+    // The fix switched the console to Russian: the same keys again, in English.
+    fake::typeWord("Ghbdtn");
+    EXPECT_EQ(fake::appTextUtf8(), "привет Привет");
+    doubleShift();
+    runUntilIdle();
+    EXPECT_EQ(fake::appTextUtf8(), "привет Ghbdtn");
+    doubleShift();  // no word: a selection, which a console never gets
+    runUntilIdle();
+    EXPECT_EQ(fake::appTextUtf8(), "привет Ghbdtn");
+    // With Caps Lock on, Shift makes the small letters: typed again so too.
+    fake::tap(vkSpace);
+    fake::sys().capsLock = true;
+    fake::typeWord("gHBDTN");
+    EXPECT_EQ(fake::appTextUtf8(), "привет Ghbdtn Ghbdtn");
+    EXPECT_TRUE(fake::tap(vkSpace));
+    runUntilIdle();
+    EXPECT_EQ(fake::appTextUtf8(), "привет Ghbdtn Привет ");
+    const std::string sent = describe(ownSentRecords());
+    EXPECT_EQ(sent.find("U+"), std::string::npos) << "a character injected: " << sent;
+    EXPECT_EQ(sent.find(std::to_string(os::vkControl) + "v"), std::string::npos) << "a Ctrl+C: " << sent;
+    EXPECT_NE(sent.find(join({tapsText(os::vkBack, 6), "16v 71v 71^ 16^ 72v 72^"})), std::string::npos) << sent;
+}
+
+TEST_F(LeftAlone, TheMenuWritesTheRuleAndAHandEditIsPickedUpWithinASecond) {
+    const std::string path = (testDirectory() / "programmy.txt").string();
+    { std::ofstream(path, std::ios::binary) << "# mine\r\nsometimes notepad.exe\r\nnospell Code.exe"; }
+    startProgramRules(pipeline);
+    notepadInFront("");
+    const std::int64_t t0 = fake::sys().nowNanos;
+    noteForeground(pipeline, t0);
+    EXPECT_EQ(pipeline.front.rule, std::nullopt);
+
+    ASSERT_TRUE(setRuleInFront(pipeline, ProgramMode::manual));
+    EXPECT_EQ(pipeline.front.rule, ProgramMode::manual);
+    const auto content = [&path] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(content(), "# mine\r\nsometimes notepad.exe\r\nnospell Code.exe\r\nmanual NOTEPAD.EXE\r\n");
+
+    { std::ofstream(path, std::ios::binary) << "off notepad.exe\n"; }
+    noteForeground(pipeline, t0 + 500'000'000);
+    EXPECT_EQ(pipeline.front.rule, ProgramMode::manual) << "looked at the file again within a second";
+    noteForeground(pipeline, t0 + 1'100'000'000);
+    EXPECT_EQ(pipeline.front.rule, ProgramMode::off);
+
+    // Absent, the defaults are written; present, the file is never rewritten at start-up.
+    std::filesystem::remove(path);
+    startProgramRules(pipeline);
+    EXPECT_EQ(content(), defaultRulesText());
+    { std::ofstream(path, std::ios::binary) << "off notepad.exe\n"; }
+    startProgramRules(pipeline);
+    EXPECT_EQ(content(), "off notepad.exe\n");
 }
 
 }  // namespace

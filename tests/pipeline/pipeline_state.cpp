@@ -27,6 +27,7 @@ void resetPipelineState(const std::filesystem::path& directory) {
 
     // The layouts stay: they are read-only once built.
     pipeline.typing = {};
+    pipeline.front = {};
     pipeline.typing.lastWindow = s.foreground;
     pipeline.settings = {};
     pipeline.hooks = {};

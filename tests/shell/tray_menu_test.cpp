@@ -69,13 +69,14 @@ TEST_F(TrayIcon, TooltipsFitTheShellsRoomInEveryLanguage) {
 
 TEST_F(TrayIcon, MenuOffersTheSwitchesTheSecondLanguageTheWindowAndQuitWithTheirStates) {
     // The same items in every language: the three switches, checked while on,
-    // a separator, the two second languages as a choice of one, a separator,
-    // the window as the default item, a separator, quit.
+    // a separator, the rules file (no program in front yet), a separator, the
+    // two second languages as a choice of one, a separator, the window as the
+    // default item, a separator, quit.
     struct Case {
         const char* lang;
         bool autoOn, spellOn, runValue;
         const char* layoutLang;
-        std::array<const char*, 7> texts;  // the items that are not separators
+        std::array<const char*, 8> texts;  // the items that are not separators
     };
     const Case cases[] = {
         {"en",
@@ -83,14 +84,15 @@ TEST_F(TrayIcon, MenuOffersTheSwitchesTheSecondLanguageTheWindowAndQuitWithTheir
          true,
          false,
          "ru",
-         {"Auto switching\tCtrl+Alt+A", "Typo correction", "Start with the computer", "Second language: Russian",
-          "Second language: Ukrainian", "Open the window", "Close the program\tCtrl+Alt+Q"}},
+         {"Auto switching\tCtrl+Alt+A", "Typo correction", "Start with the computer", "Program rules…",
+          "Second language: Russian", "Second language: Ukrainian", "Open the window",
+          "Close the program\tCtrl+Alt+Q"}},
         {"de",
          false,
          false,
          true,
          "uk",
-         {"Automatisches Umschalten\tCtrl+Alt+A", "Fehlerkorrektur", "Mit dem Computer starten",
+         {"Automatisches Umschalten\tCtrl+Alt+A", "Fehlerkorrektur", "Mit dem Computer starten", "Programmregeln…",
           "Zweite Sprache: Russisch", "Zweite Sprache: Ukrainisch", "Fenster öffnen",
           "Programm schließen\tCtrl+Alt+Q"}},
         {"uk",
@@ -98,8 +100,15 @@ TEST_F(TrayIcon, MenuOffersTheSwitchesTheSecondLanguageTheWindowAndQuitWithTheir
          true,
          false,
          "uk",
-         {"Автоперемикання\tCtrl+Alt+A", "Виправлення помилок", "Запуск разом з комп'ютером", "Друга мова: російська",
-          "Друга мова: українська", "Відкрити вікно", "Закрити програму\tCtrl+Alt+Q"}},
+         {"Автоперемикання\tCtrl+Alt+A", "Виправлення помилок", "Запуск разом з комп'ютером", "Правила програм…",
+          "Друга мова: російська", "Друга мова: українська", "Відкрити вікно", "Закрити програму\tCtrl+Alt+Q"}},
+        {"ru",
+         false,
+         true,
+         false,
+         "ru",
+         {"Автопереключение\tCtrl+Alt+A", "Исправление ошибок", "Запуск вместе с компьютером", "Правила программ…",
+          "Второй язык: русский", "Второй язык: украинский", "Открыть окно", "Закрыть программу\tCtrl+Alt+Q"}},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -120,12 +129,14 @@ TEST_F(TrayIcon, MenuOffersTheSwitchesTheSecondLanguageTheWindowAndQuitWithTheir
             {102, c.texts[1], c.spellOn, false, false},
             {103, c.texts[2], c.runValue, false, false},
             {0, "", false, false, false},
-            {120, c.texts[3], !uk, false, true},
-            {121, c.texts[4], uk, false, true},
+            {124, c.texts[3], false, false, false},
             {0, "", false, false, false},
-            {110, c.texts[5], false, true, false},
+            {130, c.texts[4], !uk, false, true},
+            {131, c.texts[5], uk, false, true},
             {0, "", false, false, false},
-            {111, c.texts[6], false, false, false},
+            {110, c.texts[6], false, true, false},
+            {0, "", false, false, false},
+            {111, c.texts[7], false, false, false},
         };
         const std::vector<TrayMenuItem> menu = trayMenu(settings);
         ASSERT_EQ(menu.size(), std::size(items)) << c.lang;
@@ -136,6 +147,50 @@ TEST_F(TrayIcon, MenuOffersTheSwitchesTheSecondLanguageTheWindowAndQuitWithTheir
             EXPECT_EQ(menu[i].isDefault, items[i].isDefault) << c.lang << " item " << i;
             EXPECT_EQ(menu[i].radio, items[i].radio) << c.lang << " item " << i;
         }
+    }
+}
+
+TEST_F(TrayIcon, MenuOffersTheRulesOfTheProgramInFrontAsRadioItems) {
+    struct Case {
+        const char* lang;
+        std::optional<ProgramMode> rule;
+        std::array<const char*, 4> texts;
+        int checked;
+    };
+    const Case cases[] = {
+        {"en",
+         std::nullopt,
+         {"Fix everything in notepad.exe", "Layouts only in notepad.exe", "Only by double Shift in notepad.exe",
+          "Nothing at all in notepad.exe"},
+         0},
+        {"en",
+         ProgramMode::manual,
+         {"Fix everything in notepad.exe", "Layouts only in notepad.exe", "Only by double Shift in notepad.exe",
+          "Nothing at all in notepad.exe"},
+         2},
+        {"ru",
+         ProgramMode::off,
+         {"Исправлять всё в notepad.exe", "Только раскладку в notepad.exe", "Только по двойному Shift в notepad.exe",
+          "Ничего не делать в notepad.exe"},
+         3},
+    };
+    for (const Case& c : cases) {
+        settings.uiLang = c.lang;
+        const std::vector<TrayMenuItem> menu = trayMenu(settings, MenuProgram{"notepad.exe", c.rule});
+        ASSERT_EQ(menu.size(), 16u);
+        for (int i = 0; i < 4; ++i) {
+            const TrayMenuItem& item = menu[4 + static_cast<std::size_t>(i)];
+            EXPECT_EQ(item.id, 120u + static_cast<unsigned>(i));
+            EXPECT_EQ(item.text, c.texts[static_cast<std::size_t>(i)]);
+            EXPECT_TRUE(item.radio);
+            EXPECT_EQ(item.checked, i == c.checked) << c.lang << " item " << i;
+            const TrayCommand command = trayCommand(item.id);
+            EXPECT_EQ(command.action, TrayAction::setRule);
+            EXPECT_EQ(command.mode, static_cast<ProgramMode>(i));
+        }
+        EXPECT_EQ(menu[8].id, idTrayRulesFile);
+        EXPECT_EQ(trayCommand(idTrayRulesFile).action, TrayAction::openRules);
+        EXPECT_EQ(menu[9].id, 0u);
     }
 }
 
@@ -168,6 +223,7 @@ TEST_F(TrayIcon, CommandsOfTheSwitchesPressTheirButtonsTheOthersChooseShowTheWin
         {idLang, TrayAction::none, 0},
         {idHelp, TrayAction::none, 0},
         {112, TrayAction::none, 0},
+        {125, TrayAction::none, 0},
     };
     for (const Case& c : cases) {
         const TrayCommand command = trayCommand(c.id);

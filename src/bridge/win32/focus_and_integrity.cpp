@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "bridge/focus_and_integrity.h"
+#include "lang/unicode.h"
 
 namespace klv::os {
 
@@ -67,6 +68,38 @@ bool processIntegrity(ProcessId process, std::uint32_t& level) {
     if (count == 0) return false;
     level = *GetSidSubAuthority(sid, count - 1u);
     return true;
+}
+
+std::string processImagePath(ProcessId process) {
+    KernelHandle handle;
+    handle.handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+    if (handle.handle == nullptr) return {};
+    // A path may exceed MAX_PATH; 32768 units hold the longest one.
+    std::u16string buffer(32768, u'\0');
+    DWORD size = static_cast<DWORD>(buffer.size());
+    if (!QueryFullProcessImageNameW(handle.handle, 0, reinterpret_cast<wchar_t*>(buffer.data()), &size)) return {};
+    buffer.resize(size);
+    return fromUtf16(buffer);
+}
+
+namespace {
+
+BOOL CALLBACK collectChild(HWND child, LPARAM into) {
+    reinterpret_cast<std::vector<Handle>*>(into)->push_back(reinterpret_cast<Handle>(child));
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<Handle> childWindows(Handle window) {
+    std::vector<Handle> children;
+    if (window == 0) return children;
+    EnumChildWindows(toHwnd(window), collectChild, reinterpret_cast<LPARAM>(&children));
+    // EnumChildWindows goes down every level: keep the direct children.
+    std::erase_if(children, [window](Handle child) {
+        return reinterpret_cast<Handle>(GetAncestor(reinterpret_cast<HWND>(child), GA_PARENT)) != window;
+    });
+    return children;
 }
 
 }  // namespace klv::os

@@ -4,7 +4,7 @@
 // Asked to, it first does to the windows of a class what a user or the
 // system would:
 //
-//   window_probe.exe OUT_FILE [--minimise CLASS] [--drop-icons CLASS] [--taskbar-created]
+//   window_probe.exe OUT_FILE [--minimise CLASS] [--drop-icons CLASS] [--taskbar-created] [--asked-text]
 //
 //   --minimise: what a click on the minimise box sends (WM_SYSCOMMAND,
 //   SC_MINIMIZE).
@@ -12,6 +12,9 @@
 //   notification icons: they are gone (icon 1 of each, the one the program
 //   puts up).
 //   --taskbar-created: what a new Explorer broadcasts when its taskbar is up.
+//   --asked-text: the children's texts asked of them with WM_GETTEXT, which
+//   reads another program's edit control (GetWindowText reads only captions
+//   across processes).
 //
 //   top <TAB> hwnd <TAB> class <TAB> title <TAB> left,top,right,bottom
 //   child <TAB> parent hwnd <TAB> id <TAB> class <TAB> text <TAB> screen rect <TAB> client rect in the parent
@@ -74,6 +77,20 @@ std::wstring textOf(HWND hwnd) {
     return text;
 }
 
+bool askedText = false;
+
+std::wstring askedTextOf(HWND hwnd) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    DWORD_PTR got = 0;
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                             2000, &got))
+        return {};
+    text.resize(static_cast<std::size_t>(got));
+    return text;
+}
+
 std::wstring classOf(HWND hwnd) {
     wchar_t name[256] = {};
     GetClassNameW(hwnd, name, 256);
@@ -100,8 +117,8 @@ BOOL CALLBACK onChild(HWND child, LPARAM parentParam) {
     RECT client = screen;
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&client), 2);
     out += "child\t" + handleText(parent) + "\t" + std::to_string(GetDlgCtrlID(child)) + "\t" +
-           escaped(classOf(child)) + "\t" + escaped(textOf(child)) + "\t" + rectText(screen) + "\t" + rectText(client) +
-           "\n";
+           escaped(classOf(child)) + "\t" + escaped(askedText ? askedTextOf(child) : textOf(child)) + "\t" +
+           rectText(screen) + "\t" + rectText(client) + "\n";
     return TRUE;
 }
 
@@ -145,6 +162,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             DWORD_PTR ignored = 0;
             SendMessageTimeoutW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0, SMTO_ABORTIFHUNG, 5000,
                                 &ignored);
+            continue;
+        }
+        if (option == L"--asked-text") {
+            askedText = true;
             continue;
         }
         if (i + 1 >= argc || (option != L"--minimise" && option != L"--drop-icons")) {

@@ -1,0 +1,57 @@
+#include "persistence/program_rules_file.h"
+
+#include <cstdio>
+
+#include "bridge/bridge.h"
+#include "persistence/file_handles.h"
+
+namespace klv {
+
+namespace {
+
+// Far beyond any list of programs a person keeps: a larger file is not read.
+constexpr long rulesFileLimit = 1 << 20;
+
+bool writeWhole(const std::string& path, std::string_view text) {
+    FileHandle file(openFile(path, "wb"));
+    if (!file) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+    return std::fclose(file.release()) == 0 && written;
+}
+
+bool replaceWith(const std::string& path, std::string_view text) {
+    const std::string fresh = path + ".new";
+    // A new file left behind by a failed replace is written over next time.
+    return writeWhole(fresh, text) && os::replaceFile(fresh, path);
+}
+
+}  // namespace
+
+std::string rulesPath(const Settings& settings) {
+    return joinPath(directoryOf(settings.exePath), rulesFileName);
+}
+
+std::optional<ProgramRules> loadProgramRules(const std::string& path) {
+    FileHandle file(openFile(path, "rb"));
+    if (!file) return std::nullopt;
+    std::string content;
+    char chunk[16 * 1024];
+    for (;;) {
+        const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
+        if (got == 0) break;
+        content.append(chunk, got);
+        if (content.size() > static_cast<std::size_t>(rulesFileLimit)) return std::nullopt;
+    }
+    if (std::ferror(file.get())) return std::nullopt;
+    return parseProgramRules(content);
+}
+
+void writeDefaultRules(const std::string& path) {
+    if (os::fileAbsent(path)) replaceWith(path, defaultRulesText());
+}
+
+bool saveProgramRules(const std::string& path, const ProgramRules& rules) {
+    return replaceWith(path, programRulesText(rules));
+}
+
+}  // namespace klv
