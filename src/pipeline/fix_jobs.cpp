@@ -58,6 +58,7 @@ void manualFix(Pipeline& p) {
         undo.switchTo = t.lastJob->undoTo;
         undo.boundary = t.lastJob->boundary;
         undo.spaces = t.lastJob->spaces;
+        undo.toggleCapsLock = t.lastJob->toggleCapsLock;
         if (queueJob(p, std::move(undo))) t.lastJob.reset();
         return;
     }
@@ -101,6 +102,9 @@ void doJob(Pipeline& p, job j) {
         // of the user lands inside it.
         std::vector<os::input> records;
         appendKeyTaps(records, os::vkBack, static_cast<long>(erase));
+        // Caps Lock changes neither the Unicode characters typed here nor the
+        // boundary keys, so where it is pressed among them does not matter.
+        if (j.toggleCapsLock) appendKeyTaps(records, os::vkCapital, 1);
         appendText(records, j.fixed);
         if (j.kind == jobAuto) appendBoundary(records, j.boundary);
         if (j.kind == jobUndo) {

@@ -83,7 +83,8 @@ bool onWordBoundary(Pipeline& p, std::uint16_t vk, os::Handle hkl) {
     t.wordKeys.assign(t.keyBuf.begin(), t.keyBuf.end());
     resetWord(t);
 
-    const WordContext context{pair.current, pair.other, &p.enLayout, s.autoEnabled, s.spellEnabled, &s.exceptions};
+    WordContext context{pair.current, pair.other, &p.enLayout, s.autoEnabled, s.spellEnabled, &s.exceptions};
+    context.capsLock = os::keyToggled(os::vkCapital);
     if (std::optional<WordFix> fix = decideWordFix(t.wordKeys, context)) {
         job j;
         j.kind = jobAuto;
@@ -92,6 +93,7 @@ bool onWordBoundary(Pipeline& p, std::uint16_t vk, os::Handle hkl) {
         j.switchTo = fix->switchTo;
         j.undoTo = fix->undoTo;
         j.boundary = vk;
+        j.toggleCapsLock = fix->capsLockOff;
         if (queueJob(p, std::move(j))) return true;
         // A full queue drops the fix: the word stays as typed.
     }
