@@ -8,6 +8,7 @@
 #include "lang/unicode.h"
 #include "persistence/settings.h"
 #include "pipeline/held_keys.h"
+#include "pipeline/learned_words.h"
 #include "pipeline/left_alone.h"
 #include "pipeline/selection_conversion.h"
 
@@ -125,12 +126,7 @@ void doJob(Pipeline& p, job j) {
                 p.typing.lastJob = j;
             p.typing.keysSinceFix = 0;
         } else if (j.kind == jobUndo) {
-            {
-                std::lock_guard<std::mutex> lock(p.stateMu);
-                p.settings.exceptions.insert(lowerCase(j.fixed));
-            }
-            // The file keeps the word as the user typed it.
-            saveException(p.settings, j.fixed);
+            learnWord(p, j.fixed);
         }
     } else if (j.kind == jobSelection) {
         convertSelection(p, window, j.from, j.to);
