@@ -34,6 +34,7 @@ std::vector<TrayMenuItem> trayMenu(const Settings& settings) {
         {static_cast<unsigned>(idStart), T(lang, "menu_start"), autostartOn(), false},
         {0, {}, false, false},
         {idTrayWindow, T(lang, "menu_window"), false, true},
+        {idTrayLearned, T(lang, "menu_learned"), false, false},
         {0, {}, false, false},
         {idTrayQuit, withHotkey(T(lang, "menu_quit"), "Ctrl+Alt+Q"), false, false},
     };
@@ -49,6 +50,8 @@ TrayCommand trayCommand(unsigned menuId) {
             return {TrayAction::showWindow, 0};
         case idTrayQuit:
             return {TrayAction::quit, 0};
+        case idTrayLearned:
+            return {TrayAction::showLearnedWords, 0};
         default:
             return {};
     }

@@ -16,6 +16,8 @@ namespace klv {
 inline constexpr int colourIconId = 1, greyIconId = 2;
 // Menu commands beside the three switches, which carry their buttons' ids.
 inline constexpr unsigned idTrayWindow = 110, idTrayQuit = 111;
+// The learned-words dialog.
+inline constexpr unsigned idTrayLearned = 120;
 // Room for a tooltip: NOTIFYICONDATAW's szTip holds 128 units with the NUL.
 inline constexpr std::size_t tooltipLimit = 127;
 
@@ -37,7 +39,7 @@ struct TrayMenuItem {
 // autostart entry).
 std::vector<TrayMenuItem> trayMenu(const Settings& settings);
 
-enum class TrayAction { none, pressButton, showWindow, quit };
+enum class TrayAction { none, pressButton, showWindow, quit, showLearnedWords };
 struct TrayCommand {
     TrayAction action = TrayAction::none;
     int buttonId = 0;  // for pressButton: the button whose press the command is

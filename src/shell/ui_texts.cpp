@@ -42,6 +42,14 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_start", "Запуск вместе с компьютером"},
          {"menu_window", "Открыть окно"},
          {"menu_quit", "Закрыть программу"},
+         // The learned-words dialog.
+         {"menu_learned", "Запомненные слова…"},
+         {"learned_title", "Klavorant 2 — запомненные слова"},
+         {"learned_note", "Эти слова программа не трогает. Забудь слово, чтобы оно снова исправлялось."},
+         {"learned_add", "Добавить"},
+         {"learned_forget", "Забыть"},
+         {"learned_close", "Закрыть"},
+         {"learned_err", "Не получилось изменить isklyucheniya.txt. Слово забыто, пока программа не закроется."},
      }},
     {"en",  // English
      {
@@ -73,6 +81,14 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_start", "Start with the computer"},
          {"menu_window", "Open the window"},
          {"menu_quit", "Close the program"},
+         // The learned-words dialog.
+         {"menu_learned", "Learned words…"},
+         {"learned_title", "Klavorant 2 — learned words"},
+         {"learned_note", "The program leaves these words alone. Forget a word to have it fixed again."},
+         {"learned_add", "Add"},
+         {"learned_forget", "Forget"},
+         {"learned_close", "Close"},
+         {"learned_err", "Could not change isklyucheniya.txt. The word is forgotten until the program is closed."},
      }},
     {"lt",  // Lithuanian
      {
@@ -104,6 +120,14 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_start", "Paleisti kartu su kompiuteriu"},
          {"menu_window", "Atidaryti langą"},
          {"menu_quit", "Uždaryti programą"},
+         // The learned-words dialog.
+         {"menu_learned", "Išmokti žodžiai…"},
+         {"learned_title", "Klavorant 2 — išmokti žodžiai"},
+         {"learned_note", "Šių žodžių programa neliečia. Pamirškite žodį, kad jis vėl būtų taisomas."},
+         {"learned_add", "Pridėti"},
+         {"learned_forget", "Pamiršti"},
+         {"learned_close", "Uždaryti"},
+         {"learned_err", "Nepavyko pakeisti isklyucheniya.txt. Žodis pamirštas, kol programa bus uždaryta."},
      }},
     {"uk",  // Ukrainian
      {
@@ -135,6 +159,14 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_start", "Запуск разом з комп'ютером"},
          {"menu_window", "Відкрити вікно"},
          {"menu_quit", "Закрити програму"},
+         // The learned-words dialog.
+         {"menu_learned", "Вивчені слова…"},
+         {"learned_title", "Klavorant 2 — вивчені слова"},
+         {"learned_note", "Цих слів програма не чіпає. Забудь слово, щоб воно знову виправлялося."},
+         {"learned_add", "Додати"},
+         {"learned_forget", "Забути"},
+         {"learned_close", "Закрити"},
+         {"learned_err", "Не вдалося змінити isklyucheniya.txt. Слово забуте, доки програма не закриється."},
      }},
     {"pl",  // Polish
      {
@@ -166,6 +198,14 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_start", "Uruchamiaj razem z komputerem"},
          {"menu_window", "Otwórz okno"},
          {"menu_quit", "Zamknij program"},
+         // The learned-words dialog.
+         {"menu_learned", "Zapamiętane słowa…"},
+         {"learned_title", "Klavorant 2 — zapamiętane słowa"},
+         {"learned_note", "Program nie zmienia tych słów. Zapomnij słowo, aby znów było poprawiane."},
+         {"learned_add", "Dodaj"},
+         {"learned_forget", "Zapomnij"},
+         {"learned_close", "Zamknij"},
+         {"learned_err", "Nie udało się zmienić pliku isklyucheniya.txt. Słowo jest zapomniane do zamknięcia programu."},
      }},
     {"de",  // German
      {
@@ -197,6 +237,14 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_start", "Mit dem Computer starten"},
          {"menu_window", "Fenster öffnen"},
          {"menu_quit", "Programm schließen"},
+         // The learned-words dialog.
+         {"menu_learned", "Gelernte Wörter…"},
+         {"learned_title", "Klavorant 2 — gelernte Wörter"},
+         {"learned_note", "Diese Wörter lässt das Programm in Ruhe. Vergessen Sie ein Wort, damit es wieder korrigiert wird."},
+         {"learned_add", "Hinzufügen"},
+         {"learned_forget", "Vergessen"},
+         {"learned_close", "Schließen"},
+         {"learned_err", "isklyucheniya.txt konnte nicht geändert werden. Das Wort bleibt vergessen, bis das Programm geschlossen wird."},
      }},
 };
 

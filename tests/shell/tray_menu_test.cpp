@@ -69,11 +69,12 @@ TEST_F(TrayIcon, TooltipsFitTheShellsRoomInEveryLanguage) {
 
 TEST_F(TrayIcon, MenuOffersTheSwitchesTheWindowAndQuitWithTheirStates) {
     // The same items in every language: the three switches, checked while on,
-    // a separator, the window as the default item, a separator, quit.
+    // a separator, the window as the default item, the learned words, a
+    // separator, quit.
     struct Case {
         const char* lang;
         bool autoOn, spellOn, runValue;
-        std::array<const char*, 5> texts;  // the items that are not separators
+        std::array<const char*, 6> texts;  // the items that are not separators
     };
     const Case cases[] = {
         {"en",
@@ -81,19 +82,19 @@ TEST_F(TrayIcon, MenuOffersTheSwitchesTheWindowAndQuitWithTheirStates) {
          true,
          false,
          {"Auto switching\tCtrl+Alt+A", "Typo correction", "Start with the computer", "Open the window",
-          "Close the program\tCtrl+Alt+Q"}},
+          "Learned words…", "Close the program\tCtrl+Alt+Q"}},
         {"de",
          false,
          false,
          true,
          {"Automatisches Umschalten\tCtrl+Alt+A", "Fehlerkorrektur", "Mit dem Computer starten", "Fenster öffnen",
-          "Programm schließen\tCtrl+Alt+Q"}},
+          "Gelernte Wörter…", "Programm schließen\tCtrl+Alt+Q"}},
         {"ru",
          false,
          true,
          false,
          {"Автопереключение\tCtrl+Alt+A", "Исправление ошибок", "Запуск вместе с компьютером", "Открыть окно",
-          "Закрыть программу\tCtrl+Alt+Q"}},
+          "Запомненные слова…", "Закрыть программу\tCtrl+Alt+Q"}},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -107,10 +108,14 @@ TEST_F(TrayIcon, MenuOffersTheSwitchesTheWindowAndQuitWithTheirStates) {
             bool checked;
             bool isDefault;
         } items[] = {
-            {101, c.texts[0], c.autoOn, false},   {102, c.texts[1], c.spellOn, false},
-            {103, c.texts[2], c.runValue, false}, {0, "", false, false},
-            {110, c.texts[3], false, true},       {0, "", false, false},
-            {111, c.texts[4], false, false},
+            {101, c.texts[0], c.autoOn, false},
+            {102, c.texts[1], c.spellOn, false},
+            {103, c.texts[2], c.runValue, false},
+            {0, "", false, false},
+            {110, c.texts[3], false, true},
+            {120, c.texts[4], false, false},
+            {0, "", false, false},
+            {111, c.texts[5], false, false},
         };
         const std::vector<TrayMenuItem> menu = trayMenu(settings);
         ASSERT_EQ(menu.size(), std::size(items)) << c.lang;
@@ -144,6 +149,7 @@ TEST_F(TrayIcon, CommandsOfTheSwitchesPressTheirButtonsTheOthersShowTheWindowOrQ
         {idStart, TrayAction::pressButton, idStart},
         {idTrayWindow, TrayAction::showWindow, 0},
         {idTrayQuit, TrayAction::quit, 0},
+        {idTrayLearned, TrayAction::showLearnedWords, 0},
         {0, TrayAction::none, 0},  // the menu closed without a choice
         {idLang, TrayAction::none, 0},
         {idHelp, TrayAction::none, 0},
