@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pipeline/hook_procedures.h"
+#include "shell/learned_words_window.h"
 #include "shell/main_window.h"
 #include "shell/tray_menu.h"
 
@@ -79,6 +80,9 @@ void runCommand(HWND window, const TrayCommand& command) {
             break;
         case TrayAction::showWindow:
             showWindowAgain(window);
+            break;
+        case TrayAction::showLearnedWords:
+            showLearnedWords();
             break;
         case TrayAction::quit:
             // What the quit hotkeys come to in the message loop.

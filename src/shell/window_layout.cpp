@@ -41,4 +41,37 @@ WindowLayout windowLayoutFor(unsigned dpi) {
     return layout;
 }
 
+namespace {
+
+// The learned-words dialog at 96 DPI: one column as wide as the list, the
+// field and Add side by side.
+constexpr int learnedWidth = 360, learnedHeight = 470;
+constexpr int learnedX = 16, learnedColumn = 312, addWidth = 94, fieldGap = 8;
+constexpr ControlPlace learnedDesign[] = {
+    {idLearnedNote, learnedX, 12, learnedColumn, 40},
+    {idLearnedList, learnedX, 58, learnedColumn, 200},
+    {idLearnedForget, learnedX, 264, learnedColumn, 30},
+    {idLearnedEdit, learnedX, 306, learnedColumn - addWidth - fieldGap, 26},
+    {idLearnedAdd, learnedX + learnedColumn - addWidth, 304, addWidth, 30},
+    {idLearnedStatus, learnedX, 342, learnedColumn, 40},
+    {idLearnedClose, learnedX, 388, learnedColumn, 30},
+};
+
+}  // namespace
+
+LearnedWordsLayout learnedWordsLayoutFor(unsigned dpi) {
+    if (dpi == 0) dpi = designDpi;
+    LearnedWordsLayout layout;
+    layout.dpi = dpi;
+    layout.width = scaleForDpi(learnedWidth, dpi);
+    layout.height = scaleForDpi(learnedHeight, dpi);
+    layout.fontHeight = scaleForDpi(fontHeight, dpi);
+    for (std::size_t i = 0; i < layout.controls.size(); ++i) {
+        const ControlPlace& d = learnedDesign[i];
+        layout.controls[i] = {d.id, scaleForDpi(d.x, dpi), scaleForDpi(d.y, dpi), scaleForDpi(d.width, dpi),
+                              scaleForDpi(d.height, dpi)};
+    }
+    return layout;
+}
+
 }  // namespace klv
