@@ -59,7 +59,10 @@ void manualFix(Pipeline& p) {
         undo.switchTo = t.lastJob->undoTo;
         undo.boundary = t.lastJob->boundary;
         undo.spaces = t.lastJob->spaces;
-        undo.toggleCapsLock = t.lastJob->toggleCapsLock;
+        // Caps Lock comes back on, unless the user has turned it on again
+        // meanwhile. Read here, in the hook: the main loop's own view of the
+        // keyboard need not follow keys typed into other programs.
+        undo.mendsCapsLock = t.lastJob->mendsCapsLock && !os::keyToggled(os::vkCapital);
         if (queueJob(p, std::move(undo))) t.lastJob.reset();
         return;
     }
@@ -105,7 +108,7 @@ void doJob(Pipeline& p, job j) {
         appendKeyTaps(records, os::vkBack, static_cast<long>(erase));
         // Caps Lock changes neither the Unicode characters typed here nor the
         // boundary keys, so where it is pressed among them does not matter.
-        if (j.toggleCapsLock) appendKeyTaps(records, os::vkCapital, 1);
+        if (j.mendsCapsLock) appendKeyTaps(records, os::vkCapital, 1);
         appendText(records, j.fixed);
         if (j.kind == jobAuto) appendBoundary(records, j.boundary);
         if (j.kind == jobUndo) {

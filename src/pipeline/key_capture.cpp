@@ -93,7 +93,7 @@ bool onWordBoundary(Pipeline& p, std::uint16_t vk, os::Handle hkl) {
         j.switchTo = fix->switchTo;
         j.undoTo = fix->undoTo;
         j.boundary = vk;
-        j.toggleCapsLock = fix->capsLockOff;
+        j.mendsCapsLock = fix->capsLockOff;
         if (queueJob(p, std::move(j))) return true;
         // A full queue drops the fix: the word stays as typed.
     }

@@ -41,9 +41,9 @@ struct job {
     // Spaces typed after the boundary: counted on lastJob while the fix can
     // still be undone, and erased and typed again by the undo.
     std::int64_t spaces = 0;
-    // Caps Lock is pressed once with the fix: off for a word typed with it on
-    // by accident, and on again by the undo of that fix.
-    bool toggleCapsLock = false;
+    // The word was typed with Caps Lock on by accident: the fix turns Caps
+    // Lock off, and its undo turns it on again (pressed once, with the text).
+    bool mendsCapsLock = false;
 };
 
 // Bounded first-in first-out queue; put never waits (false when full).

@@ -819,6 +819,155 @@ def unwritable_directory(s: Session):
         check(s.program_file(name) is None, f"{name} was written")
 
 
+# ---------------------------------------------------------------- learned words and Caps Lock
+
+LEARNED_CLASS = "Klavorant2Learned"
+LEARNED_NOTE, LEARNED_LIST, LEARNED_FORGET, LEARNED_EDIT, LEARNED_ADD, LEARNED_STATUS, LEARNED_CLOSE = range(130, 137)
+
+
+def open_learned_words(s: Session):
+    """Opens the dialog as a user does: the icon's menu, then its item, or brings it to the front."""
+    x, y = tray_icon(s).centre
+    s.xdotool("mousemove", str(x), str(y), "click", "3")
+    wait_until(lambda: any(w.cls == "#32768" for w in s.probe()), 10, "the icon's menu", interval=0.2)
+    # From the bottom of the menu: Close the program, a separator, Learned words.
+    s.key("Up", "Up", "Return")
+    return s.window(LEARNED_CLASS)
+
+
+def learned_list(s: Session):
+    return s.window(LEARNED_CLASS).child(LEARNED_LIST).items
+
+
+def wait_learned_list(s: Session, words: list[str]):
+    try:
+        wait_until(lambda: [i.text for i in learned_list(s)] == words, 5, f"the learned words to read {words}",
+                   interval=0.2)
+    except Failure as e:
+        raise Failure(f"{e}; they read {[i.text for i in learned_list(s)]}") from None
+
+
+def exceptions_file(s: Session) -> bytes:
+    return s.program_file("isklyucheniya.txt") or b""
+
+
+def wait_exceptions_file(s: Session, content: bytes):
+    try:
+        wait_until(lambda: exceptions_file(s) == content, 5, f"isklyucheniya.txt to hold {content!r}")
+    except Failure as e:
+        raise Failure(f"{e}; it holds {exceptions_file(s)!r}") from None
+
+
+@scenario("learned_words_dialog")
+def learned_words_dialog(s: Session):
+    # Lines left by an older version or edited by hand: a forget keeps them
+    # byte for byte, the last one without its line end.
+    s.write_program_file("isklyucheniya.txt", b"zebra\nabc")
+    s.start_program()
+    s.start_target()
+    s.type("ghbdtn ")
+    s.wait_text("привет ")
+    s.double_shift()
+    s.wait_text("ghbdtn ")
+    wait_exceptions_file(s, b"zebra\nabc\r\nghbdtn\r\n")
+
+    # The word learned by the undo is listed with the others, in order.
+    open_learned_words(s)
+    wait_learned_list(s, ["abc", "ghbdtn", "zebra"])
+    s.click(*next(i for i in learned_list(s) if i.text == "ghbdtn").centre)
+    wait_until(lambda: [i.text for i in learned_list(s) if i.selected] == ["ghbdtn"], 5, "ghbdtn selected",
+               interval=0.2)
+    s.click(*s.window(LEARNED_CLASS).child(LEARNED_FORGET).centre)
+    wait_exceptions_file(s, b"zebra\nabc\r\n")
+    wait_learned_list(s, ["abc", "zebra"])
+    check(s.window(LEARNED_CLASS).child(LEARNED_STATUS).text == "", "the dialog reports a failure")
+
+    # Forgotten: fixed again at the next Space.
+    s.focus_target()
+    s.type("ghbdtn ")
+    s.wait_text("ghbdtn привет ")
+
+    # A word added in the dialog is left alone from then on.
+    w = open_learned_words(s)
+    s.click(*w.child(LEARNED_EDIT).centre)
+    s.type("Ntcn")
+    wait_until(lambda: s.window(LEARNED_CLASS).child(LEARNED_EDIT).text == "Ntcn", 5, "the word in the field",
+               interval=0.2)
+    s.click(*w.child(LEARNED_ADD).centre)
+    wait_exceptions_file(s, b"zebra\nabc\r\nNtcn\r\n")
+    wait_learned_list(s, ["abc", "ntcn", "zebra"])
+    s.focus_target()
+    s.type("ntcn ")
+    s.text_stays("ghbdtn привет ntcn ")
+
+
+@scenario("learned_words_dialog_scales_with_dpi", screen=(1600, 1200))
+def learned_words_dialog_scales_with_dpi(s: Session):
+    s.write_program_file("isklyucheniya.txt", "ghbdtn\r\nZebra\r\nёжик\r\nabc\r\nежевика\r\n".encode())
+    measured = {}
+    for dpi in (96, 144):
+        if dpi != 96:
+            end_prefix(s.prefix)
+            set_dpi(s, dpi)
+        s.start_program()
+        w = open_learned_words(s)
+        wait_learned_list(s, ["abc", "ghbdtn", "zebra", "ежевика", "ёжик"])
+        w = s.window(LEARNED_CLASS)
+        l, t, r, b = w.rect
+        want = (scaled(360, dpi), scaled(470, dpi))
+        check((r - l, b - t) == want, f"{dpi} DPI: dialog size {(r - l, b - t)}, expected {want}")
+        x, column = scaled(16, dpi), scaled(312, dpi)
+        for ctrl_id, y, height in ((LEARNED_LIST, 58, 200), (LEARNED_FORGET, 264, 30), (LEARNED_CLOSE, 388, 30)):
+            want_client = (x, scaled(y, dpi), x + column, scaled(y, dpi) + scaled(height, dpi))
+            got = w.child(ctrl_id).client
+            check(got == want_client, f"{dpi} DPI: control {ctrl_id} at {got}, expected {want_client}")
+        shot = s.screenshot(f"learned-{dpi}")
+        kept = s.keep_picture(shot, w.rect, f"learned-words-{dpi}dpi.png")
+        print(f"{dpi} DPI: dialog {r - l} x {b - t}, screenshot {kept}")
+        hidden = [t.rect for t in s.probe() if t.cls == TRAY_CLASS]
+        measured[dpi] = {
+            "note": ink_box(s, shot, w.child(LEARNED_NOTE).screen, dark_text, hidden),
+            "Forget label": ink_box(s, shot, w.child(LEARNED_FORGET).screen, dark_text, hidden),
+        }
+    for what in measured[96]:
+        (w96, h96), (w144, h144) = measured[96][what], measured[144][what]
+        print(f"{what}: {w96} x {h96} at 96 DPI, {w144} x {h144} at 144 DPI")
+        for name, small, large in (("width", w96, w144), ("height", h96, h144)):
+            check(1.3 <= large / small <= 1.7, f"{what}: {name} grew {large / small:.2f} times, not about 1.5")
+
+
+@scenario("caps_lock_accident_mended")
+def caps_lock_accident_mended(s: Session):
+    # Under Wine the X server keeps a Caps Lock of its own and imposes it on
+    # Windows programs at the next key typed (a key release included): Caps
+    # Lock is read as the editor saw it at the latest character it received,
+    # here the last one of each fix.
+    s.start_program()
+    s.start_target()
+    s.key("Caps_Lock")
+    s.key("shift+h", "e", "l", "l", "o")
+    s.wait_text("hELLO")
+    check(s.caps_lock() is True, "Caps Lock is not on for the editor")
+    s.key("space")
+    s.wait_text("Hello ")
+    wait_until(lambda: s.caps_lock() is False, 5, "Caps Lock off after the fix", interval=0.2)
+
+    # X turns Caps Lock on again at the double Shift's first key: the undo
+    # finds it on and leaves it so, as it would leave one the user turned on.
+    s.double_shift()
+    s.wait_text("hELLO ")
+    wait_until(lambda: s.caps_lock() is True, 5, "Caps Lock on after the undo", interval=0.2)
+    wait_exceptions_file(s, b"hELLO\r\n")
+    s.key("shift+h", "e", "l", "l", "o", "space")
+    s.text_stays("hELLO hELLO ")
+
+    # The same keys typed in the wrong layout come out switched as well.
+    s.key("shift+g", "h", "b", "d", "t", "n", "space")
+    s.wait_text("hELLO hELLO Привет ")
+    wait_request(s, RU)
+    wait_until(lambda: s.caps_lock() is False, 5, "Caps Lock off after the second fix", interval=0.2)
+
+
 # ---------------------------------------------------------------- entry
 
 

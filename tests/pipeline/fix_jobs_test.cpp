@@ -342,10 +342,12 @@ TEST_F(FixJobs, ACapsLockAccidentIsMendedWithCapsLockOffAndTheUndoTurnsItBackOn)
         std::u16string_view typed, fixed;
         std::vector<os::Handle> fixRequests, undoRequests;
         const char* learned;
+        bool capsLockOnAgain = false;  // pressed by the user between the fix and the undo
     };
     const Case cases[] = {
         {"English word", "Hello", u"hELLO", u"Hello", {}, {}, "hello"},
         {"with the layout fix", "Ghbdtn", u"gHBDTN", u"Привет", {fake::hklRussian}, {fake::hklEnglish}, "ghbdtn"},
+        {"Caps Lock on again before the undo", "Hello", u"hELLO", u"Hello", {}, {}, "hello", true},
     };
     for (const Case& c : cases) {
         resetPipeline();
@@ -364,10 +366,12 @@ TEST_F(FixJobs, ACapsLockAccidentIsMendedWithCapsLockOffAndTheUndoTurnsItBackOn)
 
         fake::sys().sendCalls.clear();
         fake::sys().postedMessages.clear();
+        if (c.capsLockOnAgain) fake::tap(vkCapital);
         doubleShift();
         runUntilIdle();
-        EXPECT_EQ(describe(ownSentRecords()), join({tapsText(vkBack, fixedLength + 1), tapsText(vkCapital, 1),
-                                                    unicodeText(c.typed), unicodeText(u" ")}))
+        EXPECT_EQ(describe(ownSentRecords()),
+                  join({tapsText(vkBack, fixedLength + 1), c.capsLockOnAgain ? "" : tapsText(vkCapital, 1),
+                        unicodeText(c.typed), unicodeText(u" ")}))
             << c.name;
         EXPECT_EQ(layoutRequests(), c.undoRequests) << c.name;
         EXPECT_EQ(fake::sys().appText, std::u16string(c.typed) + u" ") << c.name;
