@@ -116,6 +116,21 @@ void placeControls(unsigned dpi) {
     if (old != nullptr) DeleteObject(old);
 }
 
+// The work area of the monitor under the mouse: where the user has just
+// chosen the menu item.
+RECT workArea() {
+    POINT at{};
+    GetCursorPos(&at);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(MonitorFromPoint(at, MONITOR_DEFAULTTOPRIMARY), &info)) return info.rcWork;
+    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+int centred(LONG from, LONG to, int size) {
+    return std::max(static_cast<int>(from), static_cast<int>(from + (to - from - size) / 2));
+}
+
 void createControls(HINSTANCE module) {
     struct Child {
         int id;
@@ -226,15 +241,20 @@ void showLearnedWords() {
         return RegisterClassExW(&wc) != 0;
     }();
     if (!registered) return;
-    // Created at the design size, then sized for the DPI of the monitor it
-    // lands on, as the main window is.
+    // Created at the design size in the middle of the monitor the user is
+    // working on, then sized for that monitor's DPI, as the main window is.
     const LearnedWordsLayout design = learnedWordsLayoutFor(designDpi);
-    dialog = CreateWindowExW(0, learnedWordsClassName, wide(text("learned_title")).c_str(), dialogStyle, CW_USEDEFAULT,
-                             CW_USEDEFAULT, design.width, design.height, nullptr, nullptr, module, nullptr);
+    const RECT area = workArea();
+    dialog =
+        CreateWindowExW(0, learnedWordsClassName, wide(text("learned_title")).c_str(), dialogStyle,
+                        centred(area.left, area.right, design.width), centred(area.top, area.bottom, design.height),
+                        design.width, design.height, nullptr, nullptr, module, nullptr);
     if (dialog == nullptr) return;
     const LearnedWordsLayout layout = learnedWordsLayoutFor(windowDpi(dialog));
     if (layout.dpi != designDpi)
-        SetWindowPos(dialog, nullptr, 0, 0, layout.width, layout.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(dialog, nullptr, centred(area.left, area.right, layout.width),
+                     centred(area.top, area.bottom, layout.height), layout.width, layout.height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     createControls(module);
     placeControls(layout.dpi);
     fillList({});

@@ -830,7 +830,9 @@ def open_learned_words(s: Session):
     x, y = tray_icon(s).centre
     s.xdotool("mousemove", str(x), str(y), "click", "3")
     wait_until(lambda: any(w.cls == "#32768" for w in s.probe()), 10, "the icon's menu", interval=0.2)
-    # From the bottom of the menu: Close the program, a separator, Learned words.
+    # The menu reads the keys of its window, which X does not give the focus
+    # by itself. From the bottom: Close the program, a separator, Learned words.
+    s.xdotool("windowfocus", s.find_windows("^Klavorant 2 .*Brennwick$")[0])
     s.key("Up", "Up", "Return")
     return s.window(LEARNED_CLASS)
 
@@ -891,8 +893,6 @@ def learned_words_dialog(s: Session):
     w = open_learned_words(s)
     s.click(*w.child(LEARNED_EDIT).centre)
     s.type("Ntcn")
-    wait_until(lambda: s.window(LEARNED_CLASS).child(LEARNED_EDIT).text == "Ntcn", 5, "the word in the field",
-               interval=0.2)
     s.click(*w.child(LEARNED_ADD).centre)
     wait_exceptions_file(s, b"zebra\nabc\r\nNtcn\r\n")
     wait_learned_list(s, ["abc", "ntcn", "zebra"])
