@@ -822,6 +822,7 @@ def unwritable_directory(s: Session):
 # ---------------------------------------------------------------- learned words and Caps Lock
 
 LEARNED_CLASS = "Klavorant2Learned"
+EN_FORGET_FAILED = "Could not change isklyucheniya.txt. The word is forgotten until the program is closed."
 LEARNED_NOTE, LEARNED_LIST, LEARNED_FORGET, LEARNED_EDIT, LEARNED_ADD, LEARNED_STATUS, LEARNED_CLOSE = range(130, 137)
 
 
@@ -899,6 +900,31 @@ def learned_words_dialog(s: Session):
     s.focus_target()
     s.type("ntcn ")
     s.text_stays("ghbdtn привет ntcn ")
+
+    # Several words forgotten at once: selected with a click and Ctrl+click.
+    open_learned_words(s)
+    items = {i.text: i for i in learned_list(s)}
+    s.click(*items["abc"].centre)
+    x, y = items["zebra"].centre
+    s.xdotool("mousemove", str(x), str(y), "keydown", "ctrl", "click", "1", "keyup", "ctrl")
+    wait_until(lambda: [i.text for i in learned_list(s) if i.selected] == ["abc", "zebra"], 5,
+               "abc and zebra selected", interval=0.2)
+    s.click(*s.window(LEARNED_CLASS).child(LEARNED_FORGET).centre)
+    wait_exceptions_file(s, b"Ntcn\r\n")
+    wait_learned_list(s, ["ntcn"])
+
+    # A file that cannot be replaced: the dialog says so, and the word is
+    # forgotten all the same until the program closes.
+    (s.program_dir / "isklyucheniya.txt.new").mkdir()
+    s.click(*learned_list(s)[0].centre)
+    s.click(*s.window(LEARNED_CLASS).child(LEARNED_FORGET).centre)
+    wait_learned_list(s, [])
+    wait_until(lambda: s.window(LEARNED_CLASS).child(LEARNED_STATUS).text == EN_FORGET_FAILED, 5,
+               "the dialog to say the file could not be changed", interval=0.2)
+    check(exceptions_file(s) == b"Ntcn\r\n", f"isklyucheniya.txt changed to {exceptions_file(s)!r}")
+    s.focus_target()
+    s.type("ntcn ")
+    s.wait_text("ghbdtn привет ntcn тест ")
 
 
 @scenario("learned_words_dialog_scales_with_dpi", screen=(1600, 1200))
