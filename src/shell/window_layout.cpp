@@ -45,16 +45,18 @@ namespace {
 
 // The learned-words dialog at 96 DPI: one column as wide as the list, the
 // field and Add side by side.
-constexpr int learnedWidth = 360, learnedHeight = 470;
-constexpr int learnedX = 16, learnedColumn = 312, addWidth = 94, fieldGap = 8;
+constexpr int learnedWidth = 400, learnedHeight = 500;
+constexpr int learnedX = 16, learnedColumn = 352, addWidth = 100, fieldGap = 8;
+// The note and the line for failures hold three lines of the longest
+// languages' texts.
 constexpr ControlPlace learnedDesign[] = {
-    {idLearnedNote, learnedX, 12, learnedColumn, 40},
-    {idLearnedList, learnedX, 58, learnedColumn, 200},
-    {idLearnedForget, learnedX, 264, learnedColumn, 30},
-    {idLearnedEdit, learnedX, 306, learnedColumn - addWidth - fieldGap, 26},
-    {idLearnedAdd, learnedX + learnedColumn - addWidth, 304, addWidth, 30},
-    {idLearnedStatus, learnedX, 342, learnedColumn, 40},
-    {idLearnedClose, learnedX, 388, learnedColumn, 30},
+    {idLearnedNote, learnedX, 12, learnedColumn, 58},
+    {idLearnedList, learnedX, 76, learnedColumn, 190},
+    {idLearnedForget, learnedX, 274, learnedColumn, 30},
+    {idLearnedEdit, learnedX, 316, learnedColumn - addWidth - fieldGap, 26},
+    {idLearnedAdd, learnedX + learnedColumn - addWidth, 314, addWidth, 30},
+    {idLearnedStatus, learnedX, 352, learnedColumn, 64},
+    {idLearnedClose, learnedX, 424, learnedColumn, 30},
 };
 
 }  // namespace

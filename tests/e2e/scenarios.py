@@ -940,10 +940,10 @@ def learned_words_dialog_scales_with_dpi(s: Session):
         wait_learned_list(s, ["abc", "ghbdtn", "zebra", "ежевика", "ёжик"])
         w = s.window(LEARNED_CLASS)
         l, t, r, b = w.rect
-        want = (scaled(360, dpi), scaled(470, dpi))
+        want = (scaled(400, dpi), scaled(500, dpi))
         check((r - l, b - t) == want, f"{dpi} DPI: dialog size {(r - l, b - t)}, expected {want}")
-        x, column = scaled(16, dpi), scaled(312, dpi)
-        for ctrl_id, y, height in ((LEARNED_LIST, 58, 200), (LEARNED_FORGET, 264, 30), (LEARNED_CLOSE, 388, 30)):
+        x, column = scaled(16, dpi), scaled(352, dpi)
+        for ctrl_id, y, height in ((LEARNED_LIST, 76, 190), (LEARNED_FORGET, 274, 30), (LEARNED_CLOSE, 424, 30)):
             want_client = (x, scaled(y, dpi), x + column, scaled(y, dpi) + scaled(height, dpi))
             got = w.child(ctrl_id).client
             check(got == want_client, f"{dpi} DPI: control {ctrl_id} at {got}, expected {want_client}")

@@ -83,12 +83,12 @@ TEST(WindowLayout, KeepsTheControlsApartAndEvenAtEveryCommonScale) {
 
 TEST(LearnedWordsLayout, IsItsDesignScaledWithNothingOverlappingAndRoomForTheFrame) {
     const LearnedWordsLayout design = learnedWordsLayoutFor(96);
-    EXPECT_EQ(std::tie(design.width, design.height, design.fontHeight), std::make_tuple(360, 470, -16));
+    EXPECT_EQ(std::tie(design.width, design.height, design.fontHeight), std::make_tuple(400, 500, -16));
     for (unsigned dpi : {0u, 96u, 120u, 144u, 192u, 288u}) {
         const LearnedWordsLayout layout = learnedWordsLayoutFor(dpi);
         const unsigned effective = dpi == 0 ? 96 : dpi;
-        EXPECT_EQ(layout.width, scaleForDpi(360, effective)) << dpi;
-        EXPECT_EQ(layout.height, scaleForDpi(470, effective)) << dpi;
+        EXPECT_EQ(layout.width, scaleForDpi(400, effective)) << dpi;
+        EXPECT_EQ(layout.height, scaleForDpi(500, effective)) << dpi;
         for (std::size_t i = 0; i < layout.controls.size(); ++i) {
             const ControlPlace& c = layout.controls[i];
             const ControlPlace& d = design.controls[i];
