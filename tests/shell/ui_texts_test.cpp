@@ -35,8 +35,11 @@ TEST_F(InterfaceTexts, HoldSixLanguagesWithTheSameKeys) {
         EXPECT_EQ(table.size(), 25u) << lang;
         for (const char* key : {"help", "auto_on", "auto_off", "spell_on", "spell_off", "start_on", "start_off",
                                 "lang_btn", "err_auto", "already", "err_hook", "tray_on", "tray_off", "menu_auto",
-                                "menu_spell", "menu_start", "menu_window", "menu_quit", "menu_learned", "learned_title",
-                                "learned_note", "learned_add", "learned_forget", "learned_close", "learned_err"})
+                                "menu_spell", "menu_start", "menu_window", "menu_quit"})
+            EXPECT_TRUE(table.contains(key)) << lang << " " << key;
+        // The learned-words dialog and its menu item.
+        for (const char* key : {"menu_learned", "learned_title", "learned_note", "learned_add", "learned_forget",
+                                "learned_close", "learned_err"})
             EXPECT_TRUE(table.contains(key)) << lang << " " << key;
     }
 }
