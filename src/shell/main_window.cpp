@@ -33,6 +33,39 @@ HWND createControl(HWND parent, HINSTANCE module, const wchar_t* cls, const std:
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(place.id)), module, nullptr);
 }
 
+// GetDpiForWindow exists from Windows 10 1607 on; imported by name the
+// executable would not even start on Windows 7, so it is looked up.
+using DpiForWindowFn = UINT(WINAPI*)(HWND);
+DpiForWindowFn dpiForWindowFunction() {
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    FARPROC found = user32 != nullptr ? GetProcAddress(user32, "GetDpiForWindow") : nullptr;
+    return reinterpret_cast<DpiForWindowFn>(reinterpret_cast<void*>(found));
+}
+
+}  // namespace
+
+unsigned windowDpi(HWND window) {
+    static const DpiForWindowFn dpiForWindow = dpiForWindowFunction();
+    if (dpiForWindow != nullptr) {
+        if (const UINT dpi = dpiForWindow(window); dpi != 0) return dpi;
+    }
+    // Before Windows 10 a window's DC tells the DPI the program sees: the
+    // system's, or the monitor's for a per-monitor aware program on 8.1.
+    int dpi = 0;
+    if (HDC dc = GetDC(window)) {
+        dpi = GetDeviceCaps(dc, LOGPIXELSX);
+        ReleaseDC(window, dc);
+    }
+    return dpi > 0 ? static_cast<unsigned>(dpi) : designDpi;
+}
+
+HFONT createUiFont(int height) {
+    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0,
+                       L"Segoe UI");
+}
+
+namespace {
+
 // After a move to a monitor of another DPI: the suggested rectangle keeps the
 // window where the user put it; the controls and the font follow.
 void applyDpi(HWND window, unsigned dpi, const RECT& suggested) {
@@ -119,39 +152,6 @@ void onCommand(int id) {
 }
 
 }  // namespace
-
-namespace {
-
-// GetDpiForWindow exists from Windows 10 1607 on; imported by name the
-// executable would not even start on Windows 7, so it is looked up.
-using DpiForWindowFn = UINT(WINAPI*)(HWND);
-DpiForWindowFn dpiForWindowFunction() {
-    HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    FARPROC found = user32 != nullptr ? GetProcAddress(user32, "GetDpiForWindow") : nullptr;
-    return reinterpret_cast<DpiForWindowFn>(reinterpret_cast<void*>(found));
-}
-
-}  // namespace
-
-unsigned windowDpi(HWND window) {
-    static const DpiForWindowFn dpiForWindow = dpiForWindowFunction();
-    if (dpiForWindow != nullptr) {
-        if (const UINT dpi = dpiForWindow(window); dpi != 0) return dpi;
-    }
-    // Before Windows 10 a window's DC tells the DPI the program sees: the
-    // system's, or the monitor's for a per-monitor aware program on 8.1.
-    int dpi = 0;
-    if (HDC dc = GetDC(window)) {
-        dpi = GetDeviceCaps(dc, LOGPIXELSX);
-        ReleaseDC(window, dc);
-    }
-    return dpi > 0 ? static_cast<unsigned>(dpi) : designDpi;
-}
-
-HFONT createUiFont(int height) {
-    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0,
-                       L"Segoe UI");
-}
 
 std::wstring wide(std::string_view text) {
     // A Windows call reads a text only up to its first NUL, so only that part
