@@ -1,8 +1,24 @@
 #include "lang/word_boundary.h"
 
+#include <vector>
+
 #include "lang/typo_correction.h"
+#include "lang/unicode.h"
 
 namespace klv {
+
+bool capsLockAccident(std::string_view word) {
+    std::size_t letters = 0;
+    for (std::size_t pos = 0; pos < word.size();) {
+        const char32_t cp = decodeUtf8(word, pos);
+        if (!isLetter(cp)) continue;
+        // A letter without case (none in the three layouts) cannot tell.
+        if (toLower(cp) == toUpper(cp)) return false;
+        if (isUpperLetter(cp) != (letters > 0)) return false;
+        ++letters;
+    }
+    return letters >= 2;
+}
 
 std::optional<WordFix> decideWordFix(std::span<const Key> keys, const WordContext& context) {
     const WordSet noExceptions;
@@ -13,6 +29,17 @@ std::optional<WordFix> decideWordFix(std::span<const Key> keys, const WordContex
     const Layout& other = *context.other;
     WordFix fix;
     fix.orig = Text(current, keys);
+    // Each key's level flipped mends an accident of Caps Lock in either
+    // layout: the keys of gHBDTN are the keys of Привет with Caps Lock off.
+    // A learned word stays as typed, the case included.
+    std::vector<Key> mended;
+    if (context.capsLock && (capsLockAccident(fix.orig) || capsLockAccident(Text(other, keys)))) {
+        if (exceptions.contains(lowerCase(fix.orig))) return std::nullopt;
+        mended.assign(keys.begin(), keys.end());
+        for (Key& key : mended) key.Upper = !key.Upper;
+        keys = mended;
+        fix.capsLockOff = true;
+    }
     const bool doSwitch = context.autoEnabled && ShouldSwitch(keys, current, other, exceptions);
     const Layout& target = doSwitch ? other : current;
     if (doSwitch) fix.switchTo = &target == context.en ? SwitchTarget::toEnglish : SwitchTarget::toSecond;

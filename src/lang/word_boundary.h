@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "lang/keyboard_layout.h"
 #include "lang/switch_decision.h"
@@ -32,6 +33,9 @@ struct WordFix {
     std::string fixed;  // the text to type in its place
     SwitchTarget switchTo = SwitchTarget::none;
     SwitchTarget undoTo = SwitchTarget::none;  // the switch that reverses this one
+    // The word was typed with Caps Lock on by accident: its case is inverted
+    // in fixed, and Caps Lock is to be turned off with the fix.
+    bool capsLockOff = false;
 };
 
 struct WordContext {
@@ -41,7 +45,12 @@ struct WordContext {
     bool autoEnabled = true;
     bool spellEnabled = true;
     const WordSet* exceptions = nullptr;
+    bool capsLock = false;  // Caps Lock is on as the word ends
 };
+
+// hELLO or gHBDTN: two letters or more, the first in lower case and every
+// other one in upper case, what Shift gives for a capital with Caps Lock on.
+bool capsLockAccident(std::string_view word);
 
 // nullopt when the word stays as typed.
 std::optional<WordFix> decideWordFix(std::span<const Key> keys, const WordContext& context);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace klv {
 
@@ -15,5 +16,10 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// Creates or truncates the file and writes the whole text. True only when
+// every byte reached the file and it closed cleanly; otherwise the file is
+// removed, since a part of the text is no use to anyone.
+bool writeWhole(const std::string& path, std::string_view text);
 
 }  // namespace klv

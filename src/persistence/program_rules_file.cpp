@@ -12,13 +12,6 @@ namespace {
 // Far beyond any list of programs a person keeps: a larger file is not read.
 constexpr long rulesFileLimit = 1 << 20;
 
-bool writeWhole(const std::string& path, std::string_view text) {
-    FileHandle file(openFile(path, "wb"));
-    if (!file) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-    return std::fclose(file.release()) == 0 && written;
-}
-
 bool replaceWith(const std::string& path, std::string_view text) {
     const std::string fresh = path + ".new";
     // A new file left behind by a failed replace is written over next time.

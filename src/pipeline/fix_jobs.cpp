@@ -10,6 +10,7 @@
 #include "persistence/settings.h"
 #include "pipeline/held_keys.h"
 #include "pipeline/key_capture.h"
+#include "pipeline/learned_words.h"
 #include "pipeline/left_alone.h"
 #include "pipeline/selection_conversion.h"
 
@@ -78,6 +79,10 @@ void manualFix(Pipeline& p) {
             undo.keys = t.lastJob->origKeys;
             undo.origKeys = t.lastJob->keys;
         }
+        // Caps Lock comes back on, unless the user has turned it on again
+        // meanwhile. Read here, in the hook: the main loop's own view of the
+        // keyboard need not follow keys typed into other programs.
+        undo.mendsCapsLock = t.lastJob->mendsCapsLock && !os::keyToggled(os::vkCapital);
         if (queueJob(p, std::move(undo))) t.lastJob.reset();
         return;
     }
@@ -137,9 +142,13 @@ void doJob(Pipeline& p, job j) {
         // of the user lands inside it.
         std::vector<os::input> records;
         appendKeyTaps(records, os::vkBack, static_cast<long>(erase));
+        // Caps Lock changes neither the Unicode characters typed here nor the
+        // boundary keys, so where it is pressed among them does not matter.
+        if (j.mendsCapsLock) appendKeyTaps(records, os::vkCapital, 1);
         if (j.asKeys) {
-            // With Caps Lock on, Shift makes a small letter.
-            if (os::keyToggled(os::vkCapital))
+            // Key presses do follow Caps Lock: with it on while they are
+            // typed, Shift makes a small letter.
+            if (os::keyToggled(os::vkCapital) != j.mendsCapsLock)
                 for (Key& key : j.keys)
                     if (capsLockKey(key.VK)) key.Upper = !key.Upper;
             appendKeyPresses(records, j.keys);
@@ -164,12 +173,7 @@ void doJob(Pipeline& p, job j) {
                 p.typing.lastJob = j;
             p.typing.keysSinceFix = 0;
         } else if (j.kind == jobUndo) {
-            {
-                std::lock_guard<std::mutex> lock(p.stateMu);
-                p.settings.exceptions.insert(lowerCase(j.fixed));
-            }
-            // The file keeps the word as the user typed it.
-            saveException(p.settings, j.fixed);
+            learnWord(p, j.fixed);
         }
     } else if (j.kind == jobSelection) {
         convertSelection(p, window, j.from, j.to);

@@ -75,12 +75,13 @@ bool onWordBoundary(Pipeline& p, std::uint16_t vk, os::Handle hkl) {
     // The rule in front: "manual" fixes nothing here, "nospell" no misspelling.
     const std::optional<ProgramMode> rule = p.front.rule;
     const bool fixHere = rule != ProgramMode::manual;
-    const WordContext context{pair.current,
-                              pair.other,
-                              &p.enLayout,
-                              s.autoEnabled && fixHere,
-                              s.spellEnabled && fixHere && rule != ProgramMode::nospell,
-                              &s.exceptions};
+    WordContext context{pair.current,
+                        pair.other,
+                        &p.enLayout,
+                        s.autoEnabled && fixHere,
+                        s.spellEnabled && fixHere && rule != ProgramMode::nospell,
+                        &s.exceptions};
+    context.capsLock = os::keyToggled(os::vkCapital);
     if (std::optional<WordFix> fix = decideWordFix(t.wordKeys, context)) {
         job j;
         j.kind = jobAuto;
@@ -89,6 +90,7 @@ bool onWordBoundary(Pipeline& p, std::uint16_t vk, os::Handle hkl) {
         j.switchTo = fix->switchTo;
         j.undoTo = fix->undoTo;
         j.boundary = vk;
+        j.mendsCapsLock = fix->capsLockOff;
         // A fix that cannot be typed again as keys is not made in a console:
         // the word stays as typed rather than be erased.
         if (!p.front.facts.program.console || typeAsKeys(p, j, t.wordKeys, *pair.current)) {

@@ -48,6 +48,9 @@ struct job {
     bool asKeys = false;
     std::vector<Key> keys{};
     std::vector<Key> origKeys{};  // what an undo types back
+    // The word was typed with Caps Lock on by accident: the fix turns Caps
+    // Lock off, and its undo turns it on again (pressed once, with the text).
+    bool mendsCapsLock = false;
 };
 
 // Bounded first-in first-out queue; put never waits (false when full).

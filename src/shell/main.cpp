@@ -12,6 +12,7 @@
 #include "pipeline/hook_procedures.h"
 #include "pipeline/left_alone.h"
 #include "pipeline/second_language.h"
+#include "shell/learned_words_window.h"
 #include "shell/program_messages.h"
 #include "shell/tray_icon.h"
 #include "shell/ui_texts.h"
@@ -37,6 +38,9 @@ void messageLoop() {
     for (;;) {
         const int r = static_cast<int>(GetMessageW(&msg, nullptr, 0, 0));
         if (r <= 0) return;
+        // Tab, Enter and Escape move and act in the learned-words dialog as
+        // in any dialog.
+        if (HWND learned = klv::learnedWordsWindow(); learned != nullptr && IsDialogMessageW(learned, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

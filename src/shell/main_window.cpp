@@ -44,6 +44,8 @@ DpiForWindowFn dpiForWindowFunction() {
     return reinterpret_cast<DpiForWindowFn>(reinterpret_cast<void*>(found));
 }
 
+}  // namespace
+
 unsigned windowDpi(HWND window) {
     static const DpiForWindowFn dpiForWindow = dpiForWindowFunction();
     if (dpiForWindow != nullptr) {
@@ -63,6 +65,8 @@ HFONT createUiFont(int height) {
     return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0,
                        L"Segoe UI");
 }
+
+namespace {
 
 // After a move to a monitor of another DPI: the suggested rectangle keeps the
 // window where the user put it; the controls and the font follow.

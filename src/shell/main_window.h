@@ -41,6 +41,12 @@ std::string secondLangLabel();
 // shows it on the button; the window's button and the icon's menu both end here.
 void chooseSecondLanguage(std::string_view layoutLang);
 
+// The DPI the window is shown at: its monitor's for a per-monitor aware
+// program; the design DPI when it cannot be told.
+unsigned windowDpi(HWND window);
+// The interface font at a height as CreateFontW takes it; null when it fails.
+HFONT createUiFont(int height);
+
 // UTF-16 copy of a UTF-8 text for a Windows call, made by u16.
 std::wstring wide(std::string_view text);
 

@@ -7,6 +7,7 @@
 
 #include "pipeline/hook_procedures.h"
 #include "pipeline/left_alone.h"
+#include "shell/learned_words_window.h"
 #include "shell/main_window.h"
 #include "shell/tray_menu.h"
 
@@ -99,6 +100,9 @@ void runCommand(HWND window, const TrayCommand& command) {
             break;
         case TrayAction::showWindow:
             showWindowAgain(window);
+            break;
+        case TrayAction::showLearnedWords:
+            showLearnedWords();
             break;
         case TrayAction::quit:
             // What the quit hotkeys come to in the message loop.

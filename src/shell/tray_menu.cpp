@@ -81,6 +81,7 @@ std::vector<TrayMenuItem> trayMenu(const Settings& settings, const std::optional
                                 {idTraySecondUk, T(lang, "menu_second_uk"), settings.layoutLang == "uk", false, true},
                                 {0, {}, false, false},
                                 {idTrayWindow, T(lang, "menu_window"), false, true},
+                                {idTrayLearned, T(lang, "menu_learned"), false, false},
                                 {0, {}, false, false},
                                 {idTrayQuit, withHotkey(T(lang, "menu_quit"), "Ctrl+Alt+Q"), false, false},
                             });
@@ -102,6 +103,8 @@ TrayCommand trayCommand(unsigned menuId) {
             return {TrayAction::chooseSecondLanguage, 0, ProgramMode::all, menuId == idTraySecondUk ? "uk" : "ru"};
         case idTrayRulesFile:
             return {TrayAction::openRules, 0};
+        case idTrayLearned:
+            return {TrayAction::showLearnedWords, 0};
         default:
             for (const auto& [id, mode] : ruleItems)
                 if (id == menuId) return {TrayAction::setRule, 0, mode};

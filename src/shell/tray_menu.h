@@ -24,6 +24,8 @@ inline constexpr unsigned idTrayRuleAll = 120, idTrayRuleNospell = 121, idTrayRu
                           idTrayRulesFile = 124;
 // The pair of radio items that choose the second language.
 inline constexpr unsigned idTraySecondRu = 130, idTraySecondUk = 131;
+// The learned-words dialog.
+inline constexpr unsigned idTrayLearned = 140;
 // Room for a tooltip: NOTIFYICONDATAW's szTip holds 128 units with the NUL.
 inline constexpr std::size_t tooltipLimit = 127;
 
@@ -54,7 +56,16 @@ struct MenuProgram {
 // autostart entry). Without a program, only the rules file's item.
 std::vector<TrayMenuItem> trayMenu(const Settings& settings, const std::optional<MenuProgram>& program = std::nullopt);
 
-enum class TrayAction { none, pressButton, showWindow, quit, chooseSecondLanguage, setRule, openRules };
+enum class TrayAction {
+    none,
+    pressButton,
+    showWindow,
+    quit,
+    chooseSecondLanguage,
+    setRule,
+    openRules,
+    showLearnedWords
+};
 struct TrayCommand {
     TrayAction action = TrayAction::none;
     int buttonId = 0;                     // for pressButton: the button whose press the command is

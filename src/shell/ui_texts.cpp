@@ -52,6 +52,14 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_rule_manual", "Только по двойному Shift в %s"},
          {"menu_rule_off", "Ничего не делать в %s"},
          {"menu_rules_file", "Правила программ…"},
+         // The learned-words dialog.
+         {"menu_learned", "Запомненные слова…"},
+         {"learned_title", "Klavorant 2 — запомненные слова"},
+         {"learned_note", "Эти слова программа не трогает. Забудь слово, чтобы оно снова исправлялось."},
+         {"learned_add", "Добавить"},
+         {"learned_forget", "Забыть"},
+         {"learned_close", "Закрыть"},
+         {"learned_err", "Не получилось изменить isklyucheniya.txt. Слово забыто, пока программа не закроется."},
      }},
     {"en",  // English
      {
@@ -93,6 +101,14 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_rule_manual", "Only by double Shift in %s"},
          {"menu_rule_off", "Nothing at all in %s"},
          {"menu_rules_file", "Program rules…"},
+         // The learned-words dialog.
+         {"menu_learned", "Learned words…"},
+         {"learned_title", "Klavorant 2 — learned words"},
+         {"learned_note", "The program leaves these words alone. Forget a word to have it fixed again."},
+         {"learned_add", "Add"},
+         {"learned_forget", "Forget"},
+         {"learned_close", "Close"},
+         {"learned_err", "Could not change isklyucheniya.txt. The word is forgotten until the program is closed."},
      }},
     {"lt",  // Lithuanian
      {
@@ -134,6 +150,14 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_rule_manual", "Tik dvigubu Shift: %s"},
          {"menu_rule_off", "Nieko nedaryti: %s"},
          {"menu_rules_file", "Programų taisyklės…"},
+         // The learned-words dialog.
+         {"menu_learned", "Išmokti žodžiai…"},
+         {"learned_title", "Klavorant 2 — išmokti žodžiai"},
+         {"learned_note", "Šių žodžių programa neliečia. Pamirškite žodį, kad jis vėl būtų taisomas."},
+         {"learned_add", "Pridėti"},
+         {"learned_forget", "Pamiršti"},
+         {"learned_close", "Uždaryti"},
+         {"learned_err", "Nepavyko pakeisti isklyucheniya.txt. Žodis pamirštas, kol programa bus uždaryta."},
      }},
     {"uk",  // Ukrainian
      {
@@ -175,6 +199,14 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_rule_manual", "Лише за подвійним Shift у %s"},
          {"menu_rule_off", "Нічого не робити в %s"},
          {"menu_rules_file", "Правила програм…"},
+         // The learned-words dialog.
+         {"menu_learned", "Вивчені слова…"},
+         {"learned_title", "Klavorant 2 — вивчені слова"},
+         {"learned_note", "Цих слів програма не чіпає. Забудь слово, щоб воно знову виправлялося."},
+         {"learned_add", "Додати"},
+         {"learned_forget", "Забути"},
+         {"learned_close", "Закрити"},
+         {"learned_err", "Не вдалося змінити isklyucheniya.txt. Слово забуте, доки програма не закриється."},
      }},
     {"pl",  // Polish
      {
@@ -216,6 +248,14 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_rule_manual", "Tylko podwójnym Shift w %s"},
          {"menu_rule_off", "Nic nie rób w %s"},
          {"menu_rules_file", "Reguły programów…"},
+         // The learned-words dialog.
+         {"menu_learned", "Zapamiętane słowa…"},
+         {"learned_title", "Klavorant 2 — zapamiętane słowa"},
+         {"learned_note", "Program nie zmienia tych słów. Zapomnij słowo, aby znów było poprawiane."},
+         {"learned_add", "Dodaj"},
+         {"learned_forget", "Zapomnij"},
+         {"learned_close", "Zamknij"},
+         {"learned_err", "Nie udało się zmienić pliku isklyucheniya.txt. Słowo jest zapomniane do zamknięcia programu."},
      }},
     {"de",  // German
      {
@@ -257,6 +297,14 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_rule_manual", "Nur per doppeltem Shift in %s"},
          {"menu_rule_off", "Gar nichts in %s"},
          {"menu_rules_file", "Programmregeln…"},
+         // The learned-words dialog.
+         {"menu_learned", "Gelernte Wörter…"},
+         {"learned_title", "Klavorant 2 — gelernte Wörter"},
+         {"learned_note", "Diese Wörter lässt das Programm in Ruhe. Vergessen Sie ein Wort, damit es wieder korrigiert wird."},
+         {"learned_add", "Hinzufügen"},
+         {"learned_forget", "Vergessen"},
+         {"learned_close", "Schließen"},
+         {"learned_err", "isklyucheniya.txt konnte nicht geändert werden. Das Wort bleibt vergessen, bis das Programm geschlossen wird."},
      }},
 };
 

@@ -41,4 +41,39 @@ WindowLayout windowLayoutFor(unsigned dpi) {
     return layout;
 }
 
+namespace {
+
+// The learned-words dialog at 96 DPI: one column as wide as the list, the
+// field and Add side by side.
+constexpr int learnedWidth = 400, learnedHeight = 500;
+constexpr int learnedX = 16, learnedColumn = 352, addWidth = 100, fieldGap = 8;
+// The note and the line for failures hold three lines of the longest
+// languages' texts.
+constexpr ControlPlace learnedDesign[] = {
+    {idLearnedNote, learnedX, 12, learnedColumn, 58},
+    {idLearnedList, learnedX, 76, learnedColumn, 190},
+    {idLearnedForget, learnedX, 274, learnedColumn, 30},
+    {idLearnedEdit, learnedX, 316, learnedColumn - addWidth - fieldGap, 26},
+    {idLearnedAdd, learnedX + learnedColumn - addWidth, 314, addWidth, 30},
+    {idLearnedStatus, learnedX, 352, learnedColumn, 64},
+    {idLearnedClose, learnedX, 424, learnedColumn, 30},
+};
+
+}  // namespace
+
+LearnedWordsLayout learnedWordsLayoutFor(unsigned dpi) {
+    if (dpi == 0) dpi = designDpi;
+    LearnedWordsLayout layout;
+    layout.dpi = dpi;
+    layout.width = scaleForDpi(learnedWidth, dpi);
+    layout.height = scaleForDpi(learnedHeight, dpi);
+    layout.fontHeight = scaleForDpi(fontHeight, dpi);
+    for (std::size_t i = 0; i < layout.controls.size(); ++i) {
+        const ControlPlace& d = learnedDesign[i];
+        layout.controls[i] = {d.id, scaleForDpi(d.x, dpi), scaleForDpi(d.y, dpi), scaleForDpi(d.width, dpi),
+                              scaleForDpi(d.height, dpi)};
+    }
+    return layout;
+}
+
 }  // namespace klv

@@ -27,4 +27,17 @@ struct WindowLayout {
 int scaleForDpi(int pixels, unsigned dpi);
 WindowLayout windowLayoutFor(unsigned dpi);
 
+// The learned-words dialog: a note, the list, Forget, the field and Add for a
+// new word, a line for what went wrong, Close; top to bottom in that order.
+inline constexpr int idLearnedNote = 130, idLearnedList = 131, idLearnedForget = 132, idLearnedEdit = 133,
+                     idLearnedAdd = 134, idLearnedStatus = 135, idLearnedClose = 136;
+
+struct LearnedWordsLayout {
+    unsigned dpi = designDpi;
+    int width = 0, height = 0;  // outer size of the dialog
+    int fontHeight = 0;
+    std::array<ControlPlace, 7> controls;  // in the order of the ids above
+};
+LearnedWordsLayout learnedWordsLayoutFor(unsigned dpi);
+
 }  // namespace klv

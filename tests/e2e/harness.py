@@ -190,12 +190,25 @@ def clone_prefix(base: Path, dest: Path):
 
 
 @dataclass
+class ListItem:
+    text: str
+    selected: bool
+    screen: tuple
+
+    @property
+    def centre(self):
+        l, t, r, b = self.screen
+        return (l + r) // 2, (t + b) // 2
+
+
+@dataclass
 class Control:
     id: int
     cls: str
     text: str
     screen: tuple
     client: tuple
+    items: list = field(default_factory=list)  # a list box's items, in order
 
     @property
     def centre(self):
@@ -238,6 +251,7 @@ def rect(text: str) -> tuple:
 def parse_probe(text: str) -> list[TopWindow]:
     tops: dict[str, TopWindow] = {}
     order = []
+    last_control = None
     for line in text.splitlines():
         parts = line.split("\t")
         if parts[0] == "top" and len(parts) == 5:
@@ -245,8 +259,11 @@ def parse_probe(text: str) -> list[TopWindow]:
             tops[w.hwnd] = w
             order.append(w)
         elif parts[0] == "child" and len(parts) == 7 and parts[1] in tops:
-            tops[parts[1]].children.append(
-                Control(int(parts[2]), unescape(parts[3]), unescape(parts[4]), rect(parts[5]), rect(parts[6])))
+            last_control = Control(int(parts[2]), unescape(parts[3]), unescape(parts[4]), rect(parts[5]),
+                                   rect(parts[6]))
+            tops[parts[1]].children.append(last_control)
+        elif parts[0] == "item" and len(parts) == 5 and last_control is not None:
+            last_control.items.append(ListItem(unescape(parts[3]), parts[2] == "1", rect(parts[4])))
     return order
 
 
@@ -385,6 +402,13 @@ class Session:
             return int(self.log.with_name(self.log.name + ".clicks").read_text())
         except (FileNotFoundError, ValueError):
             return 0
+
+    def caps_lock(self) -> bool | None:
+        """Caps Lock as the editor saw it at its latest character; None before its first."""
+        try:
+            return {"1": True, "0": False}.get(self.log.with_name(self.log.name + ".capslock").read_text())
+        except FileNotFoundError:
+            return None
 
     def requested_languages(self) -> list[int]:
         """Primary language of each layout request, in arrival order.

@@ -855,9 +855,10 @@ def tray_menu_choose(s: Session, from_bottom: int, keep: str | None = None):
     s.xdotool("mousemove", str((menu.rect[0] + menu.rect[2]) // 2), str((top + bottom) // 2), "click", "1")
 
 
-# The radio items of the menu, counted from its last item: Ukrainian, then
-# Russian above it, then the window, then quit at the bottom.
-MENU_SECOND_UK, MENU_SECOND_RU = 2, 3
+# The radio items of the menu, counted from its last item: quit at the
+# bottom, the learned words and the window above it, then Ukrainian, then
+# Russian.
+MENU_SECOND_UK, MENU_SECOND_RU = 3, 4
 
 
 @scenario("second_language_chosen_and_switched")
@@ -1084,8 +1085,8 @@ def menu_choose(s: Session, item: int, separators_before: int):
     menu = wait_until(lambda: next((w for w in s.probe() if w.cls == "#32768"), None), 10, "the icon's menu",
                       interval=0.2)
     l, t, r, b = menu.rect
-    # Ten items and three separators; a menu of another height is drawn otherwise.
-    check(b - t == 2 * MENU_FRAME + 10 * MENU_ITEM + 3 * MENU_SEPARATOR, f"the menu is {b - t} pixels high")
+    # Thirteen items and five separators; a menu of another height is drawn otherwise.
+    check(b - t == 2 * MENU_FRAME + 13 * MENU_ITEM + 5 * MENU_SEPARATOR, f"the menu is {b - t} pixels high")
     middle = t + MENU_FRAME + MENU_ITEM // 2 + item * MENU_ITEM + separators_before * MENU_SEPARATOR
     s.xdotool("mousemove", str((l + r) // 2), str(middle), "click", "1")
 
@@ -1099,7 +1100,8 @@ def rules_from_the_menu(s: Session):
     s.type("ghbdtn ")
     wait_notepad(s, "привет ", duration=0.3)
     # Items: the three switches, a separator, fix everything, layouts only,
-    # by double Shift only, not at all, the rules file, the window, quit.
+    # by double Shift only, not at all, the rules file, then the second
+    # languages, the window, the learned words and quit.
     menu_choose(s, 6, 1)
     wait_until(lambda: rules_file(s) != original, 10, "the menu to write the rules file")
     check(rules_file(s) == original + b"\r\noff notepad.exe\r\n", f"the rules file holds {rules_file(s)!r}")
@@ -1134,6 +1136,181 @@ def rules_leave_the_other_files_as_they_were(s: Session):
     keys = sorted(line.split(b"=")[0] for line in ini(s).split(b"\r\n") if line)
     check(keys == [b"auto", b"lang", b"spell", b"ui"], f"klavorant.ini holds {ini(s)!r}")
     check(rules_file(s).startswith(b"# Klavorant 2: rules per program."), "no default rules file written")
+
+
+# ---------------------------------------------------------------- learned words and Caps Lock
+
+LEARNED_CLASS = "Klavorant2Learned"
+EN_FORGET_FAILED = "Could not change isklyucheniya.txt. The word is forgotten until the program is closed."
+LEARNED_NOTE, LEARNED_LIST, LEARNED_FORGET, LEARNED_EDIT, LEARNED_ADD, LEARNED_STATUS, LEARNED_CLOSE = range(130, 137)
+
+
+def open_learned_words(s: Session):
+    """Opens the dialog as a user does: the icon's menu, then its item, or brings it to the front."""
+    x, y = tray_icon(s).centre
+    s.xdotool("mousemove", str(x), str(y), "click", "3")
+    wait_until(lambda: any(w.cls == "#32768" for w in s.probe()), 10, "the icon's menu", interval=0.2)
+    # The menu reads the keys of its window, which X does not give the focus
+    # by itself. From the bottom: Close the program, a separator, Learned words.
+    s.xdotool("windowfocus", s.find_windows("^Klavorant 2 .*Brennwick$")[0])
+    s.key("Up", "Up", "Return")
+    return s.window(LEARNED_CLASS)
+
+
+def learned_list(s: Session):
+    return s.window(LEARNED_CLASS).child(LEARNED_LIST).items
+
+
+def wait_learned_list(s: Session, words: list[str]):
+    try:
+        wait_until(lambda: [i.text for i in learned_list(s)] == words, 5, f"the learned words to read {words}",
+                   interval=0.2)
+    except Failure as e:
+        raise Failure(f"{e}; they read {[i.text for i in learned_list(s)]}") from None
+
+
+def exceptions_file(s: Session) -> bytes:
+    return s.program_file("isklyucheniya.txt") or b""
+
+
+def wait_exceptions_file(s: Session, content: bytes):
+    try:
+        wait_until(lambda: exceptions_file(s) == content, 5, f"isklyucheniya.txt to hold {content!r}")
+    except Failure as e:
+        raise Failure(f"{e}; it holds {exceptions_file(s)!r}") from None
+
+
+@scenario("learned_words_dialog")
+def learned_words_dialog(s: Session):
+    # Lines left by an older version or edited by hand: a forget keeps them
+    # byte for byte, the last one without its line end.
+    s.write_program_file("isklyucheniya.txt", b"zebra\nabc")
+    s.start_program()
+    s.start_target()
+    s.type("ghbdtn ")
+    s.wait_text("привет ")
+    s.double_shift()
+    s.wait_text("ghbdtn ")
+    wait_exceptions_file(s, b"zebra\nabc\r\nghbdtn\r\n")
+
+    # The word learned by the undo is listed with the others, in order.
+    open_learned_words(s)
+    wait_learned_list(s, ["abc", "ghbdtn", "zebra"])
+    s.click(*next(i for i in learned_list(s) if i.text == "ghbdtn").centre)
+    wait_until(lambda: [i.text for i in learned_list(s) if i.selected] == ["ghbdtn"], 5, "ghbdtn selected",
+               interval=0.2)
+    s.click(*s.window(LEARNED_CLASS).child(LEARNED_FORGET).centre)
+    wait_exceptions_file(s, b"zebra\nabc\r\n")
+    wait_learned_list(s, ["abc", "zebra"])
+    check(s.window(LEARNED_CLASS).child(LEARNED_STATUS).text == "", "the dialog reports a failure")
+
+    # Forgotten: fixed again at the next Space.
+    s.focus_target()
+    s.type("ghbdtn ")
+    s.wait_text("ghbdtn привет ")
+
+    # A word added in the dialog is left alone from then on.
+    w = open_learned_words(s)
+    s.click(*w.child(LEARNED_EDIT).centre)
+    s.type("Ntcn")
+    s.click(*w.child(LEARNED_ADD).centre)
+    wait_exceptions_file(s, b"zebra\nabc\r\nNtcn\r\n")
+    wait_learned_list(s, ["abc", "ntcn", "zebra"])
+    s.focus_target()
+    s.type("ntcn ")
+    s.text_stays("ghbdtn привет ntcn ")
+
+    # Several words forgotten at once: selected with a click and Ctrl+click.
+    open_learned_words(s)
+    items = {i.text: i for i in learned_list(s)}
+    s.click(*items["abc"].centre)
+    x, y = items["zebra"].centre
+    s.xdotool("mousemove", str(x), str(y), "keydown", "ctrl", "click", "1", "keyup", "ctrl")
+    wait_until(lambda: [i.text for i in learned_list(s) if i.selected] == ["abc", "zebra"], 5,
+               "abc and zebra selected", interval=0.2)
+    s.click(*s.window(LEARNED_CLASS).child(LEARNED_FORGET).centre)
+    wait_exceptions_file(s, b"Ntcn\r\n")
+    wait_learned_list(s, ["ntcn"])
+
+    # A file that cannot be replaced: the dialog says so, and the word is
+    # forgotten all the same until the program closes.
+    (s.program_dir / "isklyucheniya.txt.new").mkdir()
+    s.click(*learned_list(s)[0].centre)
+    s.click(*s.window(LEARNED_CLASS).child(LEARNED_FORGET).centre)
+    wait_learned_list(s, [])
+    wait_until(lambda: s.window(LEARNED_CLASS).child(LEARNED_STATUS).text == EN_FORGET_FAILED, 5,
+               "the dialog to say the file could not be changed", interval=0.2)
+    check(exceptions_file(s) == b"Ntcn\r\n", f"isklyucheniya.txt changed to {exceptions_file(s)!r}")
+    s.focus_target()
+    s.type("ntcn ")
+    s.wait_text("ghbdtn привет ntcn тест ")
+
+
+@scenario("learned_words_dialog_scales_with_dpi", screen=(1600, 1200))
+def learned_words_dialog_scales_with_dpi(s: Session):
+    s.write_program_file("isklyucheniya.txt", "ghbdtn\r\nZebra\r\nёжик\r\nabc\r\nежевика\r\n".encode())
+    measured = {}
+    for dpi in (96, 144):
+        if dpi != 96:
+            end_prefix(s.prefix)
+            set_dpi(s, dpi)
+        s.start_program()
+        w = open_learned_words(s)
+        wait_learned_list(s, ["abc", "ghbdtn", "zebra", "ежевика", "ёжик"])
+        w = s.window(LEARNED_CLASS)
+        l, t, r, b = w.rect
+        want = (scaled(400, dpi), scaled(500, dpi))
+        check((r - l, b - t) == want, f"{dpi} DPI: dialog size {(r - l, b - t)}, expected {want}")
+        x, column = scaled(16, dpi), scaled(352, dpi)
+        for ctrl_id, y, height in ((LEARNED_LIST, 76, 190), (LEARNED_FORGET, 274, 30), (LEARNED_CLOSE, 424, 30)):
+            want_client = (x, scaled(y, dpi), x + column, scaled(y, dpi) + scaled(height, dpi))
+            got = w.child(ctrl_id).client
+            check(got == want_client, f"{dpi} DPI: control {ctrl_id} at {got}, expected {want_client}")
+        shot = s.screenshot(f"learned-{dpi}")
+        kept = s.keep_picture(shot, w.rect, f"learned-words-{dpi}dpi.png")
+        print(f"{dpi} DPI: dialog {r - l} x {b - t}, screenshot {kept}")
+        hidden = [t.rect for t in s.probe() if t.cls == TRAY_CLASS]
+        measured[dpi] = {
+            "note": ink_box(s, shot, w.child(LEARNED_NOTE).screen, dark_text, hidden),
+            "Forget label": ink_box(s, shot, w.child(LEARNED_FORGET).screen, dark_text, hidden),
+        }
+    for what in measured[96]:
+        (w96, h96), (w144, h144) = measured[96][what], measured[144][what]
+        print(f"{what}: {w96} x {h96} at 96 DPI, {w144} x {h144} at 144 DPI")
+        for name, small, large in (("width", w96, w144), ("height", h96, h144)):
+            check(1.3 <= large / small <= 1.7, f"{what}: {name} grew {large / small:.2f} times, not about 1.5")
+
+
+@scenario("caps_lock_accident_mended")
+def caps_lock_accident_mended(s: Session):
+    # Under Wine the X server keeps a Caps Lock of its own and imposes it on
+    # Windows programs at the next key typed (a key release included): Caps
+    # Lock is read as the editor saw it at the latest character it received,
+    # here the last one of each fix.
+    s.start_program()
+    s.start_target()
+    s.key("Caps_Lock")
+    s.key("shift+h", "e", "l", "l", "o")
+    s.wait_text("hELLO")
+    check(s.caps_lock() is True, "Caps Lock is not on for the editor")
+    s.key("space")
+    s.wait_text("Hello ")
+    wait_until(lambda: s.caps_lock() is False, 5, "Caps Lock off after the fix", interval=0.2)
+
+    # X turns Caps Lock on again at the double Shift's first key: the undo
+    # finds it on and leaves it so, as it would leave one the user turned on.
+    s.double_shift()
+    s.wait_text("hELLO ")
+    wait_until(lambda: s.caps_lock() is True, 5, "Caps Lock on after the undo", interval=0.2)
+    wait_exceptions_file(s, b"hELLO\r\n")
+    s.key("shift+h", "e", "l", "l", "o", "space")
+    s.text_stays("hELLO hELLO ")
+
+    # The same keys typed in the wrong layout come out switched as well.
+    s.key("shift+g", "h", "b", "d", "t", "n", "space")
+    s.wait_text("hELLO hELLO Привет ")
+    wait_request(s, RU)
+    wait_until(lambda: s.caps_lock() is False, 5, "Caps Lock off after the second fix", interval=0.2)
 
 
 # ---------------------------------------------------------------- entry

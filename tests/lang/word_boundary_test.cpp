@@ -86,5 +86,66 @@ TEST(DecideWordFix, NeverTouchesAnException) {
     EXPECT_EQ(fix->fixed, "привет,");
 }
 
+// Keys as recorded with Caps Lock on: the notation gives each key's level,
+// so "hELLO" is Shift+H and four keys without Shift.
+struct CapsLockCase {
+    const char* why;
+    const char* keys;
+    bool englishActive;  // else Russian
+    bool capsLock;
+    bool autoEnabled;
+    const char* exception;  // learned before, or empty
+    const char* fixed;      // empty: left as typed
+    SwitchTarget switchTo;
+    bool capsLockOff = true;
+};
+
+const CapsLockCase capsLockCases[] = {
+    {"English word mended", "hELLO", true, true, true, "", "Hello", noSwitch},
+    {"two letters are enough", "iT", true, true, true, "", "It", noSwitch},
+    {"mended, then its typo corrected", "hELLLO", true, true, true, "", "Hello", noSwitch},
+    {"mended and switched to Russian", "gHBDTN", true, true, true, "", "Привет", toSecond},
+    {"the first key a letter only in Russian", "[JHJIJ", true, true, true, "", "Хорошо", toSecond},
+    {"Russian word mended", "pLHFDCNDEQ", false, true, true, "", "Здравствуй", noSwitch},
+    {"mended and switched to English", "hELLO", false, true, true, "", "Hello", toEnglish},
+    {"mended without switching on", "gHBDTN", true, true, false, "", "Ghbdtn", noSwitch},
+    {"Caps Lock off", "hELLO", true, false, true, "", "", noSwitch},
+    {"capitals only are typed on purpose", "HELLO", true, true, true, "", "", noSwitch},
+    {"capitals only switch, Caps Lock stays", "GHBDTN", true, true, true, "", "ПРИВЕТ", toSecond, false},
+    {"one letter", "h", true, true, true, "", "", noSwitch},
+    {"a lower-case word", "hello", true, true, true, "", "", noSwitch},
+    {"a capital first", "HeLLO", true, true, true, "", "", noSwitch},
+    {"a learned word", "hELLO", true, true, true, "hello", "", noSwitch},
+    {"a learned word in the wrong layout", "gHBDTN", true, true, true, "ghbdtn", "", noSwitch},
+};
+
+TEST(DecideWordFix, MendsAWordTypedWithCapsLockOnByAccidentAndTurnsCapsLockOff) {
+    for (const CapsLockCase& c : capsLockCases) {
+        WordSet exceptions;
+        if (*c.exception) exceptions.insert(c.exception);
+        WordContext context;
+        context.current = c.englishActive ? &loadedEN() : &loadedRU();
+        context.other = c.englishActive ? &loadedRU() : &loadedEN();
+        context.en = &loadedEN();
+        context.autoEnabled = c.autoEnabled;
+        context.exceptions = &exceptions;
+        context.capsLock = c.capsLock;
+        const auto fix = decideWordFix(keysOfNotation(c.keys), context);
+        ASSERT_EQ(fix.has_value(), *c.fixed != 0) << c.why << ": " << (fix ? fix->fixed : "");
+        if (!fix) continue;
+        EXPECT_EQ(fix->orig, Text(*context.current, keysOfNotation(c.keys))) << c.why;
+        EXPECT_EQ(fix->fixed, c.fixed) << c.why;
+        EXPECT_EQ(fix->switchTo, c.switchTo) << c.why;
+        EXPECT_EQ(fix->capsLockOff, c.capsLockOff) << c.why;
+    }
+}
+
+TEST(CapsLockAccident, IsALowerCaseLetterFollowedOnlyByCapitals) {
+    for (const char* word : {"hELLO", "зДРАВСТВУЙ", "iT", "dON'T", "хОРОШО,"})
+        EXPECT_TRUE(capsLockAccident(word)) << word;
+    for (const char* word : {"HELLO", "Hello", "hello", "h", "hELlO", "", "'", "1aB2c"})
+        EXPECT_FALSE(capsLockAccident(word)) << word;
+}
+
 }  // namespace
 }  // namespace klv

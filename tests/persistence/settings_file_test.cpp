@@ -431,5 +431,66 @@ TEST_F(SettingsFiles, AppendingToAnUnopenableExceptionsFileIsSilent) {
     EXPECT_TRUE(settings.exceptions.empty());
 }
 
+// ---- forgetting a learned word ----
+
+TEST_F(SettingsFiles, ForgettingAWordTakesOutItsLinesAndKeepsEveryOtherByteForByte) {
+    struct Case {
+        const char* why;
+        std::string before;
+        const char* word;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"a line in the middle", "one\r\nghbdtn\r\nthree\r\n", "ghbdtn", "one\r\nthree\r\n"},
+        {"the last line without a line end", "one\r\nghbdtn", "ghbdtn", "one\r\n"},
+        {"another last line without a line end stays so", "ghbdtn\r\nthree", "ghbdtn", "three"},
+        {"CR LF and LF mixed", "one\nghbdtn\r\n two \r\nfour\n", "ghbdtn", "one\n two \r\nfour\n"},
+        {"the same word twice in other cases and spaces", "Ghbdtn\r\nmid\n  GHBDTN \t\r\nghbdtnn\r\n", "ghbdtn",
+         "mid\nghbdtnn\r\n"},
+        {"Cyrillic capitals lowered as when loading", "ПРИВЕТ\r\nпока\r\n", "привет", "пока\r\n"},
+        {"a word handed in with capitals", "привет\r\n", "Привет", ""},
+        {"blank and odd lines stay", "\r\n\xff\xfe\r\nghbdtn\r\n\r\n", "ghbdtn", "\r\n\xff\xfe\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        writeFile("isklyucheniya.txt", c.before);
+        EXPECT_TRUE(forgetException(settings, c.word)) << c.why;
+        EXPECT_EQ(readFile("isklyucheniya.txt"), c.after) << c.why;
+        EXPECT_FALSE(fs::exists(dir / "isklyucheniya.txt.new")) << c.why;
+    }
+}
+
+TEST_F(SettingsFiles, AFileWithoutTheWordIsNotRewritten) {
+    writeFile("isklyucheniya.txt", "one\r\ntwo");
+    const auto written = fs::last_write_time(dir / "isklyucheniya.txt");
+    // The file's inode stays when nothing replaces it.
+    struct stat before {};
+    ASSERT_EQ(stat((dir / "isklyucheniya.txt").c_str(), &before), 0);
+    EXPECT_TRUE(forgetException(settings, "three"));
+    struct stat after {};
+    ASSERT_EQ(stat((dir / "isklyucheniya.txt").c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(fs::last_write_time(dir / "isklyucheniya.txt"), written);
+    EXPECT_EQ(readFile("isklyucheniya.txt"), "one\r\ntwo");
+
+    EXPECT_TRUE(forgetException(settings, "one")) << "a missing file is no failure";
+    fs::remove(dir / "isklyucheniya.txt");
+    EXPECT_TRUE(forgetException(settings, "one"));
+    EXPECT_FALSE(fs::exists(dir / "isklyucheniya.txt"));
+}
+
+TEST_F(SettingsFiles, AFileThatCannotBeReplacedStaysAsItWas) {
+    writeFile("isklyucheniya.txt", "one\r\nghbdtn\r\n");
+    // A directory where the new file goes: the write fails even for root.
+    fs::create_directory(dir / "isklyucheniya.txt.new");
+    EXPECT_FALSE(forgetException(settings, "ghbdtn"));
+    EXPECT_EQ(readFile("isklyucheniya.txt"), "one\r\nghbdtn\r\n");
+    EXPECT_TRUE(fs::is_directory(dir / "isklyucheniya.txt.new"));
+
+    fs::remove(dir / "isklyucheniya.txt.new");
+    fs::remove(dir / "isklyucheniya.txt");
+    fs::create_directory(dir / "isklyucheniya.txt");
+    EXPECT_FALSE(forgetException(settings, "ghbdtn")) << "a file that cannot be read";
+}
+
 }  // namespace
 }  // namespace klv

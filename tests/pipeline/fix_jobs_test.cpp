@@ -335,5 +335,55 @@ TEST_F(FixJobs, TheRoadOfOneWord) {
     EXPECT_EQ(fake::appTextUtf8(), "ghbdtn ghbdtn ");
 }
 
+TEST_F(FixJobs, ACapsLockAccidentIsMendedWithCapsLockOffAndTheUndoTurnsItBackOn) {
+    struct Case {
+        const char* name;
+        const char* keys;  // Shift on the first letter only, with Caps Lock on
+        std::u16string_view typed, fixed;
+        std::vector<os::Handle> fixRequests, undoRequests;
+        const char* learned;
+        bool capsLockOnAgain = false;  // pressed by the user between the fix and the undo
+    };
+    const Case cases[] = {
+        {"English word", "Hello", u"hELLO", u"Hello", {}, {}, "hello"},
+        {"with the layout fix", "Ghbdtn", u"gHBDTN", u"Привет", {fake::hklRussian}, {fake::hklEnglish}, "ghbdtn"},
+        {"Caps Lock on again before the undo", "Hello", u"hELLO", u"Hello", {}, {}, "hello", true},
+    };
+    for (const Case& c : cases) {
+        resetPipeline();
+        fake::sys().capsLock = true;
+        fake::typeWord(c.keys);
+        EXPECT_EQ(fake::sys().appText, c.typed) << c.name;
+        EXPECT_TRUE(fake::tap(vkSpace)) << c.name;
+        runUntilIdle();
+        const int typedLength = static_cast<int>(c.typed.size()), fixedLength = static_cast<int>(c.fixed.size());
+        EXPECT_EQ(describe(ownSentRecords()), join({tapsText(vkBack, typedLength), tapsText(vkCapital, 1),
+                                                    unicodeText(c.fixed), unicodeText(u" ")}))
+            << c.name;
+        EXPECT_EQ(layoutRequests(), c.fixRequests) << c.name;
+        EXPECT_EQ(fake::sys().appText, std::u16string(c.fixed) + u" ") << c.name;
+        EXPECT_FALSE(fake::sys().capsLock) << c.name;
+
+        fake::sys().sendCalls.clear();
+        fake::sys().postedMessages.clear();
+        if (c.capsLockOnAgain) fake::tap(vkCapital);
+        doubleShift();
+        runUntilIdle();
+        EXPECT_EQ(describe(ownSentRecords()),
+                  join({tapsText(vkBack, fixedLength + 1), c.capsLockOnAgain ? "" : tapsText(vkCapital, 1),
+                        unicodeText(c.typed), unicodeText(u" ")}))
+            << c.name;
+        EXPECT_EQ(layoutRequests(), c.undoRequests) << c.name;
+        EXPECT_EQ(fake::sys().appText, std::u16string(c.typed) + u" ") << c.name;
+        EXPECT_TRUE(fake::sys().capsLock) << c.name;
+        EXPECT_EQ(pipeline.settings.exceptions, (WordSet{c.learned})) << c.name;
+        EXPECT_EQ(exceptionsFileText(), std::string(c.typed.begin(), c.typed.end()) + "\r\n") << c.name;
+
+        // Learned: the same accident is left alone from now on.
+        fake::typeWord(c.keys);
+        EXPECT_FALSE(fake::tap(vkSpace)) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace klv

@@ -71,12 +71,12 @@ TEST_F(TrayIcon, MenuOffersTheSwitchesTheSecondLanguageTheWindowAndQuitWithTheir
     // The same items in every language: the three switches, checked while on,
     // a separator, the rules file (no program in front yet), a separator, the
     // two second languages as a choice of one, a separator, the window as the
-    // default item, a separator, quit.
+    // default item, the learned words, a separator, quit.
     struct Case {
         const char* lang;
         bool autoOn, spellOn, runValue;
         const char* layoutLang;
-        std::array<const char*, 8> texts;  // the items that are not separators
+        std::array<const char*, 9> texts;  // the items that are not separators
     };
     const Case cases[] = {
         {"en",
@@ -85,7 +85,7 @@ TEST_F(TrayIcon, MenuOffersTheSwitchesTheSecondLanguageTheWindowAndQuitWithTheir
          false,
          "ru",
          {"Auto switching\tCtrl+Alt+A", "Typo correction", "Start with the computer", "Program rules…",
-          "Second language: Russian", "Second language: Ukrainian", "Open the window",
+          "Second language: Russian", "Second language: Ukrainian", "Open the window", "Learned words…",
           "Close the program\tCtrl+Alt+Q"}},
         {"de",
          false,
@@ -93,7 +93,7 @@ TEST_F(TrayIcon, MenuOffersTheSwitchesTheSecondLanguageTheWindowAndQuitWithTheir
          true,
          "uk",
          {"Automatisches Umschalten\tCtrl+Alt+A", "Fehlerkorrektur", "Mit dem Computer starten", "Programmregeln…",
-          "Zweite Sprache: Russisch", "Zweite Sprache: Ukrainisch", "Fenster öffnen",
+          "Zweite Sprache: Russisch", "Zweite Sprache: Ukrainisch", "Fenster öffnen", "Gelernte Wörter…",
           "Programm schließen\tCtrl+Alt+Q"}},
         {"uk",
          false,
@@ -101,14 +101,16 @@ TEST_F(TrayIcon, MenuOffersTheSwitchesTheSecondLanguageTheWindowAndQuitWithTheir
          false,
          "uk",
          {"Автоперемикання\tCtrl+Alt+A", "Виправлення помилок", "Запуск разом з комп'ютером", "Правила програм…",
-          "Друга мова: російська", "Друга мова: українська", "Відкрити вікно", "Закрити програму\tCtrl+Alt+Q"}},
+          "Друга мова: російська", "Друга мова: українська", "Відкрити вікно", "Вивчені слова…",
+          "Закрити програму\tCtrl+Alt+Q"}},
         {"ru",
          false,
          true,
          false,
          "ru",
          {"Автопереключение\tCtrl+Alt+A", "Исправление ошибок", "Запуск вместе с компьютером", "Правила программ…",
-          "Второй язык: русский", "Второй язык: украинский", "Открыть окно", "Закрыть программу\tCtrl+Alt+Q"}},
+          "Второй язык: русский", "Второй язык: украинский", "Открыть окно", "Запомненные слова…",
+          "Закрыть программу\tCtrl+Alt+Q"}},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -135,8 +137,9 @@ TEST_F(TrayIcon, MenuOffersTheSwitchesTheSecondLanguageTheWindowAndQuitWithTheir
             {131, c.texts[5], uk, false, true},
             {0, "", false, false, false},
             {110, c.texts[6], false, true, false},
+            {140, c.texts[7], false, false, false},
             {0, "", false, false, false},
-            {111, c.texts[7], false, false, false},
+            {111, c.texts[8], false, false, false},
         };
         const std::vector<TrayMenuItem> menu = trayMenu(settings);
         ASSERT_EQ(menu.size(), std::size(items)) << c.lang;
@@ -177,7 +180,7 @@ TEST_F(TrayIcon, MenuOffersTheRulesOfTheProgramInFrontAsRadioItems) {
     for (const Case& c : cases) {
         settings.uiLang = c.lang;
         const std::vector<TrayMenuItem> menu = trayMenu(settings, MenuProgram{"notepad.exe", c.rule});
-        ASSERT_EQ(menu.size(), 16u);
+        ASSERT_EQ(menu.size(), 17u);
         for (int i = 0; i < 4; ++i) {
             const TrayMenuItem& item = menu[4 + static_cast<std::size_t>(i)];
             EXPECT_EQ(item.id, 120u + static_cast<unsigned>(i));
@@ -219,6 +222,7 @@ TEST_F(TrayIcon, CommandsOfTheSwitchesPressTheirButtonsTheOthersChooseShowTheWin
         {idStart, TrayAction::pressButton, idStart},
         {idTrayWindow, TrayAction::showWindow, 0},
         {idTrayQuit, TrayAction::quit, 0},
+        {idTrayLearned, TrayAction::showLearnedWords, 0},
         {0, TrayAction::none, 0},  // the menu closed without a choice
         {idLang, TrayAction::none, 0},
         {idHelp, TrayAction::none, 0},

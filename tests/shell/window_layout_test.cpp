@@ -81,5 +81,34 @@ TEST(WindowLayout, KeepsTheControlsApartAndEvenAtEveryCommonScale) {
     }
 }
 
+TEST(LearnedWordsLayout, IsItsDesignScaledWithNothingOverlappingAndRoomForTheFrame) {
+    const LearnedWordsLayout design = learnedWordsLayoutFor(96);
+    EXPECT_EQ(std::tie(design.width, design.height, design.fontHeight), std::make_tuple(400, 500, -16));
+    for (unsigned dpi : {0u, 96u, 120u, 144u, 192u, 288u}) {
+        const LearnedWordsLayout layout = learnedWordsLayoutFor(dpi);
+        const unsigned effective = dpi == 0 ? 96 : dpi;
+        EXPECT_EQ(layout.width, scaleForDpi(400, effective)) << dpi;
+        EXPECT_EQ(layout.height, scaleForDpi(500, effective)) << dpi;
+        for (std::size_t i = 0; i < layout.controls.size(); ++i) {
+            const ControlPlace& c = layout.controls[i];
+            const ControlPlace& d = design.controls[i];
+            EXPECT_EQ(c.id, idLearnedNote + static_cast<int>(i)) << dpi;
+            EXPECT_EQ(std::make_tuple(c.x, c.y, c.width, c.height),
+                      std::make_tuple(scaleForDpi(d.x, effective), scaleForDpi(d.y, effective),
+                                      scaleForDpi(d.width, effective), scaleForDpi(d.height, effective)))
+                << "control " << c.id << " at " << dpi;
+            // The frame and the caption take about 30 and 16 design pixels.
+            EXPECT_LE(c.x + c.width + scaleForDpi(16, effective), layout.width) << c.id << " at " << dpi;
+            EXPECT_LE(c.y + c.height + scaleForDpi(30, effective), layout.height) << c.id << " at " << dpi;
+            for (std::size_t j = 0; j < i; ++j) {
+                const ControlPlace& o = layout.controls[j];
+                const bool apart =
+                    c.x >= o.x + o.width || o.x >= c.x + c.width || c.y >= o.y + o.height || o.y >= c.y + c.height;
+                EXPECT_TRUE(apart) << "controls " << o.id << " and " << c.id << " at " << dpi;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace klv

@@ -18,7 +18,9 @@
 //           form, the first field's text, LF, the second field's text
 // The password field's text goes, whole, to LOG_FILE.password.
 // Beside it, LOG_FILE.clicks holds the number of left-button presses the edit
-// control has received, so that a test can time a click.
+// control has received, so that a test can time a click, and LOG_FILE.capslock
+// "1" or "0": Caps Lock as the edit control saw it at the latest character it
+// received (a key release after it, which types nothing, does not count).
 #ifndef UNICODE
 #define UNICODE
 #endif
@@ -90,6 +92,7 @@ void noteRequest(const char* who, LPARAM hkl) {
 LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INPUTLANGCHANGEREQUEST) noteRequest("edit", lParam);
     if (message == WM_LBUTTONDOWN) writeWhole(logPath + L".clicks", std::to_string(++clicks));
+    if (message == WM_CHAR) writeWhole(logPath + L".capslock", (GetKeyState(VK_CAPITAL) & 1) != 0 ? "1" : "0");
     return CallWindowProcW(editBaseProc, hwnd, message, wParam, lParam);
 }
 

@@ -18,6 +18,7 @@
 //
 //   top <TAB> hwnd <TAB> class <TAB> title <TAB> left,top,right,bottom
 //   child <TAB> parent hwnd <TAB> id <TAB> class <TAB> text <TAB> screen rect <TAB> client rect in the parent
+//   item <TAB> index <TAB> selected (1 or 0) <TAB> text <TAB> screen rect    (each item of the list box above)
 //   clipboard <TAB> owner hwnd <TAB> owner class     (last line; 0 and empty: no owner)
 //
 // Rectangles are in screen coordinates (the X root window's under Wine
@@ -109,6 +110,25 @@ std::string handleText(HWND hwnd) {
     return buf;
 }
 
+// A list box's items, as a user sees them: the text, whether it is selected,
+// and where on the screen a click selects it.
+void listItems(HWND list) {
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const WPARAM index = static_cast<WPARAM>(i);
+        const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, index, 0);
+        std::wstring text(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, L'\0');
+        const LRESULT got = SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+        text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        RECT item{};
+        SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+        MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&item), 2);
+        const bool selected = SendMessageW(list, LB_GETSEL, index, 0) > 0;
+        out += "item\t" + std::to_string(i) + "\t" + (selected ? "1" : "0") + "\t" + escaped(text) + "\t" +
+               rectText(item) + "\n";
+    }
+}
+
 BOOL CALLBACK onChild(HWND child, LPARAM parentParam) {
     HWND parent = reinterpret_cast<HWND>(parentParam);
     if (GetParent(child) != parent) return TRUE;  // grandchildren are not wanted
@@ -119,6 +139,7 @@ BOOL CALLBACK onChild(HWND child, LPARAM parentParam) {
     out += "child\t" + handleText(parent) + "\t" + std::to_string(GetDlgCtrlID(child)) + "\t" +
            escaped(classOf(child)) + "\t" + escaped(askedText ? askedTextOf(child) : textOf(child)) + "\t" +
            rectText(screen) + "\t" + rectText(client) + "\n";
+    if (classOf(child) == L"ListBox") listItems(child);
     return TRUE;
 }
 

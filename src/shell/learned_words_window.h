@@ -1,0 +1,24 @@
+// The learned-words dialog: the words the program leaves alone, listed in
+// alphabetical order, with a field to add one and Forget for those selected.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+namespace klv {
+
+inline constexpr wchar_t learnedWordsClassName[] = L"Klavorant2Learned";
+
+// Opens the dialog, or brings it to the front when it is open already. It
+// lives in the program's message loop like the main window: nothing waits
+// for the user, and no lock is held between the user's actions.
+void showLearnedWords();
+// The open dialog, for the message loop's keyboard navigation; null when closed.
+HWND learnedWordsWindow();
+
+}  // namespace klv
