@@ -1085,8 +1085,8 @@ def menu_choose(s: Session, item: int, separators_before: int):
     menu = wait_until(lambda: next((w for w in s.probe() if w.cls == "#32768"), None), 10, "the icon's menu",
                       interval=0.2)
     l, t, r, b = menu.rect
-    # Thirteen items and five separators; a menu of another height is drawn otherwise.
-    check(b - t == 2 * MENU_FRAME + 13 * MENU_ITEM + 5 * MENU_SEPARATOR, f"the menu is {b - t} pixels high")
+    # Thirteen items and four separators; a menu of another height is drawn otherwise.
+    check(b - t == 2 * MENU_FRAME + 13 * MENU_ITEM + 4 * MENU_SEPARATOR, f"the menu is {b - t} pixels high")
     middle = t + MENU_FRAME + MENU_ITEM // 2 + item * MENU_ITEM + separators_before * MENU_SEPARATOR
     s.xdotool("mousemove", str((l + r) // 2), str(middle), "click", "1")
 
