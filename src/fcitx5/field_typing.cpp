@@ -73,18 +73,6 @@ FieldErase eraseBefore(const FieldView& field, std::string_view text) {
     return erase;
 }
 
-// The input method to leave the field in after converting text: text that
-// ends in a Cyrillic word wants the second language.
-bool endsInSecondLanguage(std::string_view text) {
-    char32_t lastLetter = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const char32_t cp = decodeUtf8(text, pos);
-        if (isLetter(cp)) lastLetter = cp;
-    }
-    return lastLetter >= 0x80;
-}
-
 FieldActions undoLastFix(AddonModel& model, FieldTyping& t, const FieldView& field) {
     const FieldFix fix = std::move(*t.lastFix);
     t.lastFix.reset();

@@ -96,4 +96,14 @@ std::string convertText(const Layout& en, const Layout& alt, const WordSet& exce
     return out;
 }
 
+bool endsInSecondLanguage(std::string_view text) {
+    char32_t lastLetter = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t cp = decodeUtf8(text, pos);
+        if (isLetter(cp)) lastLetter = cp;
+    }
+    return lastLetter >= 0x80;
+}
+
 }  // namespace klv

@@ -21,4 +21,8 @@ std::optional<std::vector<Key>> keysOf(const Layout& layout, std::string_view to
 
 std::string convertText(const Layout& en, const Layout& alt, const WordSet& exceptions, std::string_view text);
 
+// Whether the last letter of the text is not a Latin one: converted text that
+// ends in a Cyrillic word wants the second language's layout left in front.
+bool endsInSecondLanguage(std::string_view text);
+
 }  // namespace klv

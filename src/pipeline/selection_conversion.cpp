@@ -47,18 +47,6 @@ bool waitForCopy(std::uint32_t before) {
     return false;
 }
 
-// The layout to leave the window in follows the last letter typed: text that
-// ends in a Cyrillic word wants the second language.
-bool endsInSecondLanguage(std::string_view text) {
-    char32_t lastLetter = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const char32_t cp = decodeUtf8(text, pos);
-        if (isLetter(cp)) lastLetter = cp;
-    }
-    return lastLetter >= 0x80;
-}
-
 }  // namespace
 
 // The hook procedures may run during every wait below: stateMu is taken only
