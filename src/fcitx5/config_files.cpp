@@ -1,11 +1,54 @@
 #include "fcitx5/config_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace klv {
 
 namespace {
 
+// Far beyond any list of programs a person keeps: a larger file is not read.
+constexpr std::int64_t rulesFileLimit = 1 << 20;
+
 bool absolute(const char* path) {
     return path != nullptr && path[0] == '/';
+}
+
+FileStamp stampOf(const struct stat& st) {
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.modifiedNanos = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    stamp.size = static_cast<std::int64_t>(st.st_size);
+    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+    return stamp;
+}
+
+// The whole file; false with errno set when it cannot be read.
+bool readWholeFile(const std::string& path, std::string& content) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    content.clear();
+    char chunk[16 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            const int readError = got < 0 ? errno : 0;
+            ::close(fd);
+            errno = readError;
+            return got == 0;
+        }
+        content.append(chunk, static_cast<std::size_t>(got));
+        if (static_cast<std::int64_t>(content.size()) > rulesFileLimit) {
+            ::close(fd);
+            errno = EFBIG;
+            return false;
+        }
+    }
 }
 
 }  // namespace
@@ -23,7 +66,39 @@ ConfigFiles configFiles(const char* xdgConfigHome, const char* home) {
     files.directory = (base == "/" ? std::string() : base) + "/klavorant";
     files.ini = files.directory + "/klavorant.ini";
     files.exceptions = files.directory + "/isklyucheniya.txt";
+    files.rules = files.directory + "/" + std::string(rulesFileName);
     return files;
+}
+
+RulesLook lookAtRules(RulesWatch& watch, std::int64_t nowNanos, bool now, std::string& error) {
+    if (watch.path.empty()) return RulesLook::unchanged;
+    if (watch.looked && !now && nowNanos - watch.lookedAt < rulesLookInterval) return RulesLook::notDue;
+    const bool firstLook = !watch.looked;
+    watch.looked = true;
+    watch.lookedAt = nowNanos;
+
+    FileStamp stamp;
+    struct stat st {};
+    if (::stat(watch.path.c_str(), &st) == 0)
+        stamp = stampOf(st);
+    else if (errno != ENOENT && errno != ENOTDIR)
+        stamp.error = errno;
+    if (!firstLook && stamp == watch.stamp) return RulesLook::unchanged;
+    watch.stamp = stamp;
+    ++watch.generation;
+    watch.rules = {};
+    if (stamp.error != 0) {
+        error = std::strerror(stamp.error);
+        return RulesLook::failed;
+    }
+    if (!stamp.exists) return RulesLook::reloaded;
+    std::string content;
+    if (!readWholeFile(watch.path, content)) {
+        error = std::strerror(errno);
+        return RulesLook::failed;
+    }
+    watch.rules = parseProgramRules(content);
+    return RulesLook::reloaded;
 }
 
 }  // namespace klv

@@ -141,8 +141,14 @@ FieldActions onWordBoundary(AddonModel& model, FieldTyping& t, const KeyPress& k
     t.wordKeys.assign(t.keyBuf.begin(), t.keyBuf.end());
     resetWord(t);
 
-    const WordContext context{pair.current,  pair.other,     &model.layouts->en,
-                              s.autoEnabled, s.spellEnabled, &s.exceptions};
+    // "manual" leaves the word to the double Shift, "nospell" fixes layouts only.
+    const bool fixHere = field.rule != ProgramMode::manual;
+    const WordContext context{pair.current,
+                              pair.other,
+                              &model.layouts->en,
+                              s.autoEnabled && fixHere,
+                              s.spellEnabled && fixHere && field.rule != ProgramMode::nospell,
+                              &s.exceptions};
     if (std::optional<WordFix> fix = decideWordFix(t.wordKeys, context)) {
         FieldActions actions;
         actions.erase = eraseBefore(field, fix->orig);
@@ -200,6 +206,12 @@ std::string secondLanguage(std::string_view settingsLanguage, bool groupHasRussi
     return chosen;
 }
 
+std::optional<ProgramMode> programRule(const ProgramRules& rules, std::string_view program) {
+    if (program.empty()) return std::nullopt;
+    // A frontend that gives the executable's path still names its file.
+    return ruleFor(rules, ProgramIdentity{fileNameOf(program), false});
+}
+
 void setSurrounding(FieldView& field, std::string_view text, std::size_t cursor, std::size_t anchor) {
     std::size_t pos = 0, cursorByte = text.size(), anchorByte = text.size();
     for (std::size_t index = 0;; ++index) {
@@ -231,7 +243,9 @@ std::optional<std::string> convertedSelection(const AddonModel& model, std::stri
 }
 
 FieldActions onFieldKey(AddonModel& model, FieldTyping& t, const KeyPress& key, const FieldView& field) {
-    if (field.secret) {
+    // A program ruled "off" gets every key as if the addon were not there:
+    // no fix, no double Shift, no hotkey, nothing kept of its typing.
+    if (field.secret || field.rule == ProgramMode::off) {
         forgetFieldTyping(t);
         return {};
     }

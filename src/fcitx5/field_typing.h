@@ -13,6 +13,7 @@
 #include "fcitx5/key_events.h"
 #include "lang/keyboard_layout.h"
 #include "lang/word_boundary.h"
+#include "persistence/program_rules.h"
 #include "persistence/settings.h"
 
 namespace klv {
@@ -48,6 +49,7 @@ struct FieldView {
     std::string inputMethod;          // the active input method's name
     bool groupHasRussian = false;
     bool groupHasUkrainian = false;
+    std::optional<ProgramMode> rule;  // the rule for the field's program; none for no rule
 };
 
 // The last fix, while a double Shift can still undo it.
@@ -100,6 +102,11 @@ std::string_view inputMethodOfLanguage(std::string_view language);
 // The second language: the settings' one, unless only the other is in the
 // field's group of input methods.
 std::string secondLanguage(std::string_view settingsLanguage, bool groupHasRussian, bool groupHasUkrainian);
+
+// The rule for the program a context names, as the rules file gives it: the
+// file name compared without regard to case. A context that names no program
+// (native Wayland) gets none, and there is no console class to go by.
+std::optional<ProgramMode> programRule(const ProgramRules& rules, std::string_view program);
 
 // Fills the reported text of the field: cursor and anchor count code points.
 void setSurrounding(FieldView& field, std::string_view text, std::size_t cursor, std::size_t anchor);

@@ -10,6 +10,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <unordered_map>
@@ -33,6 +34,7 @@
 #include "fcitx5/config_files.h"
 #include "fcitx5/field_typing.h"
 #include "lang/statistics_index.h"
+#include "persistence/program_rules.h"
 #include "persistence/settings.h"
 
 namespace klv {
@@ -52,6 +54,13 @@ bool groupHolds(const fcitx::InputMethodGroup& group, std::string_view name) {
         if (item.name() == name) return true;
     return false;
 }
+
+// A text field's typing, and the rule for its program as last worked out.
+struct FieldEntry {
+    FieldTyping typing;
+    std::optional<ProgramMode> rule;
+    std::uint64_t rulesGeneration = 0;  // the reading of the rules file it was worked out from
+};
 
 class KlavorantAddon final : public fcitx::AddonInstance {
 public:
@@ -83,12 +92,14 @@ private:
                                   [this](fcitx::Event& event) { guarded(event, &KlavorantAddon::onKey); }));
         // The caret may have moved: a click resets the context, and another
         // field may have the keys next.
-        for (fcitx::EventType type : {fcitx::EventType::InputContextReset, fcitx::EventType::InputContextFocusOut,
-                                      fcitx::EventType::InputContextFocusIn}) {
+        for (fcitx::EventType type : {fcitx::EventType::InputContextReset, fcitx::EventType::InputContextFocusOut}) {
             watchers_.push_back(
                 instance_->watchEvent(type, fcitx::EventWatcherPhase::PreInputMethod,
                                       [this](fcitx::Event& event) { guarded(event, &KlavorantAddon::onCaretMoved); }));
         }
+        watchers_.push_back(
+            instance_->watchEvent(fcitx::EventType::InputContextFocusIn, fcitx::EventWatcherPhase::PreInputMethod,
+                                  [this](fcitx::Event& event) { guarded(event, &KlavorantAddon::onFocusIn); }));
         watchers_.push_back(
             instance_->watchEvent(fcitx::EventType::InputContextDestroyed, fcitx::EventWatcherPhase::PreInputMethod,
                                   [this](fcitx::Event& event) { guarded(event, &KlavorantAddon::onDestroyed); }));
@@ -117,6 +128,35 @@ private:
         if (!readExceptionsFile(model_.settings, files_.exceptions) && errno != ENOENT)
             KLV_LOG(Warn) << "cannot read " << files_.exceptions << ": " << std::strerror(errno)
                           << "; no learned words";
+        // No rules file is written here: the program's default list names
+        // Windows programs.
+        rules_.path = files_.rules;
+        lookAtRulesFile(true);
+    }
+
+    // A change by hand is picked up at the next focus change, or at a key a
+    // second after the last look.
+    void lookAtRulesFile(bool now) {
+        std::string error;
+        switch (lookAtRules(rules_, monotonicNanos(), now, error)) {
+            case RulesLook::failed:
+                KLV_LOG(Warn) << "cannot read " << rules_.path << ": " << error << "; no rules per program";
+                break;
+            case RulesLook::reloaded:
+                if (rules_.stamp.exists) KLV_LOG(Info) << "rules per program read from " << rules_.path;
+                break;
+            case RulesLook::notDue:
+            case RulesLook::unchanged:
+                break;
+        }
+    }
+
+    std::optional<ProgramMode> ruleOf(fcitx::InputContext* ic, FieldEntry& entry) {
+        if (entry.rulesGeneration != rules_.generation) {
+            entry.rule = programRule(rules_.rules, ic->program());
+            entry.rulesGeneration = rules_.generation;
+        }
+        return entry.rule;
     }
 
     bool ensureDirectory() {
@@ -133,13 +173,25 @@ private:
 
     void onCaretMoved(fcitx::Event& event) {
         const auto field = fields_.find(contextOf(event));
-        if (field != fields_.end()) forgetFieldTyping(field->second);
+        if (field != fields_.end()) forgetFieldTyping(field->second.typing);
+    }
+
+    void onFocusIn(fcitx::Event& event) {
+        onCaretMoved(event);
+        lookAtRulesFile(true);
+        fcitx::InputContext* ic = contextOf(event);
+        if (!ic) return;
+        // The names to write rules with, for whoever looks at the log.
+        const std::optional<ProgramMode> rule = ruleOf(ic, fields_[ic]);
+        KLV_LOG(Debug) << "focus on a field of program \"" << ic->program() << "\", rule "
+                       << (rule ? modeName(*rule) : std::string_view("none"));
     }
 
     void onDestroyed(fcitx::Event& event) { fields_.erase(contextOf(event)); }
 
-    FieldView viewOf(fcitx::InputContext* ic) {
+    FieldView viewOf(fcitx::InputContext* ic, FieldEntry& entry) {
         FieldView field;
+        field.rule = ruleOf(ic, entry);
         const fcitx::CapabilityFlags caps = ic->capabilityFlags();
         field.secret = caps.testAny(fcitx::CapabilityFlag::PasswordOrSensitive);
         field.orderFix = caps.test(fcitx::CapabilityFlag::KeyEventOrderFix);
@@ -171,8 +223,10 @@ private:
         const fcitx::InputPanel& panel = ic->inputPanel();
         key.composing = isComposeSym(static_cast<std::uint32_t>(keyEvent.key().sym())) || isComposeSym(key.sym) ||
                         !panel.clientPreedit().toString().empty() || !panel.preedit().toString().empty();
-        const FieldView field = viewOf(ic);
-        const FieldActions actions = onFieldKey(model_, fields_[ic], key, field);
+        lookAtRulesFile(false);
+        FieldEntry& entry = fields_[ic];
+        const FieldView field = viewOf(ic, entry);
+        const FieldActions actions = onFieldKey(model_, entry.typing, key, field);
         if (!actions.acted() && !actions.filter && !actions.settingsChanged) return;
         const std::int64_t decided = monotonicNanos();
         carryOut(keyEvent, ic, field, actions);
@@ -218,7 +272,8 @@ private:
     AddonLayouts layouts_;
     AddonModel model_;
     ConfigFiles files_;
-    std::unordered_map<fcitx::InputContext*, FieldTyping> fields_;
+    RulesWatch rules_;
+    std::unordered_map<fcitx::InputContext*, FieldEntry> fields_;
     std::vector<std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>>> watchers_;
 };
 

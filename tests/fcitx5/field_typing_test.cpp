@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -235,6 +240,128 @@ TEST(FieldTyping, DoubleShiftConvertsTheReportedSelection) {
     EXPECT_EQ(a.switchTo, "keyboard-ru");
 }
 
+struct RuleCase {
+    const char* label;
+    std::optional<ProgramMode> rule;
+    const char* wrongLayout;  // what "ghbdtn " commits; empty for nothing
+    const char* typo;         // what "helllo " commits; empty for nothing
+    const char* doubleShift;  // what a double Shift after "ghbdtn" commits
+};
+
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class UnderARule : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(UnderARule, TheProgramGetsWhatItsRuleAllows) {
+    const RuleCase& c = GetParam();
+    Typist t;
+    t.field.rule = c.rule;
+    EXPECT_EQ(t.type("ghbdtn ").commit, c.wrongLayout);
+    t.field.inputMethod = std::string(imEnglish);
+    EXPECT_EQ(t.type("helllo ").commit, c.typo);
+    t.type("ghbdtn");
+    EXPECT_EQ(t.doubleShift().commit, c.doubleShift);
+    if (c.rule == ProgramMode::off) {
+        // Nothing of the typing is kept, and the hotkey is an ordinary key.
+        EXPECT_TRUE(t.typing.keyBuf.empty());
+        EXPECT_FALSE(t.typing.lastFix);
+        EXPECT_TRUE(t.typing.shiftTimes.empty());
+        const FieldActions hotkey = t.key('a', codeOf('a'), keyState::Ctrl | keyState::Alt);
+        EXPECT_FALSE(hotkey.filter);
+        EXPECT_TRUE(t.model.settings.autoEnabled);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnderARule,
+                         ::testing::Values(RuleCase{"no_rule", std::nullopt, "привет", "hello", "привет"},
+                                           RuleCase{"all", ProgramMode::all, "привет", "hello", "привет"},
+                                           RuleCase{"nospell", ProgramMode::nospell, "привет", "", "привет"},
+                                           RuleCase{"manual", ProgramMode::manual, "", "", "привет"},
+                                           RuleCase{"off", ProgramMode::off, "", "", ""}),
+                         [](const ::testing::TestParamInfo<RuleCase>& c) { return std::string(c.param.label); });
+
+TEST(FieldTyping, TheRuleIsTheOneForTheProgramsName) {
+    const ProgramRules rules = parseProgramRules("nospell Kitty\r\noff keepassxc # passwords\nmanual kitty\n");
+    EXPECT_EQ(programRule(rules, "kitty"), ProgramMode::manual);  // the last line that names it
+    EXPECT_EQ(programRule(rules, "KeePassXC"), ProgramMode::off);
+    EXPECT_EQ(programRule(rules, "/usr/bin/keepassxc"), ProgramMode::off);
+    EXPECT_EQ(programRule(rules, "gedit"), std::nullopt);
+    // Native Wayland names no program; and no window class stands for a console.
+    EXPECT_EQ(programRule(rules, ""), std::nullopt);
+    EXPECT_EQ(programRule(parseProgramRules("off <console>\n"), "xterm"), std::nullopt);
+}
+
+// A folder of its own for files the test writes, removed at the end.
+struct ScratchDir {
+    std::filesystem::path path;
+    ScratchDir() {
+        std::string templ = (std::filesystem::temp_directory_path() / "klv-rules-XXXXXX").string();
+        path = ::mkdtemp(templ.data());
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    void write(const std::string& name, std::string_view text) const {
+        std::ofstream(path / name, std::ios::binary) << text;
+    }
+};
+
+TEST(RulesFile, AnEditIsPickedUpAtTheNextLook) {
+    ScratchDir dir;
+    RulesWatch watch;
+    watch.path = (dir.path / "programmy.txt").string();
+    std::string error;
+    std::int64_t now = 5'000'000'000;
+    // No file: no rules, and none is written.
+    EXPECT_EQ(lookAtRules(watch, now, true, error), RulesLook::reloaded);
+    EXPECT_TRUE(watch.rules.lines.empty());
+    EXPECT_FALSE(std::filesystem::exists(watch.path));
+
+    dir.write("programmy.txt", "off gedit\r\n");
+    EXPECT_EQ(lookAtRules(watch, now + rulesLookInterval / 2, false, error), RulesLook::notDue);
+    EXPECT_EQ(lookAtRules(watch, now + rulesLookInterval, false, error), RulesLook::reloaded);
+    EXPECT_EQ(programRule(watch.rules, "gedit"), ProgramMode::off);
+    const std::uint64_t generation = watch.generation;
+    now += 2 * rulesLookInterval;
+    EXPECT_EQ(lookAtRules(watch, now, false, error), RulesLook::unchanged);
+    EXPECT_EQ(watch.generation, generation);
+
+    // A focus change looks at once; any line end is read.
+    dir.write("programmy.txt", "nospell gedit\nmanual kate\r");
+    EXPECT_EQ(lookAtRules(watch, now + 1, true, error), RulesLook::reloaded);
+    EXPECT_EQ(programRule(watch.rules, "gedit"), ProgramMode::nospell);
+    EXPECT_EQ(programRule(watch.rules, "kate"), ProgramMode::manual);
+    EXPECT_GT(watch.generation, generation);
+
+    std::filesystem::remove(watch.path);
+    EXPECT_EQ(lookAtRules(watch, now + 2, true, error), RulesLook::reloaded);
+    EXPECT_TRUE(watch.rules.lines.empty());
+}
+
+TEST(RulesFile, AFileThatCannotBeReadMeansNoRulesAndIsReportedOnce) {
+    ScratchDir dir;
+    RulesWatch watch;
+    watch.path = (dir.path / "programmy.txt").string();
+    std::string error;
+    dir.write("programmy.txt", "off gedit\n");
+    EXPECT_EQ(lookAtRules(watch, 1, true, error), RulesLook::reloaded);
+    // Something that cannot be read in the file's place.
+    std::filesystem::remove(watch.path);
+    std::filesystem::create_directory(watch.path);
+    EXPECT_EQ(lookAtRules(watch, 2, true, error), RulesLook::failed);
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(watch.rules.lines.empty());
+    EXPECT_EQ(lookAtRules(watch, 3, true, error), RulesLook::unchanged);
+    // A file too large for a list of programs is not read either.
+    std::filesystem::remove(watch.path);
+    dir.write("programmy.txt", std::string((1 << 20) + 1, '#'));
+    EXPECT_EQ(lookAtRules(watch, 4, true, error), RulesLook::failed);
+    EXPECT_TRUE(watch.rules.lines.empty());
+}
+
 TEST(FieldTyping, TheReportedTextCountsCodePoints) {
     FieldView field;
     setSurrounding(field, "привет мир", 6, 10);
@@ -251,6 +378,7 @@ TEST(ConfigFiles, LiveInTheUsersConfigurationDirectory) {
     EXPECT_EQ(configFiles("/x/cfg/", nullptr).exceptions, "/x/cfg/klavorant/isklyucheniya.txt");
     EXPECT_EQ(configFiles("relative", "/home/u").directory, "/home/u/.config/klavorant");
     EXPECT_EQ(configFiles(nullptr, "/home/u").directory, "/home/u/.config/klavorant");
+    EXPECT_EQ(configFiles("/x/cfg", nullptr).rules, "/x/cfg/klavorant/programmy.txt");
     EXPECT_EQ(configFiles(nullptr, nullptr).directory, "");
 }
 

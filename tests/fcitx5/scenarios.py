@@ -13,6 +13,7 @@ from __future__ import annotations
 
 import statistics
 import sys
+import time
 import traceback
 from pathlib import Path
 
@@ -133,6 +134,65 @@ def unwritable_files(fw: Framework) -> None:
         raise Failure("no warning in the log")
 
 
+def program_rules(fw: Framework) -> None:
+    terminal = Field(fw, CAP_KEY_EVENT_ORDER_FIX, program="kitty")
+    terminal.type("helllo ghbdtn ")
+    expect("nospell: layouts fixed, typos left", terminal.text, "helllo привет ")
+    expect("input method", terminal.im, "keyboard-ru")
+    terminal.close()
+
+    vault = Field(fw, CAP_SURROUNDING_TEXT, program="KeePassXC")
+    vault.type("ghbdtn helllo")
+    vault.double_shift()
+    expect("off: text", vault.text, "ghbdtn helllo")
+    expect("Ctrl+Alt+A handled", vault.tap(ord("a"), EVDEV["a"], CTRL | ALT), False)
+    expect("off: received", vault.received, [])
+    expect("input method", vault.im, "keyboard-us")
+    expect("settings file written", (fw.klavorant_dir / "klavorant.ini").exists(), False)
+    vault.close()
+
+    editor = Field(fw, CAP_KEY_EVENT_ORDER_FIX, program="gedit")
+    editor.type("helllo ")
+    expect("no rule", editor.text, "hello ")
+
+
+def write_rules(fw: Framework) -> None:
+    fw.klavorant_dir.mkdir()
+    # Written by hand: any case, any line end.
+    (fw.klavorant_dir / "programmy.txt").write_bytes(b"# rules\r\nnospell Kitty\noff keepassxc\r\nall gedit")
+
+
+program_rules.before_start = write_rules  # type: ignore[attr-defined]
+
+
+def rules_edited_without_restart(fw: Framework) -> None:
+    rules = fw.klavorant_dir / "programmy.txt"
+    field = Field(fw, CAP_KEY_EVENT_ORDER_FIX, program="gedit")
+    field.type("helllo ")
+    expect("no rules file", field.text, "hello ")
+    expect("a rules file written", rules.exists(), False)
+    rules.parent.mkdir(exist_ok=True)
+    rules.write_bytes(b"manual gedit\n")
+    # A key a second after the last look looks again.
+    time.sleep(1.2)
+    field.type("ghbdtn ")
+    expect("manual: nothing fixed at the Space", field.text, "hello ghbdtn ")
+    field.type("ghbdtn")
+    field.double_shift()
+    expect("manual: the double Shift fixes", field.text, "hello ghbdtn привет")
+    field.switch_to("keyboard-us")
+    rules.write_bytes(b"manual gedit\noff GEDIT\n")
+    # A focus change looks at once.
+    field.ic.FocusOut()
+    field.ic.FocusIn()
+    field.settle()
+    before = len(field.received)
+    field.type(" helllo ghbdtn")
+    field.double_shift()
+    expect("off", field.text, "hello ghbdtn привет helllo ghbdtn")
+    expect("off: received", field.received[before:], [])
+
+
 SCENARIOS = {
     "ghbdtn_no_capability": wrong_layout(0, "BackSpace"),
     "ghbdtn_key_event_order_fix": wrong_layout(CAP_KEY_EVENT_ORDER_FIX, "BackSpace"),
@@ -147,6 +207,8 @@ SCENARIOS = {
     "selection_converted": selection_converted,
     "ctrl_alt_a_saved": toggle_auto,
     "unwritable_files": unwritable_files,
+    "program_rules": program_rules,
+    "rules_edited_without_restart": rules_edited_without_restart,
 }
 
 
@@ -158,6 +220,9 @@ def main() -> int:
     for name in names:
         fw = Framework(build_dir, keep=True)
         try:
+            prepare = getattr(SCENARIOS[name], "before_start", None)
+            if prepare:
+                prepare(fw)
             with fw:
                 if not fw.addon_loaded():
                     raise Failure("the klavorant addon is not loaded")
