@@ -142,6 +142,22 @@ def end_prefix(prefix: Path):
     subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
 
 
+def reg_add(env: dict, key: str, name: str, value: str):
+    """Sets a string value in the prefix's registry.
+
+    On a loaded machine Wine's reg.exe now and then exits with 1 and says
+    nothing, while the prefix is still settling after wineboot; the same
+    command a moment later succeeds. A prefix that never takes it still fails.
+    """
+    cmd = ["wine", "reg", "add", key, "/v", name, "/t", "REG_SZ", "/d", value, "/f"]
+    for attempt in range(3):
+        done = subprocess.run(cmd, env=env, timeout=60, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if done.returncode == 0:
+            return
+        time.sleep(1 + attempt)
+    raise Failure(f"{' '.join(cmd)} exited with {done.returncode}: {done.stderr.decode(errors='replace')}")
+
+
 def create_base_prefix(prefix: Path):
     """A fresh prefix where Russian and Ukrainian layouts count as installed."""
     if prefix.exists():
@@ -151,12 +167,10 @@ def create_base_prefix(prefix: Path):
     try:
         run(["wineboot", "-i"], env, timeout=240)
         for key, text in LAYOUT_KEYS.items():
-            run(["wine", "reg", "add", rf"HKLM\System\CurrentControlSet\Control\Keyboard Layouts\{key}", "/v",
-                 "Layout Text", "/t", "REG_SZ", "/d", text, "/f"], env, timeout=60)
+            reg_add(env, rf"HKLM\System\CurrentControlSet\Control\Keyboard Layouts\{key}", "Layout Text", text)
         # Without a window manager nobody sends WM_TAKE_FOCUS: let X focus
         # changes (xdotool windowfocus) make the window the foreground one.
-        run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "UseTakeFocus", "/t", "REG_SZ", "/d", "N",
-             "/f"], env, timeout=60)
+        reg_add(env, r"HKCU\Software\Wine\X11 Driver", "UseTakeFocus", "N")
     finally:
         # Waiting for the server to go writes the registry to disk.
         subprocess.run(["wineserver", "-w"], env=env, timeout=60)
