@@ -27,11 +27,14 @@ void buildLayouts(klv::Pipeline& p) {
         p.altLayout = MakeRU();
         altList = "ru.txt.gz";
     }
-    // The statistics were built with the executable: here they are only
-    // pointed at, read in place. A list whose index cannot be read leaves
-    // its layout without statistics, as a list that cannot be read does.
+    // The statistics and the spelling sets were built with the executable:
+    // here they are only pointed at, read in place. A list whose index cannot
+    // be read leaves its layout without statistics, as a list that cannot be
+    // read does; without its spelling set a layout corrects by the list alone.
     openEmbeddedStatistics(p.enLayout, "en.txt.gz");
     openEmbeddedStatistics(p.altLayout, altList);
+    openEmbeddedSpellingSet(p.enLayout, "en");
+    openEmbeddedSpellingSet(p.altLayout, p.settings.layoutLang);
 }
 
 // Runs until the quit message or a failing wait. The program's own messages go
