@@ -268,9 +268,9 @@ def chart(results, path, before=None):
             ax.barh([y + 0.22 for y in ypos], vals, height=0.4, xerr=err, color=colour, capsize=3, label="now")
             for y, v in zip(ypos, old):
                 ax.text(v, y - 0.22, f" {v:.2f} %", va="center", fontsize=8, color="#666666")
-            for y, v in zip(ypos, vals):
-                ax.text(v, y + 0.22, f" {v:.2f} %", va="center", fontsize=9)
-            ax.legend(loc="lower right", fontsize=8, frameon=False)
+            for y, x in zip(ypos, configs):
+                ax.text(100 * x[key]["high"], y + 0.22, f" {100 * x[key]['rate']:.2f} %", va="center", fontsize=9)
+            ax.legend(loc="upper right", fontsize=8, frameon=False)
         else:
             ax.barh(ypos, vals, xerr=err, color=colour, capsize=3)
             for y, v in zip(ypos, vals):
@@ -284,7 +284,8 @@ def chart(results, path, before=None):
     ypos = bars(axes[0], "changed", "#c0504d", "Correct words it changes\n(lower is better)",
                 "% of word occurrences", before)
     axes[0].set_yticklabels(names)
-    axes[0].set_xlim(0, max(1.0, 1.3 * max(100 * x["changed"]["high"] for x in configs)))
+    highest = max(100 * x["changed"]["high"] for x in configs + (before["configs"] if before else []))
+    axes[0].set_xlim(0, max(1.0, 1.3 * highest))
     bars(axes[1], "wrong_layout_right_2plus", "#4f81bd",
          "Wrong-layout words it fixes\n(two letters or more; higher is better)", "% of word occurrences")
     axes[1].set_yticklabels([])
