@@ -9,6 +9,7 @@
 #include "pipeline/hook_procedures.h"
 #include "pipeline/key_capture.h"
 #include "pipeline/pipeline_state.h"
+#include "pipeline/second_language.h"
 #include "pipeline/typing_state.h"
 
 namespace {
@@ -60,6 +61,18 @@ void BM_WholeWord(benchmark::State& state, std::string_view word) {
     }
 }
 
+// What the lock is held for when the user changes the second language: the
+// layout built again, its statistics opened from the index in the program.
+void BM_SecondLayoutRebuilt(benchmark::State& state) {
+    prepare();
+    bool ukrainian = true;
+    for (auto _ : state) {
+        pipeline.altLayout = secondLayout(ukrainian ? "uk" : "ru");
+        ukrainian = !ukrainian;
+    }
+    pipeline.altLayout = secondLayout("ru");
+}
+
 BENCHMARK_CAPTURE(BM_BoundaryKeyDown, right_english_word, "hello")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_BoundaryKeyDown, wrong_layout_word, "ghbdtn")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_BoundaryKeyDown, typo, "wrold")->Unit(benchmark::kMicrosecond);
@@ -67,5 +80,6 @@ BENCHMARK_CAPTURE(BM_BoundaryKeyDown, long_unknown_word, "qwzxkjvbnmpoiuytrewq")
 BENCHMARK_CAPTURE(BM_WholeWord, right_english_word, "hello")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_WholeWord, wrong_layout_word, "ghbdtn")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_WholeWord, long_unknown_word, "qwzxkjvbnmpoiuytrewq")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SecondLayoutRebuilt)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "bridge/bridge.h"
 #include "lang/line_reading.h"
 #include "lang/switch_decision.h"
 
@@ -18,7 +20,10 @@ struct Settings {
     bool autoEnabled = true;
     bool spellEnabled = true;
     std::string layoutLang = "ru";  // the second language: "ru" or "uk"
-    std::string uiLang;             // empty: not chosen yet
+    // Whether the settings file named the second language; without it the
+    // start chooses one from the installed layouts.
+    bool layoutLangGiven = false;
+    std::string uiLang;  // empty: not chosen yet
     WordSet exceptions;
     // Full path of the running executable (UTF-8), set first thing at start-up:
     // both files live beside it.
@@ -41,5 +46,12 @@ std::string excPath(const Settings& settings);
 void loadSettings(Settings& settings);
 void saveSettings(const Settings& settings);
 void saveException(const Settings& settings, std::string_view word);
+
+// The second language of this run, settled at start once the interface
+// language is known: "uk" when the file says "uk", "ru" for any other value
+// it gives. Without one, the language of the one layout of the two that is
+// installed; with both or neither, Ukrainian for a Ukrainian interface and
+// Russian for any other. The choice reaches the file with the next save.
+std::string startLayoutLang(const Settings& settings, std::span<const os::Handle> installedLayouts);
 
 }  // namespace klv

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #endif
 
+#include "bridge/keystrokes.h"
 #include "lang/unicode.h"
 #include "persistence/autostart.h"
 #include "persistence/settings.h"
@@ -207,6 +208,7 @@ void loadSettings(Settings& settings) {
         std::string value = trimWhiteSpace(std::string_view(line).substr(eq + 1));
         if (key == "lang") {
             settings.layoutLang = lowerCase(value);
+            settings.layoutLangGiven = true;
         } else if (key == "ui") {
             settings.uiLang = lowerCase(value);
         } else if (key == "auto") {
@@ -249,6 +251,19 @@ bool endsWithLineFeed(const std::string& path) {
 }
 
 }  // namespace
+
+std::string startLayoutLang(const Settings& settings, std::span<const os::Handle> installedLayouts) {
+    if (settings.layoutLangGiven) return settings.layoutLang == "uk" ? "uk" : "ru";
+    bool russian = false, ukrainian = false;
+    for (os::Handle hkl : installedLayouts) {
+        russian = russian || primaryLanguage(hkl) == langRussian;
+        ukrainian = ukrainian || primaryLanguage(hkl) == langUkrainian;
+    }
+    // A user with one of the two layouts types that language; with both (or
+    // neither) the interface language is the best guess there is.
+    if (ukrainian != russian) return ukrainian ? "uk" : "ru";
+    return settings.uiLang == "uk" ? "uk" : "ru";
+}
 
 void saveException(const Settings& settings, std::string_view word) {
     const std::string path = excPath(settings);

@@ -47,11 +47,6 @@ void postToMain(const Pipeline& p, std::uint32_t message) {
     os::postMessage(p.mainWindow, message, 0, 0);
 }
 
-void forgetWordAndUndo(TypingState& t) {
-    resetWord(t);
-    t.lastJob.reset();
-}
-
 void onShiftRelease(Pipeline& p, std::int64_t atNanos) {
     TypingState& t = p.typing;
     t.shiftHeld = false;
@@ -212,6 +207,11 @@ bool handleKeyAt(Pipeline& p, std::uint16_t vk, bool pressed, std::int64_t atNan
     if (isBoundaryKey(vk)) return onWordBoundary(p, vk, fg.hkl);
     forgetWordAndUndo(t);
     return false;
+}
+
+void forgetWordAndUndo(TypingState& t) {
+    resetWord(t);
+    t.lastJob.reset();
 }
 
 void handleButtonDown(Pipeline& p) {

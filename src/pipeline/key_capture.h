@@ -20,6 +20,8 @@ bool handleKey(Pipeline& p, std::uint16_t vk, bool pressed);
 // The same for a key the user typed at atNanos (monotonic): a held key typed
 // again is timed by when the user pressed it.
 bool handleKeyAt(Pipeline& p, std::uint16_t vk, bool pressed, std::int64_t atNanos);
+// With stateMu held: the word in progress and the undo are forgotten.
+void forgetWordAndUndo(TypingState& t);
 // A mouse button went down: the caret may have moved, so the word in progress
 // and the undo are forgotten. The Shift detection stays.
 void handleButtonDown(Pipeline& p);

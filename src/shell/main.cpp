@@ -4,10 +4,12 @@
 #include "shell/main_window.h"
 
 #include "bridge/focus_and_integrity.h"
+#include "bridge/keystrokes.h"
 #include "lang/keyboard_layout.h"
 #include "lang/statistics_index.h"
 #include "persistence/settings.h"
 #include "pipeline/hook_procedures.h"
+#include "pipeline/second_language.h"
 #include "shell/program_messages.h"
 #include "shell/tray_icon.h"
 #include "shell/ui_texts.h"
@@ -19,22 +21,13 @@ constexpr wchar_t mutexName[] = L"Brennwick.Klavorant2";
 void buildLayouts(klv::Pipeline& p) {
     using namespace klv;
     p.enLayout = MakeEN();
-    const char* altList = "uk.txt.gz";
-    if (p.settings.layoutLang == "uk") {
-        p.altLayout = MakeUK();
-    } else {
-        p.settings.layoutLang = "ru";
-        p.altLayout = MakeRU();
-        altList = "ru.txt.gz";
-    }
     // The statistics and the spelling sets were built with the executable:
     // here they are only pointed at, read in place. A list whose index cannot
     // be read leaves its layout without statistics, as a list that cannot be
     // read does; without its spelling set a layout corrects by the list alone.
     openEmbeddedStatistics(p.enLayout, "en.txt.gz");
-    openEmbeddedStatistics(p.altLayout, altList);
     openEmbeddedSpellingSet(p.enLayout, "en");
-    openEmbeddedSpellingSet(p.altLayout, p.settings.layoutLang);
+    p.altLayout = secondLayout(p.settings.layoutLang);
 }
 
 // Runs until the quit message or a failing wait. The program's own messages go
@@ -66,6 +59,7 @@ int startAndRun() {
 
     loadSettings(settings);
     if (!uiTexts.contains(settings.uiLang)) settings.uiLang = detectUILang();
+    settings.layoutLang = startLayoutLang(settings, layoutsList());
     buildLayouts(pipeline);
     HWND window = createWindow();
     pipeline.mainWindow = reinterpret_cast<os::Handle>(window);

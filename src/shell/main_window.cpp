@@ -6,6 +6,7 @@
 #include "persistence/autostart.h"
 #include "persistence/settings.h"
 #include "pipeline/hook_procedures.h"
+#include "pipeline/second_language.h"
 #include "shell/program_messages.h"
 #include "shell/tray_icon.h"
 #include "shell/ui_texts.h"
@@ -13,7 +14,8 @@
 
 namespace klv {
 
-HWND helpWnd = nullptr, autoBtn = nullptr, spellBtn = nullptr, startBtn = nullptr, langBtn = nullptr;
+HWND helpWnd = nullptr, autoBtn = nullptr, spellBtn = nullptr, startBtn = nullptr, langBtn = nullptr,
+     secondLangBtn = nullptr;
 HFONT uiFont = nullptr;
 
 namespace {
@@ -68,7 +70,7 @@ void applyDpi(HWND window, unsigned dpi, const RECT& suggested) {
     const WindowLayout layout = windowLayoutFor(dpi);
     SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    const HWND controls[] = {helpWnd, autoBtn, spellBtn, startBtn, langBtn};
+    const HWND controls[] = {helpWnd, autoBtn, spellBtn, startBtn, langBtn, secondLangBtn};
     for (std::size_t i = 0; i < layout.controls.size(); ++i) {
         const ControlPlace& place = layout.controls[i];
         SetWindowPos(controls[i], nullptr, place.x, place.y, place.width, place.height, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -137,9 +139,13 @@ void onCommand(int id) {
             setText(spellBtn, spellLabel());
             setText(startBtn, startLabel());
             setText(langBtn, langLabel(pipeline.settings.uiLang));
+            setText(secondLangBtn, secondLangLabel());
             InvalidateRect(helpWnd, nullptr, TRUE);
             repaintButtons();
             break;
+        case idSecondLang:
+            chooseSecondLanguage(otherSecondLanguage(pipeline.settings.layoutLang));
+            return;
         default:
             return;
     }
@@ -167,6 +173,15 @@ std::string spellLabel() {
 }
 std::string startLabel() {
     return T(pipeline.settings.uiLang, autostartOn() ? "start_on" : "start_off");
+}
+std::string secondLangLabel() {
+    return T(pipeline.settings.uiLang, pipeline.settings.layoutLang == "uk" ? "second_uk" : "second_ru");
+}
+
+void chooseSecondLanguage(std::string_view layoutLang) {
+    if (!setSecondLanguage(pipeline, layoutLang)) return;
+    setText(secondLangBtn, secondLangLabel());
+    InvalidateRect(secondLangBtn, nullptr, TRUE);
 }
 
 HWND createWindow() {
@@ -206,9 +221,10 @@ HWND createWindow() {
     spellBtn = createControl(window, module, L"BUTTON", spellLabel(), buttonStyle, place[2]);
     startBtn = createControl(window, module, L"BUTTON", startLabel(), buttonStyle, place[3]);
     langBtn = createControl(window, module, L"BUTTON", langLabel(pipeline.settings.uiLang), buttonStyle, place[4]);
+    secondLangBtn = createControl(window, module, L"BUTTON", secondLangLabel(), buttonStyle, place[5]);
     uiFont = font;
 
-    for (HWND control : {helpWnd, autoBtn, spellBtn, startBtn, langBtn}) {
+    for (HWND control : {helpWnd, autoBtn, spellBtn, startBtn, langBtn, secondLangBtn}) {
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont), 1);
     }
     ShowWindow(window, SW_SHOW);
@@ -230,7 +246,7 @@ LRESULT CALLBACK wndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
                 return 0;
             case WM_DRAWITEM: {
                 const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-                if (item->CtlID >= idAuto && item->CtlID <= idLang) {
+                if (item->CtlID >= idAuto && item->CtlID <= idSecondLang) {
                     drawButton(*item);
                     return 1;
                 }
@@ -265,6 +281,10 @@ void drawButton(const DRAWITEMSTRUCT& item) {
             on = autostartOn();
             label = startLabel();
             break;
+        case idSecondLang:
+            // A choice of two, not a switch: drawn like the language button.
+            fillAndLabel(item, pressed(item) ? colourLangPressed : colourLang, secondLangLabel());
+            return;
         default:
             drawLangButton(item);
             return;
@@ -279,7 +299,7 @@ void drawLangButton(const DRAWITEMSTRUCT& item) {
 }
 
 void repaintButtons() {
-    for (HWND button : {autoBtn, spellBtn, startBtn, langBtn}) InvalidateRect(button, nullptr, TRUE);
+    for (HWND button : {autoBtn, spellBtn, startBtn, langBtn, secondLangBtn}) InvalidateRect(button, nullptr, TRUE);
 }
 
 }  // namespace klv

@@ -1,4 +1,4 @@
-// The program's one window: the help text and four owner-drawn buttons.
+// The program's one window: the help text and five owner-drawn buttons.
 #pragma once
 
 #ifndef NOMINMAX
@@ -26,7 +26,7 @@ inline constexpr COLORREF colourOff = 0x2C38C9, colourOffPressed = 0x232CA0;
 inline constexpr COLORREF colourLang = 0x503A2E, colourLangPressed = 0x402E24;
 
 // Set once by createWindow; they live as long as the process.
-extern HWND helpWnd, autoBtn, spellBtn, startBtn, langBtn;
+extern HWND helpWnd, autoBtn, spellBtn, startBtn, langBtn, secondLangBtn;
 extern HFONT uiFont;
 
 // The current texts of the controls, from the settings (and, for the start
@@ -35,6 +35,11 @@ std::string helpText();
 std::string autoLabel();
 std::string spellLabel();
 std::string startLabel();
+std::string secondLangLabel();
+
+// Makes layoutLang ("ru" or "uk") the second language at once, saved, and
+// shows it on the button; the window's button and the icon's menu both end here.
+void chooseSecondLanguage(std::string_view layoutLang);
 
 // UTF-16 copy of a UTF-8 text for a Windows call, made by u16.
 std::wstring wide(std::string_view text);

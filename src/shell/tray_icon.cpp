@@ -84,6 +84,9 @@ void runCommand(HWND window, const TrayCommand& command) {
             // What the quit hotkeys come to in the message loop.
             PostQuitMessage(0);
             break;
+        case TrayAction::chooseSecondLanguage:
+            chooseSecondLanguage(command.layoutLang);
+            break;
         case TrayAction::none:
             break;
     }
@@ -100,6 +103,14 @@ void openMenu(HWND window) {
         AppendMenuW(guard.menu, MF_STRING | (item.checked ? MF_CHECKED : MF_UNCHECKED), item.id,
                     wide(item.text).c_str());
         if (item.isDefault) SetMenuDefaultItem(guard.menu, item.id, FALSE);
+        if (item.radio) {
+            // AppendMenuW has no flag for the dot of a choice among several.
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_FTYPE;
+            info.fType = MFT_STRING | MFT_RADIOCHECK;
+            SetMenuItemInfoW(guard.menu, item.id, FALSE, &info);
+        }
     }
     POINT at{};
     GetCursorPos(&at);

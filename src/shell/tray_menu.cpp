@@ -33,6 +33,9 @@ std::vector<TrayMenuItem> trayMenu(const Settings& settings) {
         {static_cast<unsigned>(idSpell), T(lang, "menu_spell"), settings.spellEnabled, false},
         {static_cast<unsigned>(idStart), T(lang, "menu_start"), autostartOn(), false},
         {0, {}, false, false},
+        {idTraySecondRu, T(lang, "menu_second_ru"), settings.layoutLang != "uk", false, true},
+        {idTraySecondUk, T(lang, "menu_second_uk"), settings.layoutLang == "uk", false, true},
+        {0, {}, false, false},
         {idTrayWindow, T(lang, "menu_window"), false, true},
         {0, {}, false, false},
         {idTrayQuit, withHotkey(T(lang, "menu_quit"), "Ctrl+Alt+Q"), false, false},
@@ -49,6 +52,9 @@ TrayCommand trayCommand(unsigned menuId) {
             return {TrayAction::showWindow, 0};
         case idTrayQuit:
             return {TrayAction::quit, 0};
+        case idTraySecondRu:
+        case idTraySecondUk:
+            return {TrayAction::chooseSecondLanguage, 0, menuId == idTraySecondUk ? "uk" : "ru"};
         default:
             return {};
     }

@@ -16,6 +16,8 @@ namespace klv {
 inline constexpr int colourIconId = 1, greyIconId = 2;
 // Menu commands beside the three switches, which carry their buttons' ids.
 inline constexpr unsigned idTrayWindow = 110, idTrayQuit = 111;
+// The pair of radio items that choose the second language.
+inline constexpr unsigned idTraySecondRu = 120, idTraySecondUk = 121;
 // Room for a tooltip: NOTIFYICONDATAW's szTip holds 128 units with the NUL.
 inline constexpr std::size_t tooltipLimit = 127;
 
@@ -32,15 +34,17 @@ struct TrayMenuItem {
     std::string text;
     bool checked = false;
     bool isDefault = false;  // shown in bold: what a left click on the icon does
+    bool radio = false;      // one of a group: checked shows as a dot, not a tick
 };
 // The right-click menu as it must look now (reads the settings and the
 // autostart entry).
 std::vector<TrayMenuItem> trayMenu(const Settings& settings);
 
-enum class TrayAction { none, pressButton, showWindow, quit };
+enum class TrayAction { none, pressButton, showWindow, quit, chooseSecondLanguage };
 struct TrayCommand {
     TrayAction action = TrayAction::none;
-    int buttonId = 0;  // for pressButton: the button whose press the command is
+    int buttonId = 0;                  // for pressButton: the button whose press the command is
+    std::string_view layoutLang = {};  // for chooseSecondLanguage: "ru" or "uk"
 };
 TrayCommand trayCommand(unsigned menuId);
 

@@ -42,6 +42,10 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_start", "Запуск вместе с компьютером"},
          {"menu_window", "Открыть окно"},
          {"menu_quit", "Закрыть программу"},
+         {"second_ru", "Второй язык: русский (нажми, чтобы сменить)"},
+         {"second_uk", "Второй язык: украинский (нажми, чтобы сменить)"},
+         {"menu_second_ru", "Второй язык: русский"},
+         {"menu_second_uk", "Второй язык: украинский"},
      }},
     {"en",  // English
      {
@@ -73,6 +77,10 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_start", "Start with the computer"},
          {"menu_window", "Open the window"},
          {"menu_quit", "Close the program"},
+         {"second_ru", "Second language: Russian (click to change)"},
+         {"second_uk", "Second language: Ukrainian (click to change)"},
+         {"menu_second_ru", "Second language: Russian"},
+         {"menu_second_uk", "Second language: Ukrainian"},
      }},
     {"lt",  // Lithuanian
      {
@@ -104,6 +112,10 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_start", "Paleisti kartu su kompiuteriu"},
          {"menu_window", "Atidaryti langą"},
          {"menu_quit", "Uždaryti programą"},
+         {"second_ru", "Antroji kalba: rusų (spustelėkite, kad pakeistumėte)"},
+         {"second_uk", "Antroji kalba: ukrainiečių (spustelėkite, kad pakeistumėte)"},
+         {"menu_second_ru", "Antroji kalba: rusų"},
+         {"menu_second_uk", "Antroji kalba: ukrainiečių"},
      }},
     {"uk",  // Ukrainian
      {
@@ -135,6 +147,10 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_start", "Запуск разом з комп'ютером"},
          {"menu_window", "Відкрити вікно"},
          {"menu_quit", "Закрити програму"},
+         {"second_ru", "Друга мова: російська (натисни, щоб змінити)"},
+         {"second_uk", "Друга мова: українська (натисни, щоб змінити)"},
+         {"menu_second_ru", "Друга мова: російська"},
+         {"menu_second_uk", "Друга мова: українська"},
      }},
     {"pl",  // Polish
      {
@@ -166,6 +182,10 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_start", "Uruchamiaj razem z komputerem"},
          {"menu_window", "Otwórz okno"},
          {"menu_quit", "Zamknij program"},
+         {"second_ru", "Drugi język: rosyjski (kliknij, aby zmienić)"},
+         {"second_uk", "Drugi język: ukraiński (kliknij, aby zmienić)"},
+         {"menu_second_ru", "Drugi język: rosyjski"},
+         {"menu_second_uk", "Drugi język: ukraiński"},
      }},
     {"de",  // German
      {
@@ -197,6 +217,10 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_start", "Mit dem Computer starten"},
          {"menu_window", "Fenster öffnen"},
          {"menu_quit", "Programm schließen"},
+         {"second_ru", "Zweite Sprache: Russisch (klicken zum Wechseln)"},
+         {"second_uk", "Zweite Sprache: Ukrainisch (klicken zum Wechseln)"},
+         {"menu_second_ru", "Zweite Sprache: Russisch"},
+         {"menu_second_uk", "Zweite Sprache: Ukrainisch"},
      }},
 };
 

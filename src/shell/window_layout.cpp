@@ -7,7 +7,7 @@ namespace klv {
 namespace {
 
 // The design at 96 DPI.
-constexpr int windowWidth = 560, windowHeight = 562;
+constexpr int windowWidth = 560, windowHeight = 612;
 constexpr int fontHeight = -16;
 constexpr int controlX = 16, controlWidth = 515;
 constexpr int helpY = 12, helpHeight = 270;
@@ -34,7 +34,7 @@ WindowLayout windowLayoutFor(unsigned dpi) {
     // height, and the gaps between them differ by a pixel at most.
     const int x = scaleForDpi(controlX, dpi), width = scaleForDpi(controlWidth, dpi);
     layout.controls[0] = {idHelp, x, scaleForDpi(helpY, dpi), width, scaleForDpi(helpHeight, dpi)};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i + 1 < static_cast<int>(layout.controls.size()); ++i) {
         layout.controls[static_cast<std::size_t>(i) + 1] = {
             idAuto + i, x, scaleForDpi(firstButtonY + i * buttonStep, dpi), width, scaleForDpi(buttonHeight, dpi)};
     }

@@ -7,7 +7,7 @@
 namespace klv {
 
 inline constexpr unsigned designDpi = 96;
-inline constexpr int idHelp = 100, idAuto = 101, idSpell = 102, idStart = 103, idLang = 104;
+inline constexpr int idHelp = 100, idAuto = 101, idSpell = 102, idStart = 103, idLang = 104, idSecondLang = 105;
 
 struct ControlPlace {
     int id = 0;
@@ -18,7 +18,7 @@ struct WindowLayout {
     unsigned dpi = designDpi;
     int width = 0, height = 0;             // outer size of the top-level window
     int fontHeight = 0;                    // negative: a character height, as CreateFontW takes it
-    std::array<ControlPlace, 5> controls;  // help text, then the four buttons, top to bottom
+    std::array<ControlPlace, 6> controls;  // help text, then the five buttons, top to bottom
 };
 
 // A length of the 96-DPI design at this DPI, rounded to the nearest pixel

@@ -526,6 +526,28 @@ class Session:
                 return int(line.split("#")[1][:6], 16)
         raise Failure(f"no pixel at {x},{y} in {shot}")
 
+    # -- memory
+
+    def memory_kib(self, p: subprocess.Popen) -> dict:
+        """Resident memory of a Wine process, from Linux's view of it, in KiB.
+
+        The wine launcher becomes the Windows process itself, so the Popen's
+        pid is the program's. RssAnon is what the process holds privately;
+        RssFile is mapped from files (the image among them) and shared.
+        """
+        try:
+            lines = Path(f"/proc/{p.pid}/status").read_text().splitlines()
+        except OSError as e:
+            raise Failure(f"cannot read the status of process {p.pid}: {e}") from None
+        figures = {}
+        for line in lines:
+            key, _, value = line.partition(":")
+            if key in ("VmRSS", "RssAnon", "RssFile", "RssShmem"):
+                figures[key] = int(value.split()[0])
+        if "VmRSS" not in figures:
+            raise Failure(f"no VmRSS for process {p.pid}")
+        return figures
+
     # -- making a directory unwritable, even for root
 
     def make_unwritable(self, path: Path) -> str:

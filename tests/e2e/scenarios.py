@@ -68,6 +68,16 @@ UI_LANGUAGES = {
     "de": ("Fenstersprache: Deutsch (klicken zum Wechseln)", "Automatisches Umschalten: EIN (klicken zum Ausschalten)"),
 }
 UI_CYCLE_FROM_RU = ["en", "lt", "uk", "pl", "de", "ru"]
+# The second-language button's label for Russian in each interface language.
+SECOND_RU_LABELS = {
+    "ru": "Второй язык: русский (нажми, чтобы сменить)",
+    "en": "Second language: Russian (click to change)",
+    "lt": "Antroji kalba: rusų (spustelėkite, kad pakeistumėte)",
+    "uk": "Друга мова: російська (натисни, щоб змінити)",
+    "pl": "Drugi język: rosyjski (kliknij, aby zmienić)",
+    "de": "Zweite Sprache: Russisch (klicken zum Wechseln)",
+}
+SECOND_LABELS = {"ru": SECOND_RU_LABELS["en"], "uk": "Second language: Ukrainian (click to change)"}
 RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 
 SCENARIOS = {}
@@ -161,6 +171,26 @@ def english_keys_for_russian_word(s: Session):
     s.text_stays("привет cat the ")
     check(s.requested_languages() == [RU], f"requests {s.requested_languages()}")
     print(f"program window after {s.startup_seconds:.2f} s")
+
+
+@scenario("memory_after_typing")
+def memory_after_typing(s: Session):
+    # A measurement for people, not a limit: the figures go to the output
+    # directory beside the editor's, the nearest thing to a plain program.
+    s.start_program()
+    s.start_target()
+    s.type("ghbdtn vbh helllo ")
+    s.wait_text("привет мир hello ")
+    s.double_shift()
+    s.wait_text("привет мир helllo ")
+    # Let the program settle after the last fix before reading it.
+    time.sleep(1)
+    program, editor = s.memory_kib(s.program), s.memory_kib(s.target)
+    lines = [f"{who}: resident {m['VmRSS']} KiB, private {m['RssAnon']} KiB, from files {m['RssFile']} KiB"
+             for who, m in (("Klavorant.exe", program), ("editor", editor))]
+    s.out_dir.mkdir(parents=True, exist_ok=True)
+    (s.out_dir / "memory-after-typing.txt").write_text("\n".join(lines) + "\n")
+    print("\n".join(lines))
 
 
 @scenario("typo_with_russian_foreground", RU_LOCALE)
@@ -481,13 +511,14 @@ def window_layout_and_colours(s: Session):
     s.start_program()
     w = main_window(s)
     l, t, r, b = w.rect
-    check((r - l, b - t) == (560, 562), f"window size {(r - l, b - t)}")
+    check((r - l, b - t) == (560, 612), f"window size {(r - l, b - t)}")
     expected = [
         (100, "static", EN_HELP, (16, 12, 531, 282)),
         (101, "button", EN_LABELS[101][0], (16, 295, 531, 335)),
         (102, "button", EN_LABELS[102][0], (16, 345, 531, 385)),
         (103, "button", EN_LABELS[103][1], (16, 395, 531, 435)),
         (104, "button", UI_LANGUAGES["en"][0], (16, 445, 531, 485)),
+        (105, "button", SECOND_LABELS["ru"], (16, 495, 531, 535)),
     ]
     for ctrl_id, cls, text, client in expected:
         c = w.child(ctrl_id)
@@ -495,7 +526,7 @@ def window_layout_and_colours(s: Session):
         check(c.text == text, f"control {ctrl_id} reads {c.text!r}, expected {text!r}")
         check(c.client == client, f"control {ctrl_id} at {c.client}, expected {client}")
     shot = s.screenshot("window")
-    for ctrl_id, colour in ((101, GREEN), (102, GREEN), (103, RED), (104, SLATE)):
+    for ctrl_id, colour in ((101, GREEN), (102, GREEN), (103, RED), (104, SLATE), (105, SLATE)):
         c = w.child(ctrl_id)
         got = s.pixel(shot, c.screen[0] + 6, c.centre[1])
         check(got == colour, f"button {ctrl_id} is {got:06X}, expected {colour:06X}")
@@ -540,6 +571,8 @@ def window_language_cycle(s: Session):
     w = main_window(s)
     check(w.child(104).text == UI_LANGUAGES["ru"][0], f"detected interface: {w.child(104).text!r}")
     check(w.child(101).text == UI_LANGUAGES["ru"][1], f"auto button: {w.child(101).text!r}")
+    # Russian and Ukrainian layouts both installed: the Russian interface picks Russian.
+    check(w.child(105).text == SECOND_RU_LABELS["ru"], f"second language: {w.child(105).text!r}")
     ru_help = w.child(100).text
     check(ru_help.startswith("Klavorant 2 — наша «Лунтира» от Brennwick."), f"help: {ru_help[:60]!r}")
     for code in UI_CYCLE_FROM_RU:
@@ -548,6 +581,7 @@ def window_language_cycle(s: Session):
         wait_label(s, 104, UI_LANGUAGES[code][0])
         w = main_window(s)
         check(w.child(101).text == UI_LANGUAGES[code][1], f"{code}: auto button reads {w.child(101).text!r}")
+        check(w.child(105).text == SECOND_RU_LABELS[code], f"{code}: second language reads {w.child(105).text!r}")
         check(w.title == PROGRAM_TITLE, f"title changed to {w.title!r}")
         if code == "en":
             check(w.child(100).text == EN_HELP, f"English help: {w.child(100).text[:60]!r}")
@@ -616,10 +650,10 @@ def design_at(dpi: int) -> dict:
     """Outer window size and each control's client rectangle at this DPI."""
     x, width = scaled(16, dpi), scaled(515, dpi)
     places = {100: (scaled(12, dpi), scaled(270, dpi))}
-    for i, ctrl_id in enumerate((101, 102, 103, 104)):
+    for i, ctrl_id in enumerate((101, 102, 103, 104, 105)):
         places[ctrl_id] = (scaled(295 + 50 * i, dpi), scaled(40, dpi))
     return {
-        "window": (scaled(560, dpi), scaled(562, dpi)),
+        "window": (scaled(560, dpi), scaled(612, dpi)),
         "controls": {i: (x, y, x + width, y + h) for i, (y, h) in places.items()},
     }
 
@@ -676,14 +710,17 @@ def window_scales_with_dpi(s: Session):
         shot = s.screenshot(f"dpi-{dpi}")
         kept = s.keep_picture(shot, w.rect, f"window-{dpi}dpi.png")
         print(f"{dpi} DPI: window {r - l} x {b - t}, screenshot {kept}")
-        button = w.child(101)
+        button, last = w.child(101), w.child(105)
         check(s.pixel(shot, button.screen[0] + scaled(6, dpi), button.centre[1]) == GREEN,
               f"{dpi} DPI: the first button is not green")
+        check(s.pixel(shot, last.screen[0] + scaled(6, dpi), last.centre[1]) == SLATE,
+              f"{dpi} DPI: the second-language button is not slate")
         # Wine shows its own notification area in the top left corner, over
         # the help text's first words.
         hidden = [t.rect for t in s.probe() if t.cls == TRAY_CLASS]
         measured[dpi] = {
             "button label": ink_box(s, shot, button.screen, white_text, hidden),
+            "second-language label": ink_box(s, shot, last.screen, white_text, hidden),
             "help text": ink_box(s, shot, w.child(100).screen, dark_text, hidden),
         }
     for what in measured[96]:
@@ -768,6 +805,105 @@ def tray_icon_scenario(s: Session):
     code = s.wait_exit(s.program, 15)
     check(code == 0, f"Klavorant.exe ended with code {code} after the menu's quit")
     wait_until(lambda: tray_icons(s.probe()) == [], 10, "the icon to go with the program", interval=0.2)
+
+
+# ---------------------------------------------------------------- the second language
+
+
+def menu_rows(s: Session, menu, shot: Path) -> list[tuple[int, int]]:
+    """Top and bottom of each text item of an open menu, from a screenshot.
+
+    Rows that differ from the menu's background make bands: a text item's
+    letters (or its highlight) make one band each, a separator's etched line
+    one too thin to count.
+    """
+    l, t, r, b = menu.rect
+    area = (l + 3, t + 3, r - 3, b - 3)
+    width = area[2] - area[0]
+    pixels = s.colours(shot, area)
+    background = max(set(pixels), key=pixels.count)
+    rows = [any(p != background for p in pixels[y * width:(y + 1) * width]) for y in range(area[3] - area[1])]
+    bands, start = [], None
+    for y, marked in enumerate(rows + [False]):
+        if marked and start is None:
+            start = y
+        elif not marked and start is not None:
+            if y - start >= 5:
+                bands.append((area[1] + start, area[1] + y))
+            start = None
+    return bands
+
+
+def tray_menu_choose(s: Session, from_bottom: int, keep: str | None = None):
+    """Opens the icon's menu and clicks the text item that many items above the last (0: the last).
+
+    With keep, a picture of the open menu is kept under that name.
+    """
+    x, y = tray_icon(s).centre
+    s.xdotool("mousemove", str(x), str(y), "click", "3")
+    menu = wait_until(lambda: next((w for w in s.probe() if w.cls == "#32768"), None), 10, "the icon's menu",
+                      interval=0.2)
+    # Away from the menu, so that no item is highlighted on the picture.
+    s.xdotool("mousemove", str(menu.rect[2] + 40), str(menu.rect[3] + 40))
+    time.sleep(0.3)
+    shot = s.screenshot("menu")
+    if keep:
+        s.keep_picture(shot, menu.rect, keep)
+    rows = menu_rows(s, menu, shot)
+    check(len(rows) > from_bottom, f"the menu shows {len(rows)} items: {rows}")
+    top, bottom = rows[-1 - from_bottom]
+    s.xdotool("mousemove", str((menu.rect[0] + menu.rect[2]) // 2), str((top + bottom) // 2), "click", "1")
+
+
+# The radio items of the menu, counted from its last item: Ukrainian, then
+# Russian above it, then the window, then quit at the bottom.
+MENU_SECOND_UK, MENU_SECOND_RU = 2, 3
+
+
+@scenario("second_language_chosen_and_switched")
+def second_language_chosen_and_switched(s: Session):
+    # A Ukrainian typist's desktop: English and Ukrainian layouts, no Russian,
+    # an English interface, and no settings file yet.
+    run(["wine", "reg", "delete", r"HKLM\System\CurrentControlSet\Control\Keyboard Layouts\00000419", "/f"], s.env(),
+        timeout=60)
+    s.start_program()
+    wait_label(s, 105, SECOND_LABELS["uk"])
+    s.start_target()
+    s.type("ghbdsn cmjujlys ")
+    s.wait_text("привіт сьогодні ")
+    wait_request(s, UK, 2)
+    check(s.program_file("klavorant.ini") is None, "the first start wrote klavorant.ini by itself")
+    text = "привіт сьогодні "
+
+    def switched(lang: str, word: str):
+        nonlocal text
+        wait_ini_line(s, f"lang={lang}")
+        check(ini(s) == f"lang={lang}\r\nauto=1\r\nspell=1\r\nui=en\r\n".encode(), f"klavorant.ini holds {ini(s)!r}")
+        wait_label(s, 105, SECOND_LABELS[lang])
+        # The same keys read with the new language: ы makes Russian correct
+        # the word to привет, Ukrainian reads і.
+        s.focus_target()
+        s.type("ghbdsn ")
+        text += word + " "
+        s.wait_text(text)
+
+    for how in ("button", "menu"):
+        for lang, word in (("ru", "привет"), ("uk", "привіт")):
+            if how == "button":
+                click_button(s, 105)
+            else:
+                tray_menu_choose(s, MENU_SECOND_RU if lang == "ru" else MENU_SECOND_UK,
+                                 keep="tray-menu-ukrainian.png" if lang == "ru" else None)
+            switched(lang, word)
+    # Choosing the language in use changes nothing.
+    before = ini(s)
+    tray_menu_choose(s, MENU_SECOND_UK)
+    s.focus_target()
+    s.type("ghbdsn ")
+    s.wait_text(text + "привіт ")
+    check(ini(s) == before, f"klavorant.ini changed to {ini(s)!r}")
+    shot = s.screenshot("window")
+    s.keep_picture(shot, main_window(s).rect, "second-language-ukrainian.png")
 
 
 # ---------------------------------------------------------------- bad files

@@ -310,6 +310,54 @@ TEST_F(SettingsFiles, SavedSettingsComeBackAtTheNextLoad) {
     EXPECT_EQ(state(), "lang=uk auto=0 spell=1 ui=lt");
 }
 
+TEST_F(SettingsFiles, TheSecondLanguageIsTheFilesElseTheInstalledLayoutsElseTheInterfaces) {
+    constexpr os::Handle en = 0x04090409, ru = 0x04190419, uk = 0x04220422, de = 0x04070407;
+    constexpr os::Handle ukExtended = 0xF0A80422;  // only the low ten bits name the language
+    struct Case {
+        const char* file;  // nullptr: no settings file
+        std::vector<os::Handle> installed;
+        const char* uiLang;  // as settled at start: from the file or detected
+        const char* chosen;
+    };
+    const Case cases[] = {
+        // Nothing in the file: the one layout of the two that is installed.
+        {nullptr, {en, uk}, "en", "uk"},
+        {nullptr, {en, uk}, "ru", "uk"},
+        {nullptr, {en, ru}, "uk", "ru"},
+        {nullptr, {de, ukExtended}, "de", "uk"},
+        {"auto=0\r\nui=en\r\n", {en, uk}, "en", "uk"},
+        // Both or neither: the interface language decides.
+        {nullptr, {en, ru, uk}, "uk", "uk"},
+        {nullptr, {uk, ru}, "ru", "ru"},
+        {nullptr, {en, ru, uk}, "en", "ru"},
+        {nullptr, {en}, "uk", "uk"},
+        {nullptr, {en, de}, "de", "ru"},
+        {nullptr, {}, "en", "ru"},
+        {"spell=0\r\n", {}, "uk", "uk"},
+        // The file's word is kept, whatever is installed.
+        {"lang=ru\r\n", {en, uk}, "uk", "ru"},
+        {" LANG = UK \r\n", {en, ru}, "ru", "uk"},
+        {"lang=uk\r\n", {}, "en", "uk"},
+        {"lang=de\r\n", {en, uk}, "uk", "ru"},
+        {"lang=\r\n", {en, uk}, "uk", "ru"},
+        {"lang=uk\r\nlang=ru\r\n", {en, uk}, "uk", "ru"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.file ? c.file : "(no file)") + " ui=" + c.uiLang;
+        resetVariables();
+        fs::remove(dir / "klavorant.ini");
+        if (c.file != nullptr) writeFile("klavorant.ini", c.file);
+        loadSettings(settings);
+        settings.uiLang = c.uiLang;
+        settings.layoutLang = startLayoutLang(settings, c.installed);
+        EXPECT_EQ(settings.layoutLang, c.chosen) << name;
+        // Nothing is written at start; the next save carries the choice.
+        EXPECT_EQ(fs::exists(dir / "klavorant.ini"), c.file != nullptr) << name;
+        saveSettings(settings);
+        EXPECT_EQ(readFile("klavorant.ini").substr(0, 9), "lang=" + std::string(c.chosen) + "\r\n") << name;
+    }
+}
+
 TEST_F(SettingsFiles, AFailedSaveLeavesTheVariablesAndTheNextSaveTriesAgain) {
     // A directory where the file should be: the open fails even for root.
     fs::create_directory(dir / "klavorant.ini");

@@ -67,50 +67,65 @@ TEST_F(TrayIcon, TooltipsFitTheShellsRoomInEveryLanguage) {
     }
 }
 
-TEST_F(TrayIcon, MenuOffersTheSwitchesTheWindowAndQuitWithTheirStates) {
+TEST_F(TrayIcon, MenuOffersTheSwitchesTheSecondLanguageTheWindowAndQuitWithTheirStates) {
     // The same items in every language: the three switches, checked while on,
-    // a separator, the window as the default item, a separator, quit.
+    // a separator, the two second languages as a choice of one, a separator,
+    // the window as the default item, a separator, quit.
     struct Case {
         const char* lang;
         bool autoOn, spellOn, runValue;
-        std::array<const char*, 5> texts;  // the items that are not separators
+        const char* layoutLang;
+        std::array<const char*, 7> texts;  // the items that are not separators
     };
     const Case cases[] = {
         {"en",
          true,
          true,
          false,
-         {"Auto switching\tCtrl+Alt+A", "Typo correction", "Start with the computer", "Open the window",
-          "Close the program\tCtrl+Alt+Q"}},
+         "ru",
+         {"Auto switching\tCtrl+Alt+A", "Typo correction", "Start with the computer", "Second language: Russian",
+          "Second language: Ukrainian", "Open the window", "Close the program\tCtrl+Alt+Q"}},
         {"de",
          false,
          false,
          true,
-         {"Automatisches Umschalten\tCtrl+Alt+A", "Fehlerkorrektur", "Mit dem Computer starten", "Fenster öffnen",
+         "uk",
+         {"Automatisches Umschalten\tCtrl+Alt+A", "Fehlerkorrektur", "Mit dem Computer starten",
+          "Zweite Sprache: Russisch", "Zweite Sprache: Ukrainisch", "Fenster öffnen",
           "Programm schließen\tCtrl+Alt+Q"}},
-        {"ru",
+        {"uk",
          false,
          true,
          false,
-         {"Автопереключение\tCtrl+Alt+A", "Исправление ошибок", "Запуск вместе с компьютером", "Открыть окно",
-          "Закрыть программу\tCtrl+Alt+Q"}},
+         "uk",
+         {"Автоперемикання\tCtrl+Alt+A", "Виправлення помилок", "Запуск разом з комп'ютером", "Друга мова: російська",
+          "Друга мова: українська", "Відкрити вікно", "Закрити програму\tCtrl+Alt+Q"}},
     };
     for (const Case& c : cases) {
         SetUp();
         settings.uiLang = c.lang;
         settings.autoEnabled = c.autoOn;
         settings.spellEnabled = c.spellOn;
+        settings.layoutLang = c.layoutLang;
         if (c.runValue) setRunValue();
+        const bool uk = settings.layoutLang == "uk";
         const struct Item {
             unsigned id;
             const char* text;
             bool checked;
             bool isDefault;
+            bool radio;
         } items[] = {
-            {101, c.texts[0], c.autoOn, false},   {102, c.texts[1], c.spellOn, false},
-            {103, c.texts[2], c.runValue, false}, {0, "", false, false},
-            {110, c.texts[3], false, true},       {0, "", false, false},
-            {111, c.texts[4], false, false},
+            {101, c.texts[0], c.autoOn, false, false},
+            {102, c.texts[1], c.spellOn, false, false},
+            {103, c.texts[2], c.runValue, false, false},
+            {0, "", false, false, false},
+            {120, c.texts[3], !uk, false, true},
+            {121, c.texts[4], uk, false, true},
+            {0, "", false, false, false},
+            {110, c.texts[5], false, true, false},
+            {0, "", false, false, false},
+            {111, c.texts[6], false, false, false},
         };
         const std::vector<TrayMenuItem> menu = trayMenu(settings);
         ASSERT_EQ(menu.size(), std::size(items)) << c.lang;
@@ -119,6 +134,7 @@ TEST_F(TrayIcon, MenuOffersTheSwitchesTheWindowAndQuitWithTheirStates) {
             EXPECT_EQ(menu[i].text, items[i].text) << c.lang << " item " << i;
             EXPECT_EQ(menu[i].checked, items[i].checked) << c.lang << " item " << i;
             EXPECT_EQ(menu[i].isDefault, items[i].isDefault) << c.lang << " item " << i;
+            EXPECT_EQ(menu[i].radio, items[i].radio) << c.lang << " item " << i;
         }
     }
 }
@@ -132,13 +148,17 @@ TEST_F(TrayIcon, MenuReadsTheAutostartEntryEveryTimeItOpens) {
     EXPECT_FALSE(trayMenu(settings)[2].checked);
 }
 
-TEST_F(TrayIcon, CommandsOfTheSwitchesPressTheirButtonsTheOthersShowTheWindowOrQuit) {
+TEST_F(TrayIcon, CommandsOfTheSwitchesPressTheirButtonsTheOthersChooseShowTheWindowOrQuit) {
     struct Case {
         unsigned id;
         TrayAction action;
         int buttonId;
+        std::string_view layoutLang = {};
     };
     const Case cases[] = {
+        {idTraySecondRu, TrayAction::chooseSecondLanguage, 0, "ru"},
+        {idTraySecondUk, TrayAction::chooseSecondLanguage, 0, "uk"},
+        {idSecondLang, TrayAction::none, 0},  // the window's button switches; the menu chooses
         {idAuto, TrayAction::pressButton, idAuto},
         {idSpell, TrayAction::pressButton, idSpell},
         {idStart, TrayAction::pressButton, idStart},
@@ -153,6 +173,7 @@ TEST_F(TrayIcon, CommandsOfTheSwitchesPressTheirButtonsTheOthersShowTheWindowOrQ
         const TrayCommand command = trayCommand(c.id);
         EXPECT_EQ(command.action, c.action) << c.id;
         EXPECT_EQ(command.buttonId, c.buttonId) << c.id;
+        EXPECT_EQ(command.layoutLang, c.layoutLang) << c.id;
     }
     // Every item of the menu does something.
     for (const TrayMenuItem& item : trayMenu(settings))

@@ -32,10 +32,11 @@ TEST_F(InterfaceTexts, HoldSixLanguagesWithTheSameKeys) {
     for (std::string_view lang : uiLangOrder) {
         ASSERT_TRUE(uiTexts.contains(std::string(lang))) << lang;
         const TextTable& table = uiTexts.at(std::string(lang));
-        EXPECT_EQ(table.size(), 18u) << lang;
-        for (const char* key : {"help", "auto_on", "auto_off", "spell_on", "spell_off", "start_on", "start_off",
-                                "lang_btn", "err_auto", "already", "err_hook", "tray_on", "tray_off", "menu_auto",
-                                "menu_spell", "menu_start", "menu_window", "menu_quit"})
+        EXPECT_EQ(table.size(), 22u) << lang;
+        for (const char* key : {"help",      "auto_on",   "auto_off",       "spell_on",      "spell_off",   "start_on",
+                                "start_off", "lang_btn",  "err_auto",       "already",       "err_hook",    "tray_on",
+                                "tray_off",  "menu_auto", "menu_spell",     "menu_start",    "menu_window", "menu_quit",
+                                "second_ru", "second_uk", "menu_second_ru", "menu_second_uk"})
             EXPECT_TRUE(table.contains(key)) << lang << " " << key;
     }
 }
@@ -60,7 +61,7 @@ TEST_F(InterfaceTexts, EveryShortTextIsExactlyAsDefined) {
         EXPECT_EQ(uiTexts.at(std::string(e.lang)).at(std::string(e.key)), e.text) << e.lang << " " << e.key;
         ++checked;
     }
-    EXPECT_EQ(checked, 6 * 17);
+    EXPECT_EQ(checked, 6 * 21);
 }
 
 TEST_F(InterfaceTexts, UseTheTypographicCharactersNotAsciiLookAlikes) {

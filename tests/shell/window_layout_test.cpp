@@ -24,21 +24,21 @@ TEST(ScaleForDpi, RoundsHalvesAwayFromZeroAsMulDivDoes) {
 }
 
 TEST(WindowLayout, IsTheDesignAt96DpiAndItsScaledCopyAbove) {
-    // The help text (id 100) and the four buttons (101 to 104) share their
+    // The help text (id 100) and the five buttons (101 to 105) share their
     // left edge and width; the buttons share their height.
     struct Case {
         unsigned dpi;
         int width, height, fontHeight;
         int x, controlWidth;
-        std::array<int, 5> y;
+        std::array<int, 6> y;
         int helpHeight, buttonHeight;
     };
     const Case cases[] = {
-        {96, 560, 562, -16, 16, 515, {12, 295, 345, 395, 445}, 270, 40},
-        {0, 560, 562, -16, 16, 515, {12, 295, 345, 395, 445}, 270, 40},  // an unknown DPI gives the design itself
-        {120, 700, 703, -20, 20, 644, {15, 369, 431, 494, 556}, 338, 50},
-        {144, 840, 843, -24, 24, 773, {18, 443, 518, 593, 668}, 405, 60},
-        {192, 1120, 1124, -32, 32, 1030, {24, 590, 690, 790, 890}, 540, 80},
+        {96, 560, 612, -16, 16, 515, {12, 295, 345, 395, 445, 495}, 270, 40},
+        {0, 560, 612, -16, 16, 515, {12, 295, 345, 395, 445, 495}, 270, 40},  // an unknown DPI gives the design
+        {120, 700, 765, -20, 20, 644, {15, 369, 431, 494, 556, 619}, 338, 50},
+        {144, 840, 918, -24, 24, 773, {18, 443, 518, 593, 668, 743}, 405, 60},
+        {192, 1120, 1224, -32, 32, 1030, {24, 590, 690, 790, 890, 990}, 540, 80},
     };
     for (const Case& c : cases) {
         const WindowLayout layout = windowLayoutFor(c.dpi);
