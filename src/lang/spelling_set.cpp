@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <unordered_map>
 
 #include "lang/unicode.h"
@@ -99,7 +100,9 @@ struct Builder {
 std::string buildSpellingSet(const std::vector<std::string>& sortedWords, std::string& whyNot) {
     // First the alphabet, then the words as letter numbers: UTF-8 byte order
     // is code point order, so they stay sorted as numbers.
-    std::vector<bool> seen(0x110000, false);
+    // Dictionaries use few letters, nearly all below U+0800.
+    std::vector<bool> seenLow(0x800, false);
+    std::set<char32_t> seenHigh;
     for (std::size_t i = 0; i < sortedWords.size(); ++i) {
         const std::string& word = sortedWords[i];
         if (word.empty()) {
@@ -116,12 +119,16 @@ std::string buildSpellingSet(const std::vector<std::string>& sortedWords, std::s
                 whyNot = "bytes that are not UTF-8 in " + word;
                 return {};
             }
-            seen[cp] = true;
+            if (cp < seenLow.size())
+                seenLow[cp] = true;
+            else
+                seenHigh.insert(cp);
         }
     }
     std::vector<char32_t> alphabet;
-    for (char32_t cp = 0; cp < seen.size(); ++cp)
-        if (seen[cp]) alphabet.push_back(cp);
+    for (char32_t cp = 0; cp < seenLow.size(); ++cp)
+        if (seenLow[cp]) alphabet.push_back(cp);
+    alphabet.insert(alphabet.end(), seenHigh.begin(), seenHigh.end());
     if (alphabet.size() > SpellingSet::maxLetters) {
         whyNot = "more than 255 distinct code points";
         return {};
