@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <fstream>
 #include <hunspell/hunspell.hxx>
-#include <map>
 #include <sstream>
 #include <thread>
 
