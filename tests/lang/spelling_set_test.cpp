@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,7 @@ struct Language {
     const char* code;
     const char* dictionary;
     const Layout& (*loaded)();
+    friend void PrintTo(const Language& language, std::ostream* out) { *out << language.code; }
 };
 
 class SpellingSetOfLanguage : public ::testing::TestWithParam<Language> {};
