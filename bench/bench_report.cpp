@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_words.h"
+#include "lang/spelling_set.h"
 #include "lang/statistics_index.h"
 #include "lang/typo_correction.h"
 #include "lang/word_boundary.h"
@@ -79,6 +80,20 @@ void reportCalls(const char* source, const std::vector<bench::TypedWord>& words,
 
     const auto& ruWords = bench::russianHardWords();
     const auto& enWords = bench::englishHardWords();
+    // A lookup is far below the clock's resolution: the mean of a pass over
+    // every hard word, as typed (most are not in the set) and lower-cased.
+    std::vector<double> lookups;
+    for (int r = 0; r < wordRuns; ++r) {
+        auto start = Clock::now();
+        std::size_t held = 0;
+        for (const auto* set : {&ruWords, &enWords})
+            for (const std::string& w : *set) held += (set == &ruWords ? ruLayout : enLayout).spelling.contains(w);
+        sink = held;
+        lookups.push_back(bench::microsSince(start) / static_cast<double>(ruWords.size() + enWords.size()));
+    }
+    std::printf("%-44s %8.3f us   target a few us (mean per call, median of %d passes over %zu words)\n",
+                "spelling set lookup, hard words", median(lookups), wordRuns, ruWords.size() + enWords.size());
+
     std::printf("per word the median of %d runs:\n", wordRuns);
     auto ruMicros = perWordMicros(ruWords.size(), [&](std::size_t i) {
         sink = Correct(ruLayout, ruWords[i], exceptions).value_or(std::string()).size();

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "hard_words.h"
+#include "lang/spelling_set.h"
 #include "lang/statistics_index.h"
 #include "lang/text_conversion.h"
 #include "lang/unicode.h"
@@ -14,10 +15,21 @@
 namespace klv::bench {
 namespace {
 
+// Both pairs correct as the program does: with the spelling sets.
+void openSpellingSets(Layout& en, Layout& ru) {
+    if (!openEmbeddedSpellingSet(en, "en") || !openEmbeddedSpellingSet(ru, "ru")) {
+        std::fprintf(stderr, "the spelling sets do not open\n");
+        std::abort();
+    }
+}
+
 struct LoadedPair {
     Layout en = MakeEN();
     Layout ru = MakeRU();
-    LoadedPair() { loadBoth(en, "en.txt.gz", ru, "ru.txt.gz"); }
+    LoadedPair() {
+        loadBoth(en, "en.txt.gz", ru, "ru.txt.gz");
+        openSpellingSets(en, ru);
+    }
 };
 
 const LoadedPair& loadedPair() {
@@ -33,6 +45,7 @@ struct IndexedPair {
             std::fprintf(stderr, "the statistics indexes do not open\n");
             std::abort();
         }
+        openSpellingSets(en, ru);
     }
 };
 

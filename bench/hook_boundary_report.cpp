@@ -9,6 +9,7 @@
 
 #include "bench_words.h"
 #include "fake_bridge/fake_system.h"
+#include "lang/spelling_set.h"
 #include "lang/statistics_index.h"
 #include "pipeline/fix_jobs.h"
 #include "pipeline/hook_procedures.h"
@@ -36,12 +37,13 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main() {
-    // As the program starts: the statistics read from the indexes.
+    // As the program starts: the statistics and the spelling sets read in place.
     pipeline.enLayout = MakeEN();
     pipeline.altLayout = MakeRU();
     if (!openEmbeddedStatistics(pipeline.enLayout, "en.txt.gz") ||
-        !openEmbeddedStatistics(pipeline.altLayout, "ru.txt.gz")) {
-        std::fprintf(stderr, "the statistics indexes do not open\n");
+        !openEmbeddedStatistics(pipeline.altLayout, "ru.txt.gz") || !openEmbeddedSpellingSet(pipeline.enLayout, "en") ||
+        !openEmbeddedSpellingSet(pipeline.altLayout, "ru")) {
+        std::fprintf(stderr, "the statistics indexes or the spelling sets do not open\n");
         return 1;
     }
     fake::reset();

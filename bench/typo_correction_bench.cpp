@@ -47,4 +47,17 @@ BENCHMARK_CAPTURE(correctHardEnglishWords, index, &bench::indexedEN)
     ->Iterations(3 * 1000)
     ->Unit(benchmark::kMicrosecond);
 
+// The spelling set asked about a hard word, as Correct asks before searching.
+void spellingSetLookup(benchmark::State& state, const Layout& (*layout)(), const std::vector<std::string>& (*words)()) {
+    const SpellingSet& set = layout().spelling;
+    const std::vector<std::string>& w = words();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(set.contains(w[i]));
+        if (++i == w.size()) i = 0;
+    }
+}
+BENCHMARK_CAPTURE(spellingSetLookup, russian, &bench::indexedRU, &bench::russianHardWords);
+BENCHMARK_CAPTURE(spellingSetLookup, english, &bench::indexedEN, &bench::englishHardWords);
+
 }  // namespace

@@ -1,15 +1,17 @@
 # The package a user downloads: Klavorant-VERSION-win64.zip with the
-# executable, a user's README and the word lists' notice. Built with
+# executable, a user's README and the notice of the word lists and the
+# spelling dictionaries. Built with
 # everything else (target package_zip) into build/windows/package/. The
 # version is the project's, the same one the version resource shows.
 set(KLV_PACKAGE_NAME Klavorant-${PROJECT_VERSION}-win64)
 set(KLV_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
 set(KLV_PACKAGE_ZIP ${KLV_PACKAGE_DIR}/${KLV_PACKAGE_NAME}.zip)
 
-# Windows users read these with Notepad: CR LF line ends, also in the text
-# taken in from data/NOTICE.md.
+# Windows users read these with Notepad: CR LF line ends, also in the texts
+# taken in from data/NOTICE.md and data/SPELLING_NOTICE.md.
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 file(READ ${KLV_DATA_DIR}/NOTICE.md KLV_WORD_LIST_NOTICE)
+file(READ ${KLV_DATA_DIR}/SPELLING_NOTICE.md KLV_SPELLING_NOTICE)
 foreach(name README.txt NOTICE.txt)
     file(READ ${packaging}/${name}.in template)
     string(CONFIGURE "${template}" text @ONLY)
@@ -17,7 +19,8 @@ foreach(name README.txt NOTICE.txt)
     file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/packaging/${name} CONTENT "${text}" @ONLY NEWLINE_STYLE CRLF)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging}/${name}.in)
 endforeach()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KLV_DATA_DIR}/NOTICE.md)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KLV_DATA_DIR}/NOTICE.md
+    ${KLV_DATA_DIR}/SPELLING_NOTICE.md)
 
 # Only this component goes into the package: nothing else the build
 # installs (test frameworks built from source, say) can slip in.

@@ -11,7 +11,11 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 shift || true
 
-cmake --preset fuzz >/dev/null
+# The spelling sets take minutes to make under the sanitizers: the ones a
+# native build made are copied when there are any.
+sets=()
+[ -f build/native/src/lang/uk.spell ] && sets=(-DKLV_SPELLING_SETS_DIR="$PWD/build/native/src/lang")
+cmake --preset fuzz "${sets[@]}" >/dev/null
 cmake --build --preset fuzz
 build=build/fuzz
 targets=("$@")

@@ -178,7 +178,8 @@ def pct(f, digits=2):
     return f"{100 * f['rate']:.{digits}f} % ({100 * f['low']:.{digits}f}–{100 * f['high']:.{digits}f})"
 
 
-def tables(results, manifest):
+def tables(results, manifest, before=None):
+    """before: the figures of an earlier run (figures.json), shown beside the main ones."""
     c = results["configs"]
     lines = ["| typing | " + " | ".join(x["name"] for x in c) + " |", "|---" * (len(c) + 1) + "|"]
     rows = [
@@ -192,14 +193,23 @@ def tables(results, manifest):
     ]
     for label, key, digits in rows:
         lines.append(f"| {label} | " + " | ".join(pct(x[key], digits) for x in c) + " |")
+        if before and key in ("changed", "false_correction"):
+            lines.append(f"| — {before['label']} | " + " | ".join(pct(x[key], digits) for x in before["configs"]) + " |")
     lines.append("| cases: occurrences / distinct words / of two letters or more | " + " | ".join(
         f"{x['changed']['n']:,} / {x['false_switch_distinct']['n']:,} / {x['wrong_layout_right_2plus']['n']:,}"
         for x in c) + " |")
-    lines += ["", "| real misspellings | cases | fixed right | changed to something else | left alone |",
-              "|---|---|---|---|---|"]
-    for m in results["misspellings"]:
-        lines.append(f"| {m['name']} | {m['n']:,} | {pct(m['fixed_right'], 1)} | {pct(m['changed_other'], 1)} | "
-                     f"{pct(m['left_alone'], 1)} |")
+    head = "| real misspellings | cases | fixed right | changed to something else | left alone |"
+    rule = "|---|---|---|---|---|"
+    if before:
+        head += f" fixed right, {before['label']} |"
+        rule += "---|"
+    lines += ["", head, rule]
+    for i, m in enumerate(results["misspellings"]):
+        line = (f"| {m['name']} | {m['n']:,} | {pct(m['fixed_right'], 1)} | {pct(m['changed_other'], 1)} | "
+                f"{pct(m['left_alone'], 1)} |")
+        if before:
+            line += f" {pct(before['misspellings'][i]['fixed_right'], 1)} |"
+        lines.append(line)
     return "\n".join(lines)
 
 
@@ -234,7 +244,7 @@ def examples_markdown(results, manifest):
     return "\n".join(out)
 
 
-def chart(results, path):
+def chart(results, path, before=None):
     import matplotlib
 
     matplotlib.use("Agg")
@@ -245,14 +255,26 @@ def chart(results, path):
     names = [x["name"] for x in configs]
     fig, axes = plt.subplots(1, 3, figsize=(14, 4.2), gridspec_kw={"width_ratios": [1, 1, 1.25]})
 
-    def bars(ax, key, colour, title, xlabel):
+    def bars(ax, key, colour, title, xlabel, earlier=None):
         vals = [100 * x[key]["rate"] for x in configs]
         err = [[100 * (x[key]["rate"] - x[key]["low"]) for x in configs],
                [100 * (x[key]["high"] - x[key]["rate"]) for x in configs]]
         ypos = list(range(len(configs)))[::-1]
-        ax.barh(ypos, vals, xerr=err, color=colour, capsize=3)
-        for y, v in zip(ypos, vals):
-            ax.text(v, y + 0.3, f" {v:.1f} %" if v >= 10 else f" {v:.2f} %", va="center", fontsize=9)
+        if earlier:
+            # The earlier figures as a pale bar under each, with its value.
+            old = [100 * x[key]["rate"] for x in earlier["configs"]]
+            ax.barh([y - 0.22 for y in ypos], old, height=0.4, color=colour, alpha=0.3,
+                    label=earlier["label"])
+            ax.barh([y + 0.22 for y in ypos], vals, height=0.4, xerr=err, color=colour, capsize=3, label="now")
+            for y, v in zip(ypos, old):
+                ax.text(v, y - 0.22, f" {v:.2f} %", va="center", fontsize=8, color="#666666")
+            for y, x in zip(ypos, configs):
+                ax.text(100 * x[key]["high"], y + 0.22, f" {100 * x[key]['rate']:.2f} %", va="center", fontsize=9)
+            ax.legend(loc="upper right", fontsize=8, frameon=False)
+        else:
+            ax.barh(ypos, vals, xerr=err, color=colour, capsize=3)
+            for y, v in zip(ypos, vals):
+                ax.text(v, y + 0.3, f" {v:.1f} %" if v >= 10 else f" {v:.2f} %", va="center", fontsize=9)
         ax.set_yticks(ypos)
         ax.set_title(title, fontsize=11)
         ax.set_xlabel(xlabel)
@@ -260,9 +282,10 @@ def chart(results, path):
         return ypos
 
     ypos = bars(axes[0], "changed", "#c0504d", "Correct words it changes\n(lower is better)",
-                "% of word occurrences")
+                "% of word occurrences", before)
     axes[0].set_yticklabels(names)
-    axes[0].set_xlim(0, max(1.0, 1.3 * max(100 * x["changed"]["high"] for x in configs)))
+    highest = max(100 * x["changed"]["high"] for x in configs + (before["configs"] if before else []))
+    axes[0].set_xlim(0, max(1.0, 1.3 * highest))
     bars(axes[1], "wrong_layout_right_2plus", "#4f81bd",
          "Wrong-layout words it fixes\n(two letters or more; higher is better)", "% of word occurrences")
     axes[1].set_yticklabels([])
@@ -278,8 +301,11 @@ def chart(results, path):
         vals = [100 * m[key]["rate"] for m in ms]
         ax.barh(mpos, vals, left=left, color=colour, label=label)
         left = [a + b for a, b in zip(left, vals)]
-    for y, m in zip(mpos, ms):
-        ax.text(1, y, f"{100 * m['fixed_right']['rate']:.0f} %", va="center", fontsize=9)
+    for i, (y, m) in enumerate(zip(mpos, ms)):
+        text = f"{100 * m['fixed_right']['rate']:.1f} %"
+        if before:
+            text += f" ({before['label']}: {100 * before['misspellings'][i]['fixed_right']['rate']:.1f} %)"
+        ax.text(1, y, text, va="center", fontsize=8 if before else 9)
     ax.set_yticks(mpos)
     ax.set_yticklabels([m["name"].replace(", ", ",\n") for m in ms], fontsize=8)
     ax.yaxis.tick_right()
@@ -309,7 +335,7 @@ def update_readme(readme, table):
         f.write(text)
 
 
-def publish(results, manifest, results_dir, readme):
+def publish(results, manifest, results_dir, readme, before=None):
     os.makedirs(results_dir, exist_ok=True)
     with open(os.path.join(results_dir, "figures.json"), "w", encoding="utf-8") as f:
         slim = {"configs": [{k: v for k, v in x.items() if k != "examples"} for x in results["configs"]],
@@ -318,5 +344,5 @@ def publish(results, manifest, results_dir, readme):
         f.write("\n")
     with open(os.path.join(results_dir, "examples.md"), "w", encoding="utf-8") as f:
         f.write(examples_markdown(results, manifest))
-    chart(results, os.path.join(results_dir, "accuracy.png"))
-    update_readme(readme, tables(results, manifest))
+    chart(results, os.path.join(results_dir, "accuracy.png"), before)
+    update_readme(readme, tables(results, manifest, before))

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/../.."
 source tools/packages.sh
 
 ensure_packages build-essential cmake zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev unicode-data \
-    python3 python3-matplotlib
+    python3 python3-matplotlib libhunspell-dev hunspell-ru hunspell-uk hunspell-en-us
 cmake --preset native >/dev/null
 cmake --build --preset native --target klavorant-cli
 # Debian's own interpreter: python3-matplotlib belongs to it, not to another python3 on PATH.

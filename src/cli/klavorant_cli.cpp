@@ -74,6 +74,8 @@ int main(int argc, char** argv) {
     const char* altList = options.second == "uk" ? "uk.txt.gz" : "ru.txt.gz";
     if (!openEmbeddedStatistics(en, "en.txt.gz")) load(en, "en.txt.gz");
     if (!openEmbeddedStatistics(alt, altList)) load(alt, altList);
+    openEmbeddedSpellingSet(en, "en");
+    openEmbeddedSpellingSet(alt, options.second == "uk" ? "uk" : "ru");
 
     std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
     input = sanitizeUtf8(input);

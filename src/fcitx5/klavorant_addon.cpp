@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -33,6 +34,7 @@
 
 #include "fcitx5/config_files.h"
 #include "fcitx5/field_typing.h"
+#include "lang/spelling_set.h"
 #include "lang/statistics_index.h"
 #include "persistence/program_rules.h"
 #include "persistence/settings.h"
@@ -78,12 +80,17 @@ private:
         layouts_.en = MakeEN();
         layouts_.ru = MakeRU();
         layouts_.uk = MakeUK();
-        for (auto [layout, list] : {std::pair{&layouts_.en, "en.txt.gz"}, std::pair{&layouts_.ru, "ru.txt.gz"},
-                                    std::pair{&layouts_.uk, "uk.txt.gz"}}) {
+        for (auto [layout, list, language] :
+             {std::tuple{&layouts_.en, "en.txt.gz", "en"}, std::tuple{&layouts_.ru, "ru.txt.gz", "ru"},
+              std::tuple{&layouts_.uk, "uk.txt.gz", "uk"}}) {
             if (!openEmbeddedStatistics(*layout, list)) {
                 KLV_LOG(Error) << "the statistics of " << list << " cannot be read here; the addon stays idle";
                 return;
             }
+            // Without its spelling set a language is still served: typo
+            // correction then decides on the frequency list alone.
+            if (!openEmbeddedSpellingSet(*layout, language))
+                KLV_LOG(Warn) << "the spelling set of " << language << " cannot be read here";
         }
         model_.layouts = &layouts_;
         loadFiles();

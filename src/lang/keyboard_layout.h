@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "lang/spelling_set.h"
 #include "lang/statistics_index.h"
 #include "lang/word_index.h"
 
@@ -56,6 +57,7 @@ struct Layout {
     BucketIndex buckets;
     double triDef = 0;
     StatisticsIndex index;  // present() when the statistics come from an index
+    SpellingSet spelling;   // the words of the language's spelling dictionary, when carried
 };
 
 using KeyExtras = std::vector<std::pair<std::uint16_t, char32_t>>;

@@ -501,6 +501,12 @@ std::optional<std::string> Correct(const Layout& layout, std::string_view word, 
     for (char32_t& cp : lower) cp = toLower(cp);
     std::string lowerText = toUtf8(lower);
     if (!exceptions.empty() && exceptions.count(lowerText) != 0) return std::nullopt;
+    // A word the spelling dictionary holds is spelt right even when the
+    // frequency list lacks it: inflected forms and rare words are not typos.
+    // The dictionary keeps its capitals (Москва), so the word is asked as
+    // typed, then in lower case (Привет as привет).
+    if (layout.spelling.present() && (layout.spelling.contains(word) || layout.spelling.contains(lowerText)))
+        return std::nullopt;
     int capitals = 0;
     for (char32_t cp : typed) {
         if (!(isLetter(cp) || cp == U'\'')) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 
+#include "lang/spelling_set.h"
 #include "lang/statistics_index.h"
 #include "persistence/settings.h"
 #include "pipeline/key_capture.h"
@@ -12,9 +13,11 @@ namespace klv {
 Layout secondLayout(std::string_view layoutLang) {
     const bool ukrainian = layoutLang == "uk";
     Layout layout = ukrainian ? MakeUK() : MakeRU();
-    // Reading an index in place takes well under a millisecond: no list is
-    // decompressed, so the change can happen while the user waits.
+    // Reading an index and a spelling set in place takes well under a
+    // millisecond: no list is decompressed, so the change can happen while
+    // the user waits.
     openEmbeddedStatistics(layout, ukrainian ? "uk.txt.gz" : "ru.txt.gz");
+    openEmbeddedSpellingSet(layout, ukrainian ? "uk" : "ru");
     return layout;
 }
 

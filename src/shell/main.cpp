@@ -24,10 +24,12 @@ constexpr wchar_t mutexName[] = L"Brennwick.Klavorant2";
 void buildLayouts(klv::Pipeline& p) {
     using namespace klv;
     p.enLayout = MakeEN();
-    // The statistics were built with the executable: here they are only
-    // pointed at, read in place. A list whose index cannot be read leaves
-    // its layout without statistics, as a list that cannot be read does.
+    // The statistics and the spelling sets were built with the executable:
+    // here they are only pointed at, read in place. A list whose index cannot
+    // be read leaves its layout without statistics, as a list that cannot be
+    // read does; without its spelling set a layout corrects by the list alone.
     openEmbeddedStatistics(p.enLayout, "en.txt.gz");
+    openEmbeddedSpellingSet(p.enLayout, "en");
     p.altLayout = secondLayout(p.settings.layoutLang);
 }
 

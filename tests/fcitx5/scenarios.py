@@ -63,6 +63,16 @@ def typo(fw: Framework) -> None:
     expect("input method", field.im, "keyboard-us")
 
 
+def dictionary_word_kept(fw: Framework) -> None:
+    # A rare form the frequency list lacks, one letter from a common word
+    # (отдохнем): the Russian spelling set holds it, so it stays.
+    field = Field(fw)
+    field.switch_to("keyboard-ru")
+    field.type("jnhz[ytv ")
+    expect("text", field.text, "отряхнем ")
+    expect("input method", field.im, "keyboard-ru")
+
+
 def secret_field(capability: int):
     def scenario(fw: Framework) -> None:
         field = Field(fw, capability)
@@ -200,6 +210,7 @@ SCENARIOS = {
     "ghbdtn_surrounding_text_order_fix": wrong_layout(CAP_SURROUNDING_TEXT | CAP_KEY_EVENT_ORDER_FIX, "delete"),
     "english_under_russian": english_under_russian,
     "typo": typo,
+    "dictionary_word_kept": dictionary_word_kept,
     "password_field": secret_field(CAP_PASSWORD),
     "sensitive_field": secret_field(CAP_SENSITIVE),
     "undo_learns": undo_learns,

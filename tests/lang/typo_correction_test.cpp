@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "correct_cases.h"
 #include "gzip_fixture.h"
 #include "lang/plain_typo_search.h"
 #include "lang/unicode.h"
@@ -88,45 +89,9 @@ TEST(Wdist, WeighsEditsAndGivesUpAtTheLimit) {
     }
 }
 
-struct CorrectCase {
-    const Layout& (*layout)();
-    const char* word;
-    const char* corrected;  // nullptr: no correction
-};
-
-// Ranks of the shipped lists: корректора 131971, привет 761, сдесь 89688,
-// здесь 103, котт 126699, симпатичный 19933, симпотичный 354489,
-// кирова 11589, корова 13032, карова 363926.
-const CorrectCase correctCases[] = {
-    {loadedRU, "кориктора", "корректора"},  // unlisted, distance 1 with tolerance 2
-    {loadedRU, "превет", "привет"},
-    {loadedRU, "Превет", "Привет"},
-    {loadedRU, "прЕвет", "привет"},    // a capital elsewhere does not survive
-    {loadedRU, "Кориктора", nullptr},  // capitalised: tolerance 1, rank above 30000
-    {loadedRU, "сдесь", "здесь"},      // listed at 89688, not below 80000
-    {loadedRU, "Сдесь", "Здесь"},
-    {loadedRU, "котт", nullptr},         // кот does not end like котт
-    {loadedRU, "симпотичный", nullptr},  // 19933 x 30 is not below 354489
-    {loadedRU, "карова", "кирова"},      // two at 0.5: the lower rank wins
-    {loadedRU, "привет", nullptr},       // listed below 80000
-    {loadedRU, "ПРЕВЕТ", nullptr},       // more than one capital
-    {loadedRU, "прев-ет", nullptr},      // a hyphen
-    {loadedRU, "прев1ет", nullptr},      // a digit
-    {loadedRU, "кто", nullptr},          // three code points
-    {loadedRU, "", nullptr},
-    {loadedEN, "finaly", "finally"},  // listed at 82465, finally 678
-    {loadedEN, "Finaly", "Finally"},
-    {loadedEN, "helllo", "hello"},
-    {loadedEN, "Helllo", "Hello"},
-    {loadedEN, "recieve", nullptr},  // listed at 39000
-    {loadedEN, "xqzvkwp", nullptr},  // nothing near
-    {loadedUK, "привит", "привіт"},
-    {loadedUK, "обєкт", "об'єкт"},
-};
-
 TEST(Correct, RepairsMisspeltWordsByTheRulesOfListedAndCapitalisedWords) {
     const WordSet none;
-    for (const CorrectCase& c : correctCases) {
+    for (const testing::CorrectCase& c : testing::correctCases) {
         SCOPED_TRACE(c.word);
         const std::optional<std::string> r = Correct(c.layout(), c.word, none);
         EXPECT_EQ(r.has_value(), c.corrected != nullptr);

@@ -170,7 +170,10 @@ def main() -> int:
     ])
     check_text("NOTICE.txt", read.get(f"{name}/NOTICE.txt", b""), [
         "wordfreq", "Robyn Speer", "https://github.com/rspeer/wordfreq", "CC BY-SA 4.0",
-        "https://creativecommons.org/licenses/by-sa/4.0/", "filtered and truncated"
+        "https://creativecommons.org/licenses/by-sa/4.0/", "filtered and truncated",
+        "hunspell-ru", "hunspell-uk", "hunspell-en-us", "derived word set", "Alexander I. Lebedev",
+        "Modified versions must be clearly marked as such", "Andriy Rysin", "GPL-2+ or LGPL-2.1+ or MPL-1.1",
+        "Kevin Atkinson", "Copyright (c) J Ross Beresford 1993-1999", "Geoff Kuenning"
     ])
 
     if failures:

@@ -63,12 +63,17 @@ TEST_F(SecondLanguage, ChangesAtOnceForTheNextWordAndIsSaved) {
     ASSERT_TRUE(setSecondLanguage(pipeline, "uk"));
     EXPECT_EQ(pipeline.settings.layoutLang, "uk");
     EXPECT_EQ(pipeline.altLayout.Name, "uk");
+    // The spelling set comes with the language.
+    EXPECT_TRUE(pipeline.altLayout.spelling.contains("ознайомтеся"));
+    EXPECT_FALSE(pipeline.altLayout.spelling.contains("отряхнем"));
     EXPECT_EQ(settingsFileText(), "lang=uk\r\nauto=1\r\nspell=1\r\nui=\r\n");
     typeWordAndSpace("ghbdsn");
     EXPECT_EQ(fake::appTextUtf8(), "привет привіт ");
     EXPECT_EQ(takeLayoutRequests(), std::vector<os::Handle>{fake::hklUkrainian});
 
     ASSERT_TRUE(setSecondLanguage(pipeline, "ru"));
+    EXPECT_TRUE(pipeline.altLayout.spelling.contains("отряхнем"));
+    EXPECT_FALSE(pipeline.altLayout.spelling.contains("ознайомтеся"));
     EXPECT_EQ(settingsFileText(), "lang=ru\r\nauto=1\r\nspell=1\r\nui=\r\n");
     typeWordAndSpace("ghbdsn");
     EXPECT_EQ(fake::appTextUtf8(), "привет привіт привет ");

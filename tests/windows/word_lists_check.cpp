@@ -1,7 +1,7 @@
 // Loads the word lists from the executable's own resources and checks a few
 // ranks of the shipped lists, to show that the resources arrive intact; then
 // opens the statistics indexes carried beside them, read in place, and checks
-// that they answer as the lists loaded here do.
+// that they answer as the lists loaded here do, and the spelling sets.
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -9,7 +9,9 @@
 
 #include "bridge/bridge.h"
 #include "lang/keyboard_layout.h"
+#include "lang/spelling_set.h"
 #include "lang/statistics_index.h"
+#include "lang/typo_correction.h"
 #include "lang/word_statistics.h"
 
 namespace {
@@ -93,6 +95,37 @@ int main() {
                     list, compared, mismatches, lastBits);
         if (mismatches != 0 || compared == 0) ++failures;
     }
+    // The spelling sets arrive as resources and are read in place: a few
+    // words each set holds or not, and a correct word the list lacks left
+    // alone by Correct only once its set is open.
+    struct SpellingCase {
+        const char* language;
+        const char* word;
+        bool held;
+    };
+    const SpellingCase spellingCases[] = {
+        {"en", "bracketing", true}, {"en", "helllo", false}, {"ru", "Москва", true},      {"ru", "москва", false},
+        {"ru", "отряхнем", true},   {"ru", "превет", false}, {"uk", "ознайомтеся", true}, {"uk", "привит", false},
+    };
+    for (const SpellingCase& c : spellingCases) {
+        klv::Layout layout = layoutFor(std::string(c.language) + ".txt.gz");
+        const bool opened = klv::openEmbeddedSpellingSet(layout, c.language);
+        const bool held = opened && layout.spelling.contains(c.word);
+        std::printf("spelling set %s %s: %s (expected %s)\n", c.language, c.word,
+                    !opened ? "does not open"
+                    : held  ? "held"
+                            : "not held",
+                    c.held ? "held" : "not held");
+        if (held != c.held || !opened) ++failures;
+    }
+    ru.spelling = {};
+    const bool before = klv::Correct(ru, "отряхнем", {}).has_value();
+    const bool opened = klv::openEmbeddedSpellingSet(ru, "ru");
+    const bool after = klv::Correct(ru, "отряхнем", {}).has_value();
+    std::printf("Correct ru отряхнем: %s without the set, %s with it\n", before ? "corrected" : "left",
+                after ? "corrected" : "left");
+    if (!before || !opened || after) ++failures;
+
     std::printf("%s\n", failures == 0 ? "word lists OK" : "word lists FAILED");
     return failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,245 @@
+#include "lang/spelling_set.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <unordered_map>
+
+#include "lang/unicode.h"
+
+namespace klv {
+namespace {
+
+//  0  magic "KLVSPELL"      16  u32 arcs, arc 0 included
+//  8  u32 format version    20  u32 the first arc of the start state
+// 12  u32 letters           24  u32 words
+//                           28  u32 reserved, 0
+// 32  the letters, then the arcs
+constexpr char magic[8] = {'K', 'L', 'V', 'S', 'P', 'E', 'L', 'L'};
+constexpr std::size_t headerBytes = 32;
+constexpr std::uint32_t finalBit = std::uint32_t(1) << 8;
+constexpr std::uint32_t lastBit = std::uint32_t(1) << 9;
+constexpr int targetShift = 10;
+
+std::uint32_t readU32(const unsigned char* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+void appendU32(std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// ---- building: the incremental construction of a minimal automaton from
+// sorted words (Daciuk, Mihov, Watson and Watson 2000) ----
+
+struct State {
+    std::vector<std::pair<std::uint8_t, std::uint32_t>> arcs;  // letter, state
+    bool final = false;
+};
+
+struct Builder {
+    std::vector<State> states{State{}};  // state 0 is the start state
+    std::vector<std::uint32_t> freeStates;
+    std::unordered_map<std::string, std::uint32_t> registered;
+    struct Unchecked {
+        std::uint32_t parent;
+        std::uint32_t child;
+    };
+    std::vector<Unchecked> unchecked;  // the path of the last word not yet minimised
+
+    std::uint32_t newState() {
+        if (!freeStates.empty()) {
+            const std::uint32_t s = freeStates.back();
+            freeStates.pop_back();
+            states[s] = State{};
+            return s;
+        }
+        states.emplace_back();
+        return static_cast<std::uint32_t>(states.size() - 1);
+    }
+
+    std::string signature(const State& s) const {
+        std::string key(1, s.final ? '\1' : '\0');
+        for (const auto& [letter, target] : s.arcs) {
+            key.push_back(static_cast<char>(letter));
+            appendU32(key, target);
+        }
+        return key;
+    }
+
+    // Replaces every state of the path below depth by an equal registered one.
+    void minimise(std::size_t depth) {
+        while (unchecked.size() > depth) {
+            const Unchecked u = unchecked.back();
+            unchecked.pop_back();
+            std::string key = signature(states[u.child]);
+            const auto [it, inserted] = registered.try_emplace(std::move(key), u.child);
+            if (!inserted) {
+                states[u.parent].arcs.back().second = it->second;
+                states[u.child] = State{};
+                freeStates.push_back(u.child);
+            }
+        }
+    }
+
+    void add(const std::vector<std::uint8_t>& word, std::size_t common) {
+        minimise(common);
+        std::uint32_t node = unchecked.empty() ? 0 : unchecked.back().child;
+        for (std::size_t i = common; i < word.size(); ++i) {
+            const std::uint32_t next = newState();
+            states[node].arcs.emplace_back(word[i], next);
+            unchecked.push_back({node, next});
+            node = next;
+        }
+        states[node].final = true;
+    }
+};
+
+}  // namespace
+
+std::string buildSpellingSet(const std::vector<std::string>& sortedWords, std::string& whyNot) {
+    // First the alphabet, then the words as letter numbers: UTF-8 byte order
+    // is code point order, so they stay sorted as numbers.
+    // Dictionaries use few letters, nearly all below U+0800.
+    std::vector<bool> seenLow(0x800, false);
+    std::set<char32_t> seenHigh;
+    for (std::size_t i = 0; i < sortedWords.size(); ++i) {
+        const std::string& word = sortedWords[i];
+        if (word.empty()) {
+            whyNot = "an empty word";
+            return {};
+        }
+        if (i > 0 && !(sortedWords[i - 1] < word)) {
+            whyNot = "words out of order or repeated at " + word;
+            return {};
+        }
+        for (std::size_t pos = 0; pos < word.size();) {
+            const char32_t cp = decodeUtf8(word, pos);
+            if (cp == replacementChar) {
+                whyNot = "bytes that are not UTF-8 in " + word;
+                return {};
+            }
+            if (cp < seenLow.size())
+                seenLow[cp] = true;
+            else
+                seenHigh.insert(cp);
+        }
+    }
+    std::vector<char32_t> alphabet;
+    for (char32_t cp = 0; cp < seenLow.size(); ++cp)
+        if (seenLow[cp]) alphabet.push_back(cp);
+    alphabet.insert(alphabet.end(), seenHigh.begin(), seenHigh.end());
+    if (alphabet.size() > SpellingSet::maxLetters) {
+        whyNot = "more than 255 distinct code points";
+        return {};
+    }
+
+    Builder builder;
+    std::vector<std::uint8_t> previous, current;
+    for (const std::string& word : sortedWords) {
+        current.clear();
+        for (std::size_t pos = 0; pos < word.size();) {
+            const char32_t cp = decodeUtf8(word, pos);
+            current.push_back(
+                static_cast<std::uint8_t>(std::lower_bound(alphabet.begin(), alphabet.end(), cp) - alphabet.begin()));
+        }
+        std::size_t common = 0;
+        while (common < previous.size() && common < current.size() && previous[common] == current[common]) ++common;
+        builder.add(current, common);
+        std::swap(previous, current);
+    }
+    builder.minimise(0);
+
+    // Every state's arcs side by side, the states in the order a walk from
+    // the start first reaches them, so that the arcs of one word lie close.
+    const std::vector<State>& states = builder.states;
+    std::vector<std::uint32_t> first(states.size(), 0);
+    std::uint32_t nextArc = 1;
+    std::vector<std::uint32_t> order;
+    std::function<void(std::uint32_t)> place = [&](std::uint32_t s) {
+        first[s] = nextArc;
+        nextArc += static_cast<std::uint32_t>(states[s].arcs.size());
+        order.push_back(s);
+        for (const auto& arc : states[s].arcs)
+            if (!states[arc.second].arcs.empty() && first[arc.second] == 0) place(arc.second);
+    };
+    if (!states[0].arcs.empty()) place(0);
+    if (nextArc > SpellingSet::maxArcs) {
+        whyNot = "more than 4 million arcs";
+        return {};
+    }
+
+    std::string out(magic, sizeof magic);
+    appendU32(out, spellingSetVersion);
+    appendU32(out, static_cast<std::uint32_t>(alphabet.size()));
+    appendU32(out, nextArc);
+    appendU32(out, states[0].arcs.empty() ? 0 : first[0]);
+    appendU32(out, static_cast<std::uint32_t>(sortedWords.size()));
+    appendU32(out, 0);
+    for (char32_t cp : alphabet) appendU32(out, static_cast<std::uint32_t>(cp));
+    appendU32(out, 0);
+    for (std::uint32_t s : order) {
+        const auto& arcs = states[s].arcs;
+        for (std::size_t i = 0; i < arcs.size(); ++i) {
+            const State& target = states[arcs[i].second];
+            std::uint32_t v = arcs[i].first | (target.final ? finalBit : 0) | (i + 1 == arcs.size() ? lastBit : 0);
+            v |= first[arcs[i].second] << targetShift;
+            appendU32(out, v);
+        }
+    }
+    return out;
+}
+
+std::optional<SpellingSet> openSpellingSet(std::span<const unsigned char> bytes) {
+    if (bytes.size() < headerBytes || std::memcmp(bytes.data(), magic, sizeof magic) != 0) return std::nullopt;
+    const unsigned char* p = bytes.data();
+    if (readU32(p + 8) != spellingSetVersion) return std::nullopt;
+    const std::uint32_t letterCount = readU32(p + 12), arcCount = readU32(p + 16), root = readU32(p + 20);
+    if (letterCount > SpellingSet::maxLetters || arcCount == 0 || arcCount > SpellingSet::maxArcs) return std::nullopt;
+    if (bytes.size() != headerBytes + 4 * (std::size_t(letterCount) + arcCount)) return std::nullopt;
+    if (root >= arcCount || readU32(p + 28) != 0) return std::nullopt;
+    SpellingSet set;
+    set.letters = bytes.subspan(headerBytes, 4 * std::size_t(letterCount));
+    set.arcs = bytes.subspan(headerBytes + set.letters.size());
+    for (std::uint32_t i = 1; i < letterCount; ++i)
+        if (readU32(set.letters.data() + 4 * (i - 1)) >= readU32(set.letters.data() + 4 * i)) return std::nullopt;
+    set.root = root;
+    set.words = readU32(p + 24);
+    return set;
+}
+
+bool SpellingSet::contains(std::string_view word) const {
+    if (word.empty() || root == 0) return false;
+    const std::size_t letterCount = letters.size() / 4, arcCount = arcs.size() / 4;
+    std::uint32_t state = root;
+    bool final = false;
+    std::size_t pos = 0;
+    while (pos < word.size()) {
+        if (state == 0) return false;
+        const char32_t cp = decodeUtf8(word, pos);
+        std::size_t lo = 0, hi = letterCount;
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (readU32(letters.data() + 4 * mid) < cp)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo == letterCount || readU32(letters.data() + 4 * lo) != cp) return false;
+        const std::uint32_t letter = static_cast<std::uint32_t>(lo);
+        for (std::uint32_t a = state;; ++a) {
+            if (a >= arcCount) return false;
+            const std::uint32_t v = readU32(arcs.data() + 4 * std::size_t(a));
+            const std::uint32_t arcLetter = v & 0xFF;
+            if (arcLetter == letter) {
+                final = (v & finalBit) != 0;
+                state = v >> targetShift;
+                break;
+            }
+            if (arcLetter > letter || (v & lastBit) != 0) return false;
+        }
+    }
+    return final;
+}
+
+}  // namespace klv

@@ -1,0 +1,66 @@
+// The word forms a spelling dictionary accepts, as a minimal acyclic automaton
+// made at build time and read in place: typo correction leaves a correctly
+// spelled word alone even when the frequency list does not hold it.
+//
+// The set is a flat byte string: a header, the alphabet (the code points of
+// the words, ascending) and the arcs, every integer four bytes little-endian.
+// It is read byte by byte, so any machine reads it as written, at any
+// alignment.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace klv {
+
+struct Layout;
+
+inline constexpr std::uint32_t spellingSetVersion = 1;
+
+// An opened set: views into its bytes. An arc holds the letter's number in
+// its low 8 bits, whether a word ends with it (bit 8), whether it is the last
+// arc of its state (bit 9) and above those the first arc of the state it
+// leads to, 0 for a state without arcs. The arcs of a state lie side by side
+// in the order of their letters.
+struct SpellingSet {
+    static constexpr std::uint32_t maxLetters = 255;
+    static constexpr std::uint32_t maxArcs = std::uint32_t(1) << 22;
+
+    std::span<const unsigned char> letters;  // u32 code points, ascending
+    std::span<const unsigned char> arcs;     // u32 arcs; arc 0 is never used
+    std::uint32_t root = 0;                  // the first arc of the start state
+    std::uint32_t words = 0;
+
+    bool present() const { return !arcs.empty(); }
+    // The word exactly as given, capitals included; false for an empty word
+    // or bytes that are not UTF-8.
+    bool contains(std::string_view word) const;
+};
+
+// The set of the words given (UTF-8, sorted by bytes, no repeats, none empty),
+// ready to be written to a file; the same words always give the same bytes.
+// Empty, with the reason in whyNot, when they do not fit the format: more
+// than 255 distinct code points, more than 4 million arcs, an empty word,
+// bytes that are not UTF-8, words out of order or repeated.
+std::string buildSpellingSet(const std::vector<std::string>& sortedWords, std::string& whyNot);
+
+// The set the bytes hold, read in place; nullopt when they are no set of this
+// version. The bytes must outlive what is returned.
+std::optional<SpellingSet> openSpellingSet(std::span<const unsigned char> bytes);
+
+// The set of a language ("en", "ru", "uk") carried inside the program;
+// nullopt for any other name. Implemented once per platform: linked-in data
+// natively, resources in the Windows executable.
+std::optional<std::span<const unsigned char>> embeddedSpellingSet(std::string_view language);
+
+// Gives the layout the carried set of its language; false, with the layout as
+// it was, when there is none or it cannot be read. Without a set, typo
+// correction decides on the frequency list alone. Defined by
+// klv_spelling_sets, with the sets.
+bool openEmbeddedSpellingSet(Layout& layout, std::string_view language);
+
+}  // namespace klv
