@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/text_repair.h"
 #include "fuzz_support.h"
 #include "lang/text_conversion.h"
 #include "lang/unicode.h"

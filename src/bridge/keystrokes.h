@@ -1,4 +1,4 @@
-// Synthesized keystrokes and keyboard-layout switching of the foreground window.
+// Synthesized keystrokes.
 #pragma once
 
 #include <cstdint>
@@ -15,23 +15,6 @@ namespace klv {
 // hook lets events carrying it pass unrecorded.
 inline constexpr std::uintptr_t injectMarker = 0x4B4C5632;  // "KLV2"
 
-inline constexpr std::uint32_t langEnglish = 9, langRussian = 25, langUkrainian = 34;
-inline std::uint32_t primaryLanguage(std::uintptr_t id) {
-    return static_cast<std::uint32_t>(id & 0x3FF);
-}
-inline bool isNative(std::uint32_t lang) {
-    return lang == langRussian || lang == langUkrainian;
-}
-
-struct ForegroundLayout {
-    os::Handle window = 0;
-    os::Handle hkl = 0;
-};
-ForegroundLayout fgLayout();
-std::vector<os::Handle> layoutsList();
-// secondLang is the layout-language setting ("ru" or "uk"); 0 when none fits.
-os::Handle findHKL(bool toSecond, std::string_view secondLang);
-void switchLayout(os::Handle window, bool toSecond, std::string_view secondLang);
 // The number of events the system took: fewer than given when it refused some.
 std::size_t send(std::span<const os::input> records);
 void keyTap(std::uint16_t vk, long n);

@@ -1,5 +1,4 @@
-// Command line of klavorant-cli, and the repair of a whole text as the
-// keyboard hook would repair it word by word.
+// Command line of klavorant-cli.
 #pragma once
 
 #include <optional>
@@ -41,10 +40,5 @@ WordSet parseExceptions(std::string_view content);
 // and "off" fix nothing, "nospell" no misspelling. Without a program, nothing
 // changes.
 void applyProgramRule(Options& options, const ProgramRules& rules);
-
-// Every word (a maximal run of non-white space) repaired as at a Space with
-// the layout of `active` in the foreground; white space copied unchanged.
-std::string fixText(std::string_view text, const Layout& en, const Layout& alt, const Options& options,
-                    const WordSet& exceptions);
 
 }  // namespace klv::cli

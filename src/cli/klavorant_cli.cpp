@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cli/cli_options.h"
+#include "cli/text_repair.h"
 #include "lang/statistics_index.h"
 #include "lang/text_conversion.h"
 #include "lang/unicode.h"

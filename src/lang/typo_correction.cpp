@@ -400,7 +400,10 @@ Best search(const Source& source, const Query& q) {
     return searchPlain(source, q);
 }
 
-// Correct from step 6 on, once the word is known to be correctable.
+// The search and the choice of Correct for a word it has already let through:
+// typed is minCorrectable to maxCorrectable letters or apostrophes with at most
+// one capital, lower is typed in lower case and lowerText its UTF-8, and the
+// word is neither an exception nor in the spelling dictionary.
 template <typename Source>
 std::optional<std::string> correctWith(const Source& source, std::u32string_view typed, std::u32string_view lower,
                                        std::string_view lowerText) {

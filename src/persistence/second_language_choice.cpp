@@ -1,6 +1,6 @@
 #include "persistence/second_language_choice.h"
 
-#include "bridge/keystrokes.h"
+#include "bridge/layout_switching.h"
 
 namespace klv {
 

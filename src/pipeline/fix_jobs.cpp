@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bridge/keystrokes.h"
+#include "bridge/layout_switching.h"
 #include "lang/text_conversion.h"
 #include "lang/unicode.h"
 #include "persistence/settings.h"

@@ -7,6 +7,7 @@
 
 #include "bridge/clipboard.h"
 #include "bridge/keystrokes.h"
+#include "bridge/layout_switching.h"
 #include "lang/text_conversion.h"
 #include "lang/unicode.h"
 #include "persistence/settings.h"

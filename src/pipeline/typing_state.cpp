@@ -1,6 +1,6 @@
 #include "pipeline/typing_state.h"
 
-#include "bridge/keystrokes.h"
+#include "bridge/layout_switching.h"
 
 namespace klv {
 

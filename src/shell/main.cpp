@@ -4,7 +4,7 @@
 #include "shell/main_window.h"
 
 #include "bridge/focus_and_integrity.h"
-#include "bridge/keystrokes.h"
+#include "bridge/layout_switching.h"
 #include "lang/keyboard_layout.h"
 #include "lang/statistics_index.h"
 #include "persistence/second_language_choice.h"

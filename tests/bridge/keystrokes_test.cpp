@@ -1,4 +1,5 @@
 #include "bridge/keystrokes.h"
+#include "bridge/layout_switching.h"
 
 #include <gtest/gtest.h>
 

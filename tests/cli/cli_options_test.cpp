@@ -5,14 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "lang/word_lists_fixture.h"
-
 namespace klv::cli {
 namespace {
-
-using klv::testing::loadedEN;
-using klv::testing::loadedRU;
-using klv::testing::loadedUK;
 
 struct ParseCase {
     std::vector<std::string_view> args;
@@ -102,56 +96,6 @@ TEST(ParseExceptions, TakesOneTrimmedLowerCaseWordALine) {
     for (const ExceptionsCase& c : exceptionsCases) {
         EXPECT_EQ(parseExceptions(c.content), c.words) << c.name;
     }
-}
-
-Options fixOptions(const char* active, bool autoEnabled = true, bool spellEnabled = true) {
-    Options o;
-    o.command = Command::fix;
-    o.active = active;
-    o.autoEnabled = autoEnabled;
-    o.spellEnabled = spellEnabled;
-    return o;
-}
-
-const std::string keys40 =
-    std::string("ghbdtn").append("ghbdtn").append("ghbdtn").append("ghbdtn").append("ghbdtn").append("ghbdtn").append(
-        "ghbd");
-
-struct FixCase {
-    const char* why;
-    const Layout& (*alt)();
-    Options options;
-    std::string text;
-    std::string fixed;
-};
-
-const FixCase fixCases[] = {
-    {"wrong layout", loadedRU, fixOptions("en"), "ghbdtn vbh\n", "привет мир\n"},
-    {"no switching", loadedRU, fixOptions("en", false), "ghbdtn", "ghbdtn"},
-    {"typo", loadedRU, fixOptions("en"), "helllo, world", "hello, world"},
-    {"no typo correction", loadedRU, fixOptions("en", true, false), "helllo", "helllo"},
-    {"both off", loadedRU, fixOptions("en", false, false), "ghbdtn helllo", "ghbdtn helllo"},
-    {"Russian active", loadedRU, fixOptions("ru"), "руддщ превет", "hello привет"},
-    {"a word the active layout cannot type", loadedRU, fixOptions("ru"), "ghbdtn", "ghbdtn"},
-    {"Ukrainian active", loadedUK, fixOptions("uk"), "руддщ привит", "hello привіт"},
-    {"Ukrainian second", loadedUK, fixOptions("en"), "ghbdsn", "привіт"},
-    {"white space copied", loadedRU, fixOptions("en"), " \tghbdtn\u00A0\u00A0vbh\r\n", " \tпривет\u00A0\u00A0мир\r\n"},
-    {"digits block a word", loadedRU, fixOptions("en"), "ghbdtn1", "ghbdtn1"},
-    {"one key", loadedRU, fixOptions("en"), "z", "z"},
-    {"forty keys are judged", loadedRU, fixOptions("en"), keys40, "приветприветприветприветприветприветприв"},
-    {"forty-one keys are not", loadedRU, fixOptions("en"), keys40 + "t", keys40 + "t"},
-    {"empty text", loadedRU, fixOptions("en"), "", ""},
-};
-
-TEST(FixText, RepairsEveryWordAsTheKeyboardHookWouldAtASpace) {
-    for (const FixCase& c : fixCases) {
-        EXPECT_EQ(fixText(c.text, loadedEN(), c.alt(), c.options, WordSet{}), c.fixed) << c.why;
-    }
-}
-
-TEST(FixText, LeavesExceptionsAsTyped) {
-    const WordSet exceptions = {"ghbdtn", "helllo"};
-    EXPECT_EQ(fixText("ghbdtn vbh Helllo", loadedEN(), loadedRU(), fixOptions("en"), exceptions), "ghbdtn мир Helllo");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "bridge/keystrokes.h"
+#include "bridge/layout_switching.h"
 #include "persistence/settings.h"
 #include "pipeline/fix_jobs.h"
 #include "pipeline/held_keys.h"

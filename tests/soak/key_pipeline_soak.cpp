@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bridge/keystrokes.h"
+#include "bridge/layout_switching.h"
 #include "fake_bridge/fake_system.h"
 #include "lang/text_conversion.h"
 #include "lang/word_statistics.h"

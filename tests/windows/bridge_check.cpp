@@ -12,6 +12,7 @@
 #include "bridge/clipboard.h"
 #include "bridge/focus_and_integrity.h"
 #include "bridge/keystrokes.h"
+#include "bridge/layout_switching.h"
 
 namespace {
 
