@@ -811,8 +811,9 @@ def tray_icon_scenario(s: Session):
 def session_changes_forget_the_word(s: Session):
     # Locking, unlocking and resuming each end the word being typed: keys of
     # it may have gone where the hooks do not see them. Unlocking and resuming
-    # put the hooks in again, and words typed after them are fixed. A session
-    # event the program does not act on leaves the word whole.
+    # put the hooks in again: words typed after them are fixed, and so each
+    # key is recorded once (two hooks of a kind would record it twice). A
+    # session event the program does not act on leaves the word whole.
     s.start_program()
     s.start_target()
     text = ""
