@@ -807,6 +807,28 @@ def tray_icon_scenario(s: Session):
     wait_until(lambda: tray_icons(s.probe()) == [], 10, "the icon to go with the program", interval=0.2)
 
 
+@scenario("session_changes_forget_the_word")
+def session_changes_forget_the_word(s: Session):
+    # Locking, unlocking and resuming each end the word being typed: keys of
+    # it may have gone where the hooks do not see them. Unlocking and resuming
+    # put the hooks in again: words typed after them are fixed, and so each
+    # key is recorded once (two hooks of a kind would record it twice). A
+    # session event the program does not act on leaves the word whole.
+    s.start_program()
+    s.start_target()
+    text = ""
+    for event in ("lock", "unlock", "resume", "connect"):
+        s.type("ghb")
+        s.wait_text(text + "ghb")  # the hook has seen the keys
+        s.probe("--session", "Klavorant2Wnd", event)
+        s.type("dtn ")
+        text += "привет " if event == "connect" else "ghbdtn "
+        s.text_stays(text)
+    check(s.requested_languages() == [RU], f"requests {s.requested_languages()}")
+    s.type("vbh ")
+    s.text_stays(text + "мир ")
+
+
 # ---------------------------------------------------------------- the second language
 
 

@@ -391,8 +391,10 @@ std::uint32_t sendInput(std::span<const input> records) {
     call.lockHeld = fake::watchedLockHeld();
     call.order = s.nextOrder++;
     call.withheld.assign(records.size(), false);
+    call.taken = std::min(records.size(), s.sendInputAccepts.value_or(records.size()));
     // Queued only: the hook sees these when this thread next waits for messages.
-    for (std::size_t i = 0; i < records.size(); ++i) {
+    // The events refused never reach a hook.
+    for (std::size_t i = 0; i < call.taken; ++i) {
         fake::QueuedInput event;
         event.ki = records[i].Ki;
         event.injected = true;
@@ -401,8 +403,9 @@ std::uint32_t sendInput(std::span<const input> records) {
         event.record = i;
         s.inputQueue.push_back(event);
     }
+    const auto taken = static_cast<std::uint32_t>(call.taken);
     s.sendCalls.push_back(std::move(call));
-    return static_cast<std::uint32_t>(records.size());
+    return taken;
 }
 
 bool asyncKeyDown(std::uint16_t vk) {

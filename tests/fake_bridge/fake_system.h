@@ -37,6 +37,7 @@ inline constexpr std::uint32_t llkhfUp = 0x80;
 struct SendCall {
     std::vector<os::input> records;
     std::vector<bool> withheld;  // per record: the hook returned non-zero
+    std::size_t taken = 0;       // how many records the system inserted, from the first
     bool lockHeld = false;       // the watched lock was held during the call
     std::uint64_t order = 0;     // place among all send calls and posted window messages
 };
@@ -135,6 +136,12 @@ struct System {
     // the queue that many milliseconds apart, as under Wine, where keys typed
     // meanwhile can land between them.
     std::int64_t sendInputSpreadMillis = 0;
+    // None: every event of a SendInput call is inserted. A number: each call
+    // inserts at most that many, from the first, and drops the rest without
+    // a word, as Windows does when the window in front has a higher integrity
+    // level or the secure desktop is shown (0), or when another thread's input
+    // blocks the call part way.
+    std::optional<std::size_t> sendInputAccepts;
     int hookTimeouts = 0;
     std::int64_t lastInputNanos = 0;                  // the session's latest input, as GetLastInputInfo tells
     std::vector<std::int64_t> userInputDelaysMillis;  // queue to application, per user event

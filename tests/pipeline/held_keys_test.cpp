@@ -98,6 +98,81 @@ TEST_F(HeldKeys, AKeyHeldAgainGoesBeforeKeysTypedLater) {
     EXPECT_EQ(fake::appTextUtf8(), "привет мир xy");
 }
 
+// Keys the system refused to insert never come back through the hook: the
+// typing must not stay held waiting for them, and what was held is typed once.
+class HeldKeysRefused : public PipelineTest {
+protected:
+    // "ghbdtn", Space (withheld, the fix queued), then A and B held behind the fix.
+    void SetUp() override {
+        PipelineTest::SetUp();
+        fake::typeWord("ghbdtn");
+        ASSERT_TRUE(fake::tap(vkSpace));
+        ASSERT_TRUE(fake::tap('A'));
+        ASSERT_TRUE(fake::tap('B'));
+    }
+
+    static std::size_t replayCalls() {
+        std::size_t n = 0;
+        for (const fake::SendCall& call : fake::sys().sendCalls)
+            if (!call.records.empty() && call.records.front().Ki.ExtraInfo == replayMarker) ++n;
+        return n;
+    }
+
+    void expectNothingInFlight() const {
+        const TypingState& t = pipeline.typing;
+        EXPECT_EQ(t.ownEventsPending, 0);
+        EXPECT_TRUE(t.heldKeys.empty());
+        EXPECT_TRUE(t.replayingKeys.empty());
+        EXPECT_EQ(t.jobQueue.size(), 0u);
+    }
+};
+
+TEST_F(HeldKeysRefused, AFixInsertedOnlyInPartLetsTheHeldKeysFollowAtOnce) {
+    // Another thread's input blocks the fix after two Backspaces; the four
+    // events typing A and B again all go in.
+    fake::sys().sendInputAccepts = 4;
+    runJobs(pipeline);
+    EXPECT_EQ(fake::sys().sendCalls.at(0).taken, 4u);
+    fake::loopWaits();
+    runUntilIdle();
+    // No time has passed: nothing waited for the refused events.
+    EXPECT_EQ(fake::appTextUtf8(), "ghbdфи") << "the fix as far as it went, then A and B once, in the new layout";
+    EXPECT_EQ(replayCalls(), 1u);
+    expectNothingInFlight();
+    EXPECT_EQ(pipeline.typing.keyBuf, keysOfWord("ab")) << "the held keys handled as typing";
+    EXPECT_FALSE(fake::tap('C')) << "typing flows";
+}
+
+TEST_F(HeldKeysRefused, EverythingRefusedLeavesTheTextAsItWasAndHoldsNothing) {
+    // The secure desktop comes up before the fix is typed: the system takes none
+    // of the program's events. What it refused is not typed again later, where
+    // it would land out of order among what the user types next.
+    fake::sys().sendInputAccepts = 0;
+    runUntilIdle();
+    EXPECT_EQ(fake::appTextUtf8(), "ghbdtn");
+    EXPECT_EQ(replayCalls(), 1u) << "the held keys were given to the system once";
+    expectNothingInFlight();
+    fake::sys().sendInputAccepts.reset();
+    EXPECT_FALSE(fake::tap(vkSpace)) << "typing flows without waiting for events that never come";
+    EXPECT_EQ(fake::appTextUtf8(), "ghbdtn ");
+}
+
+TEST_F(HeldKeysRefused, HeldKeysRefusedAfterTheFixAreNotWaitedFor) {
+    runJobs(pipeline);  // the fix, inserted whole
+    // A window of a higher integrity level comes to the front before the held
+    // keys are typed again.
+    fake::sys().sendInputAccepts = 0;
+    fake::loopWaits();
+    runUntilIdle();
+    EXPECT_EQ(fake::appTextUtf8(), "привет ");
+    EXPECT_EQ(replayCalls(), 1u);
+    expectNothingInFlight();
+    EXPECT_TRUE(pipeline.typing.keyBuf.empty()) << "keys the system dropped are no part of a word";
+    fake::sys().sendInputAccepts.reset();
+    EXPECT_FALSE(fake::tap('C'));
+    EXPECT_EQ(fake::appTextUtf8(), "привет с");
+}
+
 }  // namespace
 }  // namespace klv
 

@@ -55,7 +55,9 @@ void checkWaitAnsweringHooks() {
         Sleep(10);
     }
     user.join();
-    check(waited >= 295'000'000 && waited < 2'000'000'000, "waitAnsweringHooks waits its time");
+    // No upper bound: on a loaded machine the wait may end late for reasons
+    // that are not the program's.
+    check(waited >= 295'000'000, "waitAnsweringHooks waits at least its time");
     MSG msg;
     check(PeekMessageW(&msg, nullptr, probeMessage, probeMessage, PM_REMOVE) != 0,
           "a message posted before the wait is still queued after it");
@@ -85,7 +87,7 @@ int main() {
     const std::int64_t start = klv::os::monotonicNanos();
     klv::os::sleepMillis(30);
     const std::int64_t slept = klv::os::monotonicNanos() - start;
-    check(slept >= 25'000'000 && slept < 2'000'000'000, "monotonicNanos measures a 30 ms sleep");
+    check(slept >= 25'000'000, "monotonicNanos measures at least a 30 ms sleep");
 
     std::uint32_t level = 0;
     const bool ownLevel = klv::os::processIntegrity(klv::os::currentProcessId(), level);

@@ -5,6 +5,7 @@
 // system would:
 //
 //   window_probe.exe OUT_FILE [--minimise CLASS] [--drop-icons CLASS] [--taskbar-created] [--asked-text]
+//                    [--session CLASS lock|unlock|resume|connect]
 //
 //   --minimise: what a click on the minimise box sends (WM_SYSCOMMAND,
 //   SC_MINIMIZE).
@@ -15,6 +16,12 @@
 //   --asked-text: the children's texts asked of them with WM_GETTEXT, which
 //   reads another program's edit control (GetWindowText reads only captions
 //   across processes).
+//   --session: what the system sends a window registered for session
+//   notifications when the session is locked or unlocked
+//   (WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK or WTS_SESSION_UNLOCK), when the
+//   machine resumes (WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC), or when a
+//   console connects (WTS_CONSOLE_CONNECT); sent, so the window has handled
+//   it before the probe goes on.
 //
 //   top <TAB> hwnd <TAB> class <TAB> title <TAB> left,top,right,bottom
 //   child <TAB> parent hwnd <TAB> id <TAB> class <TAB> text <TAB> screen rect <TAB> client rect in the parent
@@ -160,6 +167,36 @@ BOOL CALLBACK minimise(HWND hwnd, LPARAM) {
     return TRUE;
 }
 
+UINT sessionMessage = 0;
+WPARAM sessionEvent = 0;
+
+BOOL CALLBACK sendSessionMessage(HWND hwnd, LPARAM) {
+    if (classOf(hwnd) != actOnClass) return TRUE;
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(hwnd, sessionMessage, sessionEvent, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+    return TRUE;
+}
+
+// What the system sends for the event named; false for a name it does not know.
+bool sessionEventNamed(const std::wstring& name) {
+    struct Named {
+        const wchar_t* name;
+        UINT message;
+        WPARAM event;
+    };
+    constexpr Named events[] = {{L"lock", WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK},
+                                {L"unlock", WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK},
+                                {L"connect", WM_WTSSESSION_CHANGE, WTS_CONSOLE_CONNECT},
+                                {L"resume", WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC}};
+    for (const Named& e : events)
+        if (name == e.name) {
+            sessionMessage = e.message;
+            sessionEvent = e.event;
+            return true;
+        }
+    return false;
+}
+
 BOOL CALLBACK dropIcon(HWND hwnd, LPARAM) {
     if (classOf(hwnd) != actOnClass) return TRUE;
     NOTIFYICONDATAW data{};
@@ -187,6 +224,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         }
         if (option == L"--asked-text") {
             askedText = true;
+            continue;
+        }
+        if (option == L"--session") {
+            if (i + 2 >= argc || !sessionEventNamed(argv[i + 2])) {
+                LocalFree(argv);
+                return 2;
+            }
+            actOnClass = argv[i + 1];
+            i += 2;
+            EnumWindows(sendSessionMessage, 0);
             continue;
         }
         if (i + 1 >= argc || (option != L"--minimise" && option != L"--drop-icons")) {
