@@ -163,12 +163,14 @@ void doJob(Pipeline& p, job j) {
         }
         if (j.switchTo != SwitchTarget::none)
             switchLayout(window, j.switchTo == SwitchTarget::toSecond, p.settings.layoutLang);
-        sendOwn(p, records);
+        const bool whole = sendOwn(p, records);
         if (j.kind == jobAuto) {
             std::lock_guard<std::mutex> lock(p.stateMu);
             // Enter has acted by now (a line broken, a form submitted): no
             // undo can take it back, so a fix that ended with it is final.
-            if (j.boundary == os::vkReturn)
+            // Nor can an undo mend a fix the system refused in part or whole:
+            // its Backspaces would erase text in front of the word.
+            if (j.boundary == os::vkReturn || !whole)
                 p.typing.lastJob.reset();
             else
                 p.typing.lastJob = j;

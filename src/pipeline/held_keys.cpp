@@ -93,8 +93,8 @@ bool replayedKeyBack(Pipeline& p, std::uint16_t vk, std::uint16_t scan, bool pre
     return withheld;
 }
 
-void sendOwn(Pipeline& p, std::span<const os::input> records) {
-    if (records.empty()) return;
+bool sendOwn(Pipeline& p, std::span<const os::input> records) {
+    if (records.empty()) return true;
     TypingState& t = p.typing;
     // Held keys typed again are followed through replayingKeys; the rest is
     // the program's own typing.
@@ -106,7 +106,7 @@ void sendOwn(Pipeline& p, std::span<const os::input> records) {
         t.lastProgress = os::monotonicNanos();
     }
     const std::size_t taken = send(records);
-    if (taken >= records.size()) return;
+    if (taken >= records.size()) return true;
     // What the system refused never comes back through the hook; held keys
     // it refused are lost like any input it refuses.
     std::lock_guard<std::mutex> lock(p.stateMu);
@@ -118,6 +118,7 @@ void sendOwn(Pipeline& p, std::span<const os::input> records) {
         }
     }
     askForReplayWhenDue(p);
+    return false;
 }
 
 void replayHeldKeys(Pipeline& p) {

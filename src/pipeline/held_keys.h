@@ -39,7 +39,8 @@ bool replayedKeyBack(Pipeline& p, std::uint16_t vk, std::uint16_t scan, bool pre
 
 // The program's own typing, in one SendInput call, counted in flight until
 // every event of it has come back through the hook. Called without stateMu.
-void sendOwn(Pipeline& p, std::span<const os::input> records);
+// True when the system took every event.
+bool sendOwn(Pipeline& p, std::span<const os::input> records);
 // Types the held keys again once nothing is in flight (main loop, without stateMu).
 void replayHeldKeys(Pipeline& p);
 

@@ -157,6 +157,19 @@ TEST_F(HeldKeysRefused, EverythingRefusedLeavesTheTextAsItWasAndHoldsNothing) {
     EXPECT_EQ(fake::appTextUtf8(), "ghbdtn ");
 }
 
+TEST_F(HeldKeysRefused, AFixTheSystemRefusedIsNotUndoneByADoubleShift) {
+    // Nothing of the fix went in, so there is nothing to undo: an undo's
+    // Backspaces would eat the text in front of the word.
+    fake::sys().sendInputAccepts = 0;
+    runUntilIdle();
+    fake::sys().sendInputAccepts.reset();
+    EXPECT_FALSE(pipeline.typing.lastJob);
+    doubleShift();
+    runUntilIdle();
+    EXPECT_EQ(fake::appTextUtf8(), "ghbdtn");
+    EXPECT_TRUE(pipeline.settings.exceptions.empty()) << "nothing learned";
+}
+
 TEST_F(HeldKeysRefused, HeldKeysRefusedAfterTheFixAreNotWaitedFor) {
     runJobs(pipeline);  // the fix, inserted whole
     // A window of a higher integrity level comes to the front before the held
