@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,9 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 // every byte reached the file and it closed cleanly; otherwise the file is
 // removed, since a part of the text is no use to anyone.
 bool writeWhole(const std::string& path, std::string_view text);
+// The whole file; nothing when it cannot be opened or read to its end.
+std::optional<std::string> readWhole(const std::string& path);
+// False when the file could not be removed.
+bool removeFile(const std::string& path);
 
 }  // namespace klv

@@ -4,6 +4,7 @@
 
 #include "bridge/bridge.h"
 #include "persistence/file_handles.h"
+#include "persistence/file_replacing.h"
 
 namespace klv {
 
@@ -11,12 +12,6 @@ namespace {
 
 // Far beyond any list of programs a person keeps: a larger file is not read.
 constexpr long rulesFileLimit = 1 << 20;
-
-bool replaceWith(const std::string& path, std::string_view text) {
-    const std::string fresh = path + ".new";
-    // A new file left behind by a failed replace is written over next time.
-    return writeWhole(fresh, text) && os::replaceFile(fresh, path);
-}
 
 }  // namespace
 
@@ -40,11 +35,11 @@ std::optional<ProgramRules> loadProgramRules(const std::string& path) {
 }
 
 void writeDefaultRules(const std::string& path) {
-    if (os::fileAbsent(path)) replaceWith(path, defaultRulesText());
+    if (os::fileAbsent(path)) replaceFileWith(path, defaultRulesText());
 }
 
 bool saveProgramRules(const std::string& path, const ProgramRules& rules) {
-    return replaceWith(path, programRulesText(rules));
+    return replaceFileWith(path, programRulesText(rules));
 }
 
 }  // namespace klv

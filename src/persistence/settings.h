@@ -54,12 +54,4 @@ void loadSettings(Settings& settings);
 void saveSettings(const Settings& settings);
 void saveException(const Settings& settings, std::string_view word);
 
-// Takes every line of the exceptions file that names the word as loading
-// reads it (trimmed and lower-cased) out of the file; every other line stays
-// byte for byte and in its order. The file is replaced by a new one written
-// beside it, so it is never seen half written, and only when it holds the
-// word. False when the file could not be read or replaced: then it is as it
-// was.
-bool forgetException(const Settings& settings, std::string_view word);
-
 }  // namespace klv

@@ -1,13 +1,11 @@
 // The four settings and the learned words, each kept in a small text file
 // beside the executable.
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #ifdef _WIN32
@@ -279,9 +277,29 @@ void saveException(const Settings& settings, std::string_view word) {
     appendExceptionFile(excPath(settings), word);
 }
 
-namespace {
+bool removeFile(const std::string& path) {
+#ifdef _WIN32
+    std::optional<std::u16string> wide = u16(path);
+    return wide && _wremove(reinterpret_cast<const wchar_t*>(wide->c_str())) == 0;
+#else
+    std::string native = path;
+    for (char& c : native)
+        if (c == '\\') c = '/';
+    return std::remove(native.c_str()) == 0;
+#endif
+}
 
-// The whole file; nothing when it cannot be opened or read to its end.
+bool writeWhole(const std::string& path, std::string_view text) {
+    std::FILE* file = openFile(path, "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = std::fclose(file) == 0;
+    if (written && closed) return true;
+    // A part of the text is no use to anyone.
+    removeFile(path);
+    return false;
+}
+
 std::optional<std::string> readWhole(const std::string& path) {
     FileHandle file(openFile(path, "rb"));
     if (!file) return std::nullopt;
@@ -294,66 +312,6 @@ std::optional<std::string> readWhole(const std::string& path) {
     }
     if (std::ferror(file.get())) return std::nullopt;
     return bytes;
-}
-
-std::filesystem::path fileSystemPath(const std::string& path) {
-#ifdef _WIN32
-    const std::u16string wide = toUtf16(path);
-    return std::filesystem::path(std::wstring(wide.begin(), wide.end()));
-#else
-    std::string native = path;
-    for (char& c : native)
-        if (c == '\\') c = '/';
-    return std::filesystem::path(native);
-#endif
-}
-
-}  // namespace
-
-bool writeWhole(const std::string& path, std::string_view text) {
-    std::FILE* file = openFile(path, "wb");
-    if (!file) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    if (written && closed) return true;
-    // A part of the text is no use to anyone.
-    std::error_code ignored;
-    std::filesystem::remove(fileSystemPath(path), ignored);
-    return false;
-}
-
-bool forgetException(const Settings& settings, std::string_view word) {
-    const std::string path = excPath(settings);
-    std::error_code missing;
-    // No file holds no word; a file that is there but cannot be read fails below.
-    if (!std::filesystem::exists(fileSystemPath(path), missing) && !missing) return true;
-    const std::optional<std::string> bytes = readWhole(path);
-    if (!bytes) return false;
-    const std::string forgotten = lowerCase(trimWhiteSpace(word));
-    std::string kept;
-    kept.reserve(bytes->size());
-    bool found = false;
-    std::string_view rest = *bytes;
-    while (!rest.empty()) {
-        const std::size_t lf = rest.find('\n');
-        const std::size_t end = lf == std::string_view::npos ? rest.size() : lf + 1;
-        const std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(end);
-        if (!forgotten.empty() && lowerCase(trimWhiteSpace(line)) == forgotten) {
-            found = true;
-            continue;
-        }
-        kept.append(line);
-    }
-    if (!found) return true;
-    // A new file in the same folder takes the old one's place in one step.
-    const std::string fresh = path + ".new";
-    if (!writeWhole(fresh, kept)) return false;
-    std::error_code failed;
-    std::filesystem::rename(fileSystemPath(fresh), fileSystemPath(path), failed);
-    if (!failed) return true;
-    std::filesystem::remove(fileSystemPath(fresh), failed);
-    return false;
 }
 
 }  // namespace klv

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "lang/unicode.h"
+#include "persistence/file_replacing.h"
 #include "persistence/settings.h"
 
 namespace klv {

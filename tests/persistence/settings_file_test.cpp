@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lang/unicode.h"
+#include "persistence/file_replacing.h"
 #include "persistence/second_language_choice.h"
 #include "persistence/settings.h"
 
