@@ -9,18 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "build_output.h"
 #include "hunspell_forms.h"
 #include "lang/keyboard_layout.h"
 #include "lang/spelling_set.h"
 #include "lang/word_statistics.h"
-
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     using namespace klv;
@@ -52,22 +45,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_spelling_set: %s: %s\n", language.c_str(), whyNot.c_str());
         return 1;
     }
-    // Written beside and renamed, so that a failed run leaves no half set
-    // that a later build would take for finished.
-    const std::string out = argv[4];
-    const std::string partial = out + ".partial";
-    {
-        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(partial.c_str(), "wb"));
-        if (!file || std::fwrite(set.data(), 1, set.size(), file.get()) != set.size() || std::fflush(file.get()) != 0) {
-            std::fprintf(stderr, "make_spelling_set: cannot write %s\n", partial.c_str());
-            return 1;
-        }
-    }
-    std::remove(out.c_str());
-    if (std::rename(partial.c_str(), out.c_str()) != 0) {
-        std::fprintf(stderr, "make_spelling_set: cannot rename %s to %s\n", partial.c_str(), out.c_str());
-        return 1;
-    }
+    if (!tools::writeBuildOutput("make_spelling_set", argv[4], set)) return 1;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("%s: %zu words, %zu bytes of spelling set, %.1f s\n", language.c_str(), words.size(), set.size(),
                 seconds);

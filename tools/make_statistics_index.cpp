@@ -7,17 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "build_output.h"
 #include "lang/keyboard_layout.h"
 #include "lang/statistics_index.h"
 #include "lang/word_statistics.h"
-
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     using namespace klv;
@@ -42,23 +35,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_statistics_index: %s: %s\n", argv[1], whyNot.c_str());
         return 1;
     }
-    // Written beside and renamed, so that a failed run leaves no half index
-    // that a later build would take for finished.
-    const std::string out = argv[2];
-    const std::string partial = out + ".partial";
-    {
-        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(partial.c_str(), "wb"));
-        if (!file || std::fwrite(index.data(), 1, index.size(), file.get()) != index.size() ||
-            std::fflush(file.get()) != 0) {
-            std::fprintf(stderr, "make_statistics_index: cannot write %s\n", partial.c_str());
-            return 1;
-        }
-    }
-    std::remove(out.c_str());
-    if (std::rename(partial.c_str(), out.c_str()) != 0) {
-        std::fprintf(stderr, "make_statistics_index: cannot rename %s to %s\n", partial.c_str(), out.c_str());
-        return 1;
-    }
+    if (!tools::writeBuildOutput("make_statistics_index", argv[2], index)) return 1;
     std::printf("%s: %zu lines, %zu bytes of index\n", argv[1], layout->dict.lines(), index.size());
     return 0;
 }

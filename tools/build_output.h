@@ -1,0 +1,35 @@
+// How the build's generators write what they made.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace klv::tools {
+
+// Written beside and renamed, so that a failed run leaves no half file that a
+// later build would take for finished. False, with the reason on standard
+// error under the tool's name, when either step failed.
+inline bool writeBuildOutput(const char* tool, const std::string& out, std::string_view bytes) {
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    const std::string partial = out + ".partial";
+    {
+        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(partial.c_str(), "wb"));
+        if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
+            std::fflush(file.get()) != 0) {
+            std::fprintf(stderr, "%s: cannot write %s\n", tool, partial.c_str());
+            return false;
+        }
+    }
+    std::remove(out.c_str());
+    if (std::rename(partial.c_str(), out.c_str()) != 0) {
+        std::fprintf(stderr, "%s: cannot rename %s to %s\n", tool, partial.c_str(), out.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace klv::tools
