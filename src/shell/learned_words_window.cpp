@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lang/unicode.h"
-#include "pipeline/hook_procedures.h"
 #include "pipeline/learned_words.h"
+#include "pipeline/typing_state.h"
 #include "shell/main_window.h"
 #include "shell/ui_texts.h"
 #include "shell/window_layout.h"
@@ -15,19 +16,16 @@ namespace klv {
 
 namespace {
 
-HWND dialog = nullptr;
-HFONT dialogFont = nullptr;
-
 constexpr DWORD dialogStyle = WS_CAPTION | WS_SYSMENU;
 constexpr DWORD childStyle = WS_CHILD | WS_VISIBLE;
 constexpr UINT wmDpiChanged = 0x02E0;  // WM_DPICHANGED, Windows 8.1 and later
 
-std::string text(std::string_view key) {
-    return T(pipeline.settings.uiLang, key);
+std::string text(const Shell& shell, std::string_view key) {
+    return T(shell.pipeline.settings.uiLang, key);
 }
 
-HWND control(int id) {
-    return GetDlgItem(dialog, id);
+HWND control(const Shell& shell, int id) {
+    return GetDlgItem(shell.learned.dialog, id);
 }
 
 std::string windowText(HWND window) {
@@ -48,8 +46,8 @@ std::string itemText(HWND list, int index) {
     return fromUtf16(std::u16string(units.begin(), units.end()));
 }
 
-std::vector<std::string> selectedWords() {
-    const HWND list = control(idLearnedList);
+std::vector<std::string> selectedWords(const Shell& shell) {
+    const HWND list = control(shell, idLearnedList);
     const LRESULT count = SendMessageW(list, LB_GETSELCOUNT, 0, 0);
     if (count == LB_ERR || count <= 0) return {};
     std::vector<int> indexes(static_cast<std::size_t>(count));
@@ -62,11 +60,11 @@ std::vector<std::string> selectedWords() {
 }
 
 // The list as the words stand now, the given words selected.
-void fillList(const std::vector<std::string>& select) {
-    const HWND list = control(idLearnedList);
+void fillList(Shell& shell, const std::vector<std::string>& select) {
+    const HWND list = control(shell, idLearnedList);
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
-    for (const std::string& word : learnedWords(pipeline)) {
+    for (const std::string& word : learnedWords(shell.pipeline)) {
         const LRESULT index = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(word).c_str()));
         if (index >= 0 && std::find(select.begin(), select.end(), word) != select.end())
             SendMessageW(list, LB_SETSEL, TRUE, static_cast<LPARAM>(index));
@@ -75,45 +73,44 @@ void fillList(const std::vector<std::string>& select) {
     InvalidateRect(list, nullptr, TRUE);
 }
 
-void setStatus(const std::string& status) {
-    SetWindowTextW(control(idLearnedStatus), wide(status).c_str());
+void setStatus(const Shell& shell, const std::string& status) {
+    SetWindowTextW(control(shell, idLearnedStatus), wide(status).c_str());
 }
 
-void forgetSelected() {
-    const std::vector<std::string> words = selectedWords();
+void forgetSelected(Shell& shell) {
+    const std::vector<std::string> words = selectedWords(shell);
     if (words.empty()) return;
     bool fileUnchanged = false;
     for (const std::string& word : words)
-        if (forgetWord(pipeline, word) == ForgetResult::fileUnchanged) fileUnchanged = true;
-    setStatus(fileUnchanged ? text("learned_err") : std::string());
-    fillList({});
+        if (forgetWord(shell.pipeline, word) == ForgetResult::fileUnchanged) fileUnchanged = true;
+    setStatus(shell, fileUnchanged ? text(shell, "learned_err") : std::string());
+    fillList(shell, {});
 }
 
-void addTyped() {
-    const HWND field = control(idLearnedEdit);
+void addTyped(Shell& shell) {
+    const HWND field = control(shell, idLearnedEdit);
     const std::string word = trimWhiteSpace(windowText(field));
     if (word.empty()) return;
     const std::string lower = lowerCase(word);
-    const std::vector<std::string> known = learnedWords(pipeline);
+    const std::vector<std::string> known = learnedWords(shell.pipeline);
     // A word known already is not written to the file a second time.
-    if (std::find(known.begin(), known.end(), lower) == known.end()) learnWord(pipeline, word);
+    if (std::find(known.begin(), known.end(), lower) == known.end()) learnWord(shell.pipeline, word);
     SetWindowTextW(field, L"");
-    setStatus({});
-    fillList({lower});
+    setStatus(shell, {});
+    fillList(shell, {lower});
 }
 
-void placeControls(unsigned dpi) {
+void placeControls(Shell& shell, unsigned dpi) {
     const LearnedWordsLayout layout = learnedWordsLayoutFor(dpi);
     for (const ControlPlace& place : layout.controls)
-        SetWindowPos(control(place.id), nullptr, place.x, place.y, place.width, place.height,
+        SetWindowPos(control(shell, place.id), nullptr, place.x, place.y, place.width, place.height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
-    HFONT font = createUiFont(layout.fontHeight);
-    if (font == nullptr) return;  // the old font stays: too small beats none
-    HFONT old = dialogFont;
-    dialogFont = font;
+    OwnedFont font = createUiFont(layout.fontHeight);
+    if (!font) return;  // the old font stays: too small beats none
     for (const ControlPlace& place : layout.controls)
-        SendMessageW(control(place.id), WM_SETFONT, reinterpret_cast<WPARAM>(dialogFont), TRUE);
-    if (old != nullptr) DeleteObject(old);
+        SendMessageW(control(shell, place.id), WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+    // No control holds the old font any more: it goes.
+    shell.learned.font = std::move(font);
 }
 
 // The work area of the monitor under the mouse: where the user has just
@@ -131,7 +128,7 @@ int centred(LONG from, LONG to, int size) {
     return std::max(static_cast<int>(from), static_cast<int>(from + (to - from - size) / 2));
 }
 
-void createControls(HINSTANCE module) {
+void createControls(const Shell& shell, HINSTANCE module) {
     struct Child {
         int id;
         const wchar_t* cls;
@@ -150,29 +147,29 @@ void createControls(HINSTANCE module) {
         {idLearnedClose, L"BUTTON", "learned_close", WS_TABSTOP | BS_PUSHBUTTON, 0},
     };
     for (const Child& c : children) {
-        const std::wstring label = c.textKey != nullptr ? wide(text(c.textKey)) : std::wstring();
-        CreateWindowExW(c.exStyle, c.cls, label.c_str(), childStyle | c.style, 0, 0, 0, 0, dialog,
+        const std::wstring label = c.textKey != nullptr ? wide(text(shell, c.textKey)) : std::wstring();
+        CreateWindowExW(c.exStyle, c.cls, label.c_str(), childStyle | c.style, 0, 0, 0, 0, shell.learned.dialog,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), module, nullptr);
     }
 }
 
-void onCommand(int id) {
+void onCommand(Shell& shell, int id) {
     switch (id) {
         case idLearnedForget:
-            forgetSelected();
+            forgetSelected(shell);
             break;
         case IDOK:  // Enter, from the message loop's keyboard navigation
-            if (GetFocus() == control(idLearnedList))
-                forgetSelected();
+            if (GetFocus() == control(shell, idLearnedList))
+                forgetSelected(shell);
             else
-                addTyped();
+                addTyped(shell);
             break;
         case idLearnedAdd:
-            addTyped();
+            addTyped(shell);
             break;
         case IDCANCEL:  // Escape
         case idLearnedClose:
-            DestroyWindow(dialog);
+            DestroyWindow(shell.learned.dialog);
             break;
         default:
             break;
@@ -180,30 +177,32 @@ void onCommand(int id) {
 }
 
 LRESULT CALLBACK learnedWordsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+    Shell* shell = shellOf(hwnd, message, lParam);
+    if (shell == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
     try {
         switch (message) {
             case WM_COMMAND:
-                if (lParam == 0 || HIWORD(wParam) == BN_CLICKED) onCommand(LOWORD(wParam));
+                if (lParam == 0 || HIWORD(wParam) == BN_CLICKED) onCommand(*shell, LOWORD(wParam));
                 return 0;
             case WM_ACTIVATE:
                 // An undo may have learned a word while the dialog was behind.
-                if (LOWORD(wParam) != WA_INACTIVE && dialog != nullptr) fillList(selectedWords());
+                if (LOWORD(wParam) != WA_INACTIVE && shell->learned.dialog != nullptr)
+                    fillList(*shell, selectedWords(*shell));
                 break;
             case wmDpiChanged:
                 if (lParam != 0) {
                     const RECT& r = *reinterpret_cast<const RECT*>(lParam);
                     SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                                  SWP_NOZORDER | SWP_NOACTIVATE);
-                    placeControls(LOWORD(wParam));
+                    placeControls(*shell, LOWORD(wParam));
                 }
                 return 0;
             case WM_CLOSE:
                 DestroyWindow(hwnd);
                 return 0;
             case WM_DESTROY:
-                dialog = nullptr;
-                if (dialogFont != nullptr) DeleteObject(dialogFont);
-                dialogFont = nullptr;
+                shell->learned.dialog = nullptr;
+                shell->learned.font.reset();
                 return 0;
             default:
                 break;
@@ -217,14 +216,11 @@ LRESULT CALLBACK learnedWordsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
 
 }  // namespace
 
-HWND learnedWordsWindow() {
-    return dialog;
-}
-
-void showLearnedWords() {
-    if (dialog != nullptr) {
-        ShowWindow(dialog, SW_SHOW);
-        SetForegroundWindow(dialog);
+void showLearnedWords(Shell& shell) {
+    LearnedWordsDialog& learned = shell.learned;
+    if (learned.dialog != nullptr) {
+        ShowWindow(learned.dialog, SW_SHOW);
+        SetForegroundWindow(learned.dialog);
         return;
     }
     HINSTANCE module = GetModuleHandleW(nullptr);
@@ -245,22 +241,22 @@ void showLearnedWords() {
     // working on, then sized for that monitor's DPI, as the main window is.
     const LearnedWordsLayout design = learnedWordsLayoutFor(designDpi);
     const RECT area = workArea();
-    dialog =
-        CreateWindowExW(0, learnedWordsClassName, wide(text("learned_title")).c_str(), dialogStyle,
+    learned.dialog =
+        CreateWindowExW(0, learnedWordsClassName, wide(text(shell, "learned_title")).c_str(), dialogStyle,
                         centred(area.left, area.right, design.width), centred(area.top, area.bottom, design.height),
-                        design.width, design.height, nullptr, nullptr, module, nullptr);
-    if (dialog == nullptr) return;
-    const LearnedWordsLayout layout = learnedWordsLayoutFor(windowDpi(dialog));
+                        design.width, design.height, nullptr, nullptr, module, &shell);
+    if (learned.dialog == nullptr) return;
+    const LearnedWordsLayout layout = learnedWordsLayoutFor(windowDpi(learned.dialog));
     if (layout.dpi != designDpi)
-        SetWindowPos(dialog, nullptr, centred(area.left, area.right, layout.width),
+        SetWindowPos(learned.dialog, nullptr, centred(area.left, area.right, layout.width),
                      centred(area.top, area.bottom, layout.height), layout.width, layout.height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
-    createControls(module);
-    placeControls(layout.dpi);
-    fillList({});
-    ShowWindow(dialog, SW_SHOW);
-    SetForegroundWindow(dialog);
-    SetFocus(control(idLearnedEdit));
+    createControls(shell, module);
+    placeControls(shell, layout.dpi);
+    fillList(shell, {});
+    ShowWindow(learned.dialog, SW_SHOW);
+    SetForegroundWindow(learned.dialog);
+    SetFocus(control(shell, idLearnedEdit));
 }
 
 }  // namespace klv

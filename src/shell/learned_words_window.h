@@ -10,15 +10,17 @@
 #endif
 #include <windows.h>
 
+#include "shell/shell.h"
+
 namespace klv {
 
 inline constexpr wchar_t learnedWordsClassName[] = L"Klavorant2Learned";
 
 // Opens the dialog, or brings it to the front when it is open already. It
 // lives in the program's message loop like the main window: nothing waits
-// for the user, and no lock is held between the user's actions.
-void showLearnedWords();
-// The open dialog, for the message loop's keyboard navigation; null when closed.
-HWND learnedWordsWindow();
+// for the user, and no lock is held between the user's actions. The open
+// dialog is the shell's learned.dialog, which the message loop gives the
+// keyboard navigation of a dialog.
+void showLearnedWords(Shell& shell);
 
 }  // namespace klv

@@ -35,14 +35,14 @@ void buildLayouts(klv::Pipeline& p) {
 
 // Runs until the quit message or a failing wait. The program's own messages go
 // to its window, so this loop and any modal loop dispatch them alike.
-void messageLoop() {
+void messageLoop(const klv::Shell& shell) {
     MSG msg{};
     for (;;) {
         const int r = static_cast<int>(GetMessageW(&msg, nullptr, 0, 0));
         if (r <= 0) return;
         // Tab, Enter and Escape move and act in the learned-words dialog as
         // in any dialog.
-        if (HWND learned = klv::learnedWordsWindow(); learned != nullptr && IsDialogMessageW(learned, &msg)) continue;
+        if (HWND learned = shell.learned.dialog; learned != nullptr && IsDialogMessageW(learned, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -51,8 +51,11 @@ void messageLoop() {
 int startAndRun() {
     using namespace klv;
     // A C++ thread is an OS thread for its whole life: the window, the hooks
-    // and the messages they post all belong to this one.
-    Settings& settings = pipeline.settings;
+    // and the messages they post all belong to this one. The hooks, which
+    // carry no pointer, reach the program's one pipeline by themselves; the
+    // shell reaches it through its record, which lives for the whole run.
+    Shell shell(pipeline);
+    Settings& settings = shell.pipeline.settings;
     settings.exePath = os::executablePath();
 
     // Never closed: the name must stay taken for as long as this copy runs.
@@ -64,26 +67,26 @@ int startAndRun() {
     }
 
     loadSettings(settings);
-    startProgramRules(pipeline);
+    startProgramRules(shell.pipeline);
     if (!uiTexts.contains(settings.uiLang)) settings.uiLang = detectUILang();
     settings.layoutLang = startLayoutLang(settings, layoutsList());
-    buildLayouts(pipeline);
-    HWND window = createWindow();
-    pipeline.mainWindow = reinterpret_cast<os::Handle>(window);
+    buildLayouts(shell.pipeline);
+    HWND window = createWindow(shell);
+    shell.pipeline.mainWindow = reinterpret_cast<os::Handle>(window);
     // The clipboard needs an owner for a conversion to put the user's text back.
-    os::setClipboardOwner(pipeline.mainWindow);
+    os::setClipboardOwner(shell.pipeline.mainWindow);
     os::startFocusWatch();
 
     // Without its hooks the program would sit there doing nothing, unnoticed.
-    if (!startWatchingInput(window)) {
+    if (!startWatchingInput(shell)) {
         MessageBoxW(nullptr, wide(T(settings.uiLang, "err_hook")).c_str(), boxCaption, MB_OK | MB_ICONERROR);
         return 1;
     }
 
-    messageLoop();
+    messageLoop(shell);
     // A quit hotkey ends the loop with the window still up, and the process
     // ends without destroying it: the icon would linger until hovered.
-    trayRemove();
+    trayRemove(shell);
     return 0;
 }
 

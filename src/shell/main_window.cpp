@@ -2,21 +2,18 @@
 
 #include <initializer_list>
 #include <mutex>
+#include <utility>
 
 #include "persistence/autostart.h"
 #include "persistence/settings.h"
-#include "pipeline/hook_procedures.h"
 #include "pipeline/second_language.h"
+#include "pipeline/typing_state.h"
 #include "shell/program_messages.h"
 #include "shell/tray_icon.h"
 #include "shell/ui_texts.h"
 #include "shell/window_layout.h"
 
 namespace klv {
-
-HWND helpWnd = nullptr, autoBtn = nullptr, spellBtn = nullptr, startBtn = nullptr, langBtn = nullptr,
-     secondLangBtn = nullptr;
-HFONT uiFont = nullptr;
 
 namespace {
 
@@ -53,52 +50,45 @@ unsigned windowDpi(HWND window) {
     }
     // Before Windows 10 a window's DC tells the DPI the program sees: the
     // system's, or the monitor's for a per-monitor aware program on 8.1.
-    int dpi = 0;
-    if (HDC dc = GetDC(window)) {
-        dpi = GetDeviceCaps(dc, LOGPIXELSX);
-        ReleaseDC(window, dc);
-    }
+    const WindowDc borrowed(window);
+    const int dpi = borrowed.dc != nullptr ? GetDeviceCaps(borrowed.dc, LOGPIXELSX) : 0;
     return dpi > 0 ? static_cast<unsigned>(dpi) : designDpi;
 }
 
-HFONT createUiFont(int height) {
-    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0,
-                       L"Segoe UI");
+OwnedFont createUiFont(int height) {
+    return OwnedFont(CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0,
+                                 CLEARTYPE_QUALITY, 0, L"Segoe UI"));
 }
 
 namespace {
 
 // After a move to a monitor of another DPI: the suggested rectangle keeps the
 // window where the user put it; the controls and the font follow.
-void applyDpi(HWND window, unsigned dpi, const RECT& suggested) {
+void applyDpi(Shell& shell, unsigned dpi, const RECT& suggested) {
     const WindowLayout layout = windowLayoutFor(dpi);
-    SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+    SetWindowPos(shell.window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    const HWND controls[] = {helpWnd, autoBtn, spellBtn, startBtn, langBtn, secondLangBtn};
+    const HWND controls[] = {shell.helpWnd,  shell.autoBtn, shell.spellBtn,
+                             shell.startBtn, shell.langBtn, shell.secondLangBtn};
     for (std::size_t i = 0; i < layout.controls.size(); ++i) {
         const ControlPlace& place = layout.controls[i];
         SetWindowPos(controls[i], nullptr, place.x, place.y, place.width, place.height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    HFONT font = createUiFont(layout.fontHeight);
-    if (font == nullptr) return;  // the old font stays: too small beats none
-    HFONT old = uiFont;
-    uiFont = font;
-    for (HWND control : controls) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont), 1);
-    // No control and no button paint holds the old font any more.
-    if (old != nullptr) DeleteObject(old);
+    OwnedFont font = createUiFont(layout.fontHeight);
+    if (!font) return;  // the old font stays: too small beats none
+    for (HWND control : controls) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), 1);
+    // No control and no button paint holds the old font any more: it goes.
+    shell.uiFont = std::move(font);
 }
 
 // The brush is made and deleted around every paint: a handful of paints a
 // minute does not justify caching GDI objects.
-void fillAndLabel(const DRAWITEMSTRUCT& item, COLORREF colour, const std::string& label) {
-    if (HBRUSH brush = CreateSolidBrush(colour)) {
-        FillRect(item.hDC, &item.rcItem, brush);
-        DeleteObject(brush);
-    }
+void fillAndLabel(const Shell& shell, const DRAWITEMSTRUCT& item, COLORREF colour, const std::string& label) {
+    if (const OwnedBrush brush(CreateSolidBrush(colour)); brush) FillRect(item.hDC, &item.rcItem, brush.get());
     SetBkMode(item.hDC, TRANSPARENT);
     SetTextColor(item.hDC, RGB(255, 255, 255));
     // The DC belongs to the button: it gets its own font back.
-    HGDIOBJ previousFont = uiFont != nullptr ? SelectObject(item.hDC, uiFont) : nullptr;
+    HGDIOBJ previousFont = shell.uiFont ? SelectObject(item.hDC, shell.uiFont.get()) : nullptr;
     RECT area = item.rcItem;
     DrawTextW(item.hDC, wide(label).c_str(), -1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if (previousFont != nullptr) SelectObject(item.hDC, previousFont);
@@ -108,53 +98,51 @@ bool pressed(const DRAWITEMSTRUCT& item) {
     return (item.itemState & ODS_SELECTED) != 0;
 }
 
-void flipUnderLock(bool& setting) {
+void flipUnderLock(Pipeline& pipeline, bool& setting) {
     std::lock_guard lock(pipeline.stateMu);
     setting = !setting;
 }
 
-void onCommand(int id) {
+void onCommand(Shell& shell, int id) {
+    Settings& settings = shell.pipeline.settings;
     switch (id) {
         case idAuto:
-            flipUnderLock(pipeline.settings.autoEnabled);
-            saveSettings(pipeline.settings);
-            setText(autoBtn, autoLabel());
-            repaintButtons();
-            break;
+            flipUnderLock(shell.pipeline, settings.autoEnabled);
+            onAutoChanged(shell);
+            return;
         case idSpell:
-            flipUnderLock(pipeline.settings.spellEnabled);
-            saveSettings(pipeline.settings);
-            setText(spellBtn, spellLabel());
-            repaintButtons();
+            flipUnderLock(shell.pipeline, settings.spellEnabled);
+            saveSettings(settings);
+            setText(shell.spellBtn, spellLabel(settings));
+            repaintButtons(shell);
             break;
         case idStart:
-            if (!setAutostart(!autostartOn(), pipeline.settings.exePath)) {
-                MessageBoxW(nullptr, wide(T(pipeline.settings.uiLang, "err_auto")).c_str(), boxCaption,
-                            MB_OK | MB_ICONWARNING);
+            if (!setAutostart(!autostartOn(), settings.exePath)) {
+                MessageBoxW(nullptr, wide(T(settings.uiLang, "err_auto")).c_str(), boxCaption, MB_OK | MB_ICONWARNING);
             }
-            setText(startBtn, startLabel());
-            repaintButtons();
+            setText(shell.startBtn, startLabel(settings));
+            repaintButtons(shell);
             break;
         case idLang:
-            nextUILang(pipeline.settings.uiLang);
-            saveSettings(pipeline.settings);
-            setText(helpWnd, helpText());
-            setText(autoBtn, autoLabel());
-            setText(spellBtn, spellLabel());
-            setText(startBtn, startLabel());
-            setText(langBtn, langLabel(pipeline.settings.uiLang));
-            setText(secondLangBtn, secondLangLabel());
-            InvalidateRect(helpWnd, nullptr, TRUE);
-            repaintButtons();
+            nextUILang(settings.uiLang);
+            saveSettings(settings);
+            setText(shell.helpWnd, helpText(settings));
+            setText(shell.autoBtn, autoLabel(settings));
+            setText(shell.spellBtn, spellLabel(settings));
+            setText(shell.startBtn, startLabel(settings));
+            setText(shell.langBtn, langLabel(settings.uiLang));
+            setText(shell.secondLangBtn, secondLangLabel(settings));
+            InvalidateRect(shell.helpWnd, nullptr, TRUE);
+            repaintButtons(shell);
             break;
         case idSecondLang:
-            chooseSecondLanguage(otherSecondLanguage(pipeline.settings.layoutLang));
+            chooseSecondLanguage(shell, otherSecondLanguage(settings.layoutLang));
             return;
         default:
             return;
     }
     // The icon's tooltip follows the switch and the language.
-    trayShowState();
+    trayShowState(shell);
 }
 
 }  // namespace
@@ -166,29 +154,36 @@ std::wstring wide(std::string_view text) {
     return std::wstring(units.begin(), units.end() - 1);
 }
 
-std::string helpText() {
-    return T(pipeline.settings.uiLang, "help");
+std::string helpText(const Settings& settings) {
+    return T(settings.uiLang, "help");
 }
-std::string autoLabel() {
-    return T(pipeline.settings.uiLang, pipeline.settings.autoEnabled ? "auto_on" : "auto_off");
+std::string autoLabel(const Settings& settings) {
+    return T(settings.uiLang, settings.autoEnabled ? "auto_on" : "auto_off");
 }
-std::string spellLabel() {
-    return T(pipeline.settings.uiLang, pipeline.settings.spellEnabled ? "spell_on" : "spell_off");
+std::string spellLabel(const Settings& settings) {
+    return T(settings.uiLang, settings.spellEnabled ? "spell_on" : "spell_off");
 }
-std::string startLabel() {
-    return T(pipeline.settings.uiLang, autostartOn() ? "start_on" : "start_off");
+std::string startLabel(const Settings& settings) {
+    return T(settings.uiLang, autostartOn() ? "start_on" : "start_off");
 }
-std::string secondLangLabel() {
-    return T(pipeline.settings.uiLang, pipeline.settings.layoutLang == "uk" ? "second_uk" : "second_ru");
-}
-
-void chooseSecondLanguage(std::string_view layoutLang) {
-    if (!setSecondLanguage(pipeline, layoutLang)) return;
-    setText(secondLangBtn, secondLangLabel());
-    InvalidateRect(secondLangBtn, nullptr, TRUE);
+std::string secondLangLabel(const Settings& settings) {
+    return T(settings.uiLang, settings.layoutLang == "uk" ? "second_uk" : "second_ru");
 }
 
-HWND createWindow() {
+void chooseSecondLanguage(Shell& shell, std::string_view layoutLang) {
+    if (!setSecondLanguage(shell.pipeline, layoutLang)) return;
+    setText(shell.secondLangBtn, secondLangLabel(shell.pipeline.settings));
+    InvalidateRect(shell.secondLangBtn, nullptr, TRUE);
+}
+
+void onAutoChanged(Shell& shell) {
+    saveSettings(shell.pipeline.settings);
+    setText(shell.autoBtn, autoLabel(shell.pipeline.settings));
+    repaintButtons(shell);
+    trayShowState(shell);
+}
+
+HWND createWindow(Shell& shell) {
     HINSTANCE module = GetModuleHandleW(nullptr);
     HCURSOR arrow = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
     HICON icon = LoadIconW(module, MAKEINTRESOURCEW(1));
@@ -211,53 +206,61 @@ HWND createWindow() {
     // monitor it lands on, and it is resized before it is shown.
     const WindowLayout design = windowLayoutFor(designDpi);
     HWND window = CreateWindowExW(0, windowClassName, windowTitle, windowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  design.width, design.height, nullptr, nullptr, module, nullptr);
+                                  design.width, design.height, nullptr, nullptr, module, &shell);
+    shell.window = window;
     const WindowLayout layout = windowLayoutFor(windowDpi(window));
     if (layout.dpi != designDpi) {
         SetWindowPos(window, nullptr, 0, 0, layout.width, layout.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
-    HFONT font = createUiFont(layout.fontHeight);
+    OwnedFont font = createUiFont(layout.fontHeight);
 
+    const Settings& settings = shell.pipeline.settings;
     const auto& place = layout.controls;
-    helpWnd = createControl(window, module, L"STATIC", helpText(), helpStyle, place[0]);
-    autoBtn = createControl(window, module, L"BUTTON", autoLabel(), buttonStyle, place[1]);
-    spellBtn = createControl(window, module, L"BUTTON", spellLabel(), buttonStyle, place[2]);
-    startBtn = createControl(window, module, L"BUTTON", startLabel(), buttonStyle, place[3]);
-    langBtn = createControl(window, module, L"BUTTON", langLabel(pipeline.settings.uiLang), buttonStyle, place[4]);
-    secondLangBtn = createControl(window, module, L"BUTTON", secondLangLabel(), buttonStyle, place[5]);
-    uiFont = font;
+    shell.helpWnd = createControl(window, module, L"STATIC", helpText(settings), helpStyle, place[0]);
+    shell.autoBtn = createControl(window, module, L"BUTTON", autoLabel(settings), buttonStyle, place[1]);
+    shell.spellBtn = createControl(window, module, L"BUTTON", spellLabel(settings), buttonStyle, place[2]);
+    shell.startBtn = createControl(window, module, L"BUTTON", startLabel(settings), buttonStyle, place[3]);
+    shell.langBtn = createControl(window, module, L"BUTTON", langLabel(settings.uiLang), buttonStyle, place[4]);
+    shell.secondLangBtn = createControl(window, module, L"BUTTON", secondLangLabel(settings), buttonStyle, place[5]);
+    shell.uiFont = std::move(font);
 
-    for (HWND control : {helpWnd, autoBtn, spellBtn, startBtn, langBtn, secondLangBtn}) {
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont), 1);
+    for (HWND control :
+         {shell.helpWnd, shell.autoBtn, shell.spellBtn, shell.startBtn, shell.langBtn, shell.secondLangBtn}) {
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(shell.uiFont.get()), 1);
     }
     ShowWindow(window, SW_SHOW);
-    trayAdd(window);
+    trayAdd(shell);
     return window;
 }
 
 LRESULT CALLBACK wndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+    Shell* shell = shellOf(hwnd, message, lParam);
+    if (shell == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
     try {
-        if (LRESULT result = 0; handleProgramMessage(message, wParam, result)) return result;
-        if (LRESULT result = 0; trayHandleMessage(hwnd, message, wParam, lParam, result)) return result;
+        if (LRESULT result = 0; handleProgramMessage(*shell, message, wParam, result)) return result;
+        if (LRESULT result = 0; trayHandleMessage(*shell, hwnd, message, wParam, lParam, result)) return result;
         switch (message) {
             case WM_DESTROY:
-                trayRemove();
+                trayRemove(*shell);
                 PostQuitMessage(0);
                 return 0;
+            case WM_NCDESTROY:
+                shell->window = nullptr;
+                break;
             case wmDpiChanged:
-                if (lParam != 0) applyDpi(hwnd, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+                if (lParam != 0) applyDpi(*shell, LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
                 return 0;
             case WM_DRAWITEM: {
                 const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
                 if (item->CtlID >= idAuto && item->CtlID <= idSecondLang) {
-                    drawButton(*item);
+                    drawButton(*shell, *item);
                     return 1;
                 }
                 break;
             }
             case WM_COMMAND:
-                onCommand(LOWORD(wParam));
+                onCommand(*shell, LOWORD(wParam));
                 return 0;
             default:
                 break;
@@ -269,41 +272,44 @@ LRESULT CALLBACK wndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-void drawButton(const DRAWITEMSTRUCT& item) {
+void drawButton(const Shell& shell, const DRAWITEMSTRUCT& item) {
+    const Settings& settings = shell.pipeline.settings;
     bool on = false;
     std::string label;
     switch (item.CtlID) {
         case idAuto:
-            on = pipeline.settings.autoEnabled;
-            label = autoLabel();
+            on = settings.autoEnabled;
+            label = autoLabel(settings);
             break;
         case idSpell:
-            on = pipeline.settings.spellEnabled;
-            label = spellLabel();
+            on = settings.spellEnabled;
+            label = spellLabel(settings);
             break;
         case idStart:
             on = autostartOn();
-            label = startLabel();
+            label = startLabel(settings);
             break;
         case idSecondLang:
             // A choice of two, not a switch: drawn like the language button.
-            fillAndLabel(item, pressed(item) ? colourLangPressed : colourLang, secondLangLabel());
+            fillAndLabel(shell, item, pressed(item) ? colourLangPressed : colourLang, secondLangLabel(settings));
             return;
         default:
-            drawLangButton(item);
+            drawLangButton(shell, item);
             return;
     }
     const COLORREF colour =
         on ? (pressed(item) ? colourOnPressed : colourOn) : (pressed(item) ? colourOffPressed : colourOff);
-    fillAndLabel(item, colour, label);
+    fillAndLabel(shell, item, colour, label);
 }
 
-void drawLangButton(const DRAWITEMSTRUCT& item) {
-    fillAndLabel(item, pressed(item) ? colourLangPressed : colourLang, langLabel(pipeline.settings.uiLang));
+void drawLangButton(const Shell& shell, const DRAWITEMSTRUCT& item) {
+    fillAndLabel(shell, item, pressed(item) ? colourLangPressed : colourLang,
+                 langLabel(shell.pipeline.settings.uiLang));
 }
 
-void repaintButtons() {
-    for (HWND button : {autoBtn, spellBtn, startBtn, langBtn, secondLangBtn}) InvalidateRect(button, nullptr, TRUE);
+void repaintButtons(const Shell& shell) {
+    for (HWND button : {shell.autoBtn, shell.spellBtn, shell.startBtn, shell.langBtn, shell.secondLangBtn})
+        InvalidateRect(button, nullptr, TRUE);
 }
 
 }  // namespace klv

@@ -2,12 +2,11 @@
 
 #include <wtsapi32.h>
 
-#include "persistence/settings.h"
 #include "pipeline/fix_jobs.h"
 #include "pipeline/hook_health.h"
 #include "pipeline/hook_procedures.h"
 #include "pipeline/key_capture.h"
-#include "shell/tray_icon.h"
+#include "shell/main_window.h"
 
 namespace klv {
 
@@ -18,7 +17,8 @@ constexpr UINT_PTR hookCheckTimer = 1;
 constexpr DWORD eventSystemDesktopSwitch = 0x0020;
 
 // Lock screen, Ctrl+Alt+Del and elevation prompts run on a desktop of their
-// own, whose keys the hooks never see.
+// own, whose keys the hooks never see. Like the input hooks, an event hook
+// carries no pointer of its own: it reaches the program's one pipeline.
 void CALLBACK onDesktopSwitch(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) noexcept {
     try {
         forgetTyping(pipeline);
@@ -29,48 +29,45 @@ void CALLBACK onDesktopSwitch(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWO
 
 }  // namespace
 
-bool startWatchingInput(HWND window) {
-    if (!installHooks(pipeline.hooks)) {
-        os::removeHook(pipeline.hooks.keyboard);
-        os::removeHook(pipeline.hooks.mouse);
-        pipeline.hooks = {};
+bool startWatchingInput(Shell& shell) {
+    if (!installHooks(shell.pipeline.hooks)) {
+        os::removeHook(shell.pipeline.hooks.keyboard);
+        os::removeHook(shell.pipeline.hooks.mouse);
+        shell.pipeline.hooks = {};
         return false;
     }
-    SetTimer(window, hookCheckTimer, hookCheckMillis, nullptr);
-    WTSRegisterSessionNotification(window, NOTIFY_FOR_THIS_SESSION);
+    SetTimer(shell.window, hookCheckTimer, hookCheckMillis, nullptr);
+    WTSRegisterSessionNotification(shell.window, NOTIFY_FOR_THIS_SESSION);
     SetWinEventHook(eventSystemDesktopSwitch, eventSystemDesktopSwitch, nullptr, onDesktopSwitch, 0, 0,
                     WINEVENT_OUTOFCONTEXT);
     return true;
 }
 
-bool handleProgramMessage(UINT message, WPARAM wParam, LRESULT& result) {
+bool handleProgramMessage(Shell& shell, UINT message, WPARAM wParam, LRESULT& result) {
     result = 0;
     switch (message) {
         case msgRunJobs:
-            runJobs(pipeline);
+            runJobs(shell.pipeline);
             return true;
         case msgAutoChanged:
-            saveSettings(pipeline.settings);
-            SetWindowTextW(autoBtn, wide(autoLabel()).c_str());
-            repaintButtons();
-            trayShowState();
+            onAutoChanged(shell);
             return true;
         case msgQuit:
             PostQuitMessage(0);
             return true;
         case WM_TIMER:
             if (wParam != hookCheckTimer) return false;
-            checkHooks(pipeline);
+            checkHooks(shell.pipeline);
             return true;
         case WM_WTSSESSION_CHANGE:
             if (wParam == WTS_SESSION_UNLOCK)
-                reinstallHooks(pipeline);
+                reinstallHooks(shell.pipeline);
             else if (wParam == WTS_SESSION_LOCK)
-                forgetTyping(pipeline);
+                forgetTyping(shell.pipeline);
             return true;
         case WM_POWERBROADCAST:
             // Sent at every resume, whether or not a user is there yet.
-            if (wParam == PBT_APMRESUMEAUTOMATIC) reinstallHooks(pipeline);
+            if (wParam == PBT_APMRESUMEAUTOMATIC) reinstallHooks(shell.pipeline);
             result = TRUE;
             return true;
         default:

@@ -5,15 +5,16 @@
 // program (a message box, moving the window, its system menu) handles it too.
 #pragma once
 
-#include "shell/main_window.h"
+#include "shell/shell.h"
 
 namespace klv {
 
 // Installs both hooks, the timer that checks them and the notifications that
-// renew them. False when a hook could not be installed; none is left then.
-bool startWatchingInput(HWND window);
+// renew them, for the shell's window. False when a hook could not be
+// installed; none is left then.
+bool startWatchingInput(Shell& shell);
 // True when the message was one of the above, with the window procedure's
 // result in result.
-bool handleProgramMessage(UINT message, WPARAM wParam, LRESULT& result);
+bool handleProgramMessage(Shell& shell, UINT message, WPARAM wParam, LRESULT& result);
 
 }  // namespace klv

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "pipeline/hook_procedures.h"
 #include "pipeline/left_alone.h"
+#include "pipeline/typing_state.h"
 #include "shell/learned_words_window.h"
 #include "shell/main_window.h"
 #include "shell/tray_menu.h"
@@ -17,37 +17,30 @@ namespace {
 
 constexpr UINT iconUid = 1;
 
-HWND owner = nullptr;
-UINT taskbarCreated = 0;
-bool shown = false;
-HICON colourIcon = nullptr, greyIcon = nullptr;
-
-// The small-icon size of the system's DPI, which is the taskbar's.
-HICON loadSmallIcon(int id) {
-    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON,
-                                         GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+// The small-icon size of the system's DPI, which is the taskbar's. Not
+// shared (no LR_SHARED): the icon is the program's to destroy.
+OwnedIcon loadSmallIcon(int id) {
+    return OwnedIcon(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON,
+                                                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)));
 }
 
-void loadIcons() {
-    HICON oldColour = colourIcon, oldGrey = greyIcon;
-    colourIcon = loadSmallIcon(colourIconId);
-    greyIcon = loadSmallIcon(greyIconId);
-    if (greyIcon == nullptr) greyIcon = colourIcon;
-    // The shell keeps its own copies: the old handles are free to go once
-    // the new ones are passed on.
-    if (oldGrey != nullptr && oldGrey != oldColour) DestroyIcon(oldGrey);
-    if (oldColour != nullptr) DestroyIcon(oldColour);
+// The shell keeps copies of its own: the old icons go as soon as the new ones
+// are loaded.
+void loadIcons(TrayIcon& tray) {
+    tray.colourIcon = loadSmallIcon(colourIconId);
+    tray.greyIcon = loadSmallIcon(greyIconId);
 }
 
-NOTIFYICONDATAW iconData() {
+NOTIFYICONDATAW iconData(const Shell& shell) {
+    const TrayIcon& tray = shell.tray;
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof data;
-    data.hWnd = owner;
+    data.hWnd = tray.owner;
     data.uID = iconUid;
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data.uCallbackMessage = msgTrayIcon;
-    const TrayLook look = trayLook(pipeline.settings);
-    data.hIcon = look.iconId == greyIconId ? greyIcon : colourIcon;
+    const TrayLook look = trayLook(shell.pipeline.settings);
+    data.hIcon = look.iconId == greyIconId && tray.greyIcon ? tray.greyIcon.get() : tray.colourIcon.get();
     const std::u16string tip = cutUtf16(look.tooltip, std::min<std::size_t>(tooltipLimit, std::size(data.szTip) - 1));
     std::copy(tip.begin(), tip.end(), data.szTip);  // the rest stays zero: the NUL
     return data;
@@ -55,9 +48,9 @@ NOTIFYICONDATAW iconData() {
 
 // Adds the icon, or brings an existing one up to date: after the taskbar is
 // created again the icon may or may not still be there.
-void putUp() {
-    NOTIFYICONDATAW data = iconData();
-    if (Shell_NotifyIconW(NIM_ADD, &data) || Shell_NotifyIconW(NIM_MODIFY, &data)) shown = true;
+void putUp(Shell& shell) {
+    NOTIFYICONDATAW data = iconData(shell);
+    if (Shell_NotifyIconW(NIM_ADD, &data) || Shell_NotifyIconW(NIM_MODIFY, &data)) shell.tray.shown = true;
 }
 
 void showWindowAgain(HWND window) {
@@ -65,23 +58,16 @@ void showWindowAgain(HWND window) {
     SetForegroundWindow(window);
 }
 
-struct MenuGuard {
-    HMENU menu;
-    ~MenuGuard() {
-        if (menu != nullptr) DestroyMenu(menu);
-    }
-};
-
 // ---- the rules per program ----
 
-std::optional<MenuProgram> programInFront() {
+std::optional<MenuProgram> programInFront(const Pipeline& pipeline) {
     const std::optional<WindowFacts>& last = pipeline.front.lastProgram;
     if (!last || last->program.exeName.empty()) return std::nullopt;
     return MenuProgram{last->program.exeName, ruleFor(pipeline.front.rules, last->program)};
 }
 
 // Notepad is on every Windows; the file is the user's to edit as they like.
-void openRulesFile() {
+void openRulesFile(const Pipeline& pipeline) {
     const std::string& path = pipeline.front.rulesPath;
     if (path.empty()) return;
     writeDefaultRules(path);
@@ -91,7 +77,7 @@ void openRulesFile() {
 
 // ---- end of the rules per program ----
 
-void runCommand(HWND window, const TrayCommand& command) {
+void runCommand(Shell& shell, HWND window, const TrayCommand& command) {
     switch (command.action) {
         case TrayAction::pressButton:
             // The very message a click on the button sends.
@@ -102,45 +88,45 @@ void runCommand(HWND window, const TrayCommand& command) {
             showWindowAgain(window);
             break;
         case TrayAction::showLearnedWords:
-            showLearnedWords();
+            showLearnedWords(shell);
             break;
         case TrayAction::quit:
             // What the quit hotkeys come to in the message loop.
             PostQuitMessage(0);
             break;
         case TrayAction::chooseSecondLanguage:
-            chooseSecondLanguage(command.layoutLang);
+            chooseSecondLanguage(shell, command.layoutLang);
             break;
         case TrayAction::setRule:
-            setRuleInFront(pipeline, command.mode);
+            setRuleInFront(shell.pipeline, command.mode);
             break;
         case TrayAction::openRules:
-            openRulesFile();
+            openRulesFile(shell.pipeline);
             break;
         case TrayAction::none:
             break;
     }
 }
 
-void openMenu(HWND window) {
-    MenuGuard guard{CreatePopupMenu()};
-    if (guard.menu == nullptr) return;
-    for (const TrayMenuItem& item : trayMenu(pipeline.settings, programInFront())) {
+void openMenu(Shell& shell, HWND window) {
+    const OwnedMenu owned(CreatePopupMenu());
+    HMENU menu = owned.get();
+    if (menu == nullptr) return;
+    for (const TrayMenuItem& item : trayMenu(shell.pipeline.settings, programInFront(shell.pipeline))) {
         if (item.id == 0) {
-            AppendMenuW(guard.menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
             continue;
         }
-        AppendMenuW(guard.menu, MF_STRING | (item.checked ? MF_CHECKED : MF_UNCHECKED), item.id,
-                    wide(item.text).c_str());
-        if (item.radio && item.checked) CheckMenuRadioItem(guard.menu, item.id, item.id, item.id, MF_BYCOMMAND);
-        if (item.isDefault) SetMenuDefaultItem(guard.menu, item.id, FALSE);
+        AppendMenuW(menu, MF_STRING | (item.checked ? MF_CHECKED : MF_UNCHECKED), item.id, wide(item.text).c_str());
+        if (item.radio && item.checked) CheckMenuRadioItem(menu, item.id, item.id, item.id, MF_BYCOMMAND);
+        if (item.isDefault) SetMenuDefaultItem(menu, item.id, FALSE);
         if (item.radio) {
             // AppendMenuW has no flag for the dot of a choice among several.
             MENUITEMINFOW info{};
             info.cbSize = sizeof info;
             info.fMask = MIIM_FTYPE;
             info.fType = MFT_STRING | MFT_RADIOCHECK;
-            SetMenuItemInfoW(guard.menu, item.id, FALSE, &info);
+            SetMenuItemInfoW(menu, item.id, FALSE, &info);
         }
     }
     POINT at{};
@@ -149,48 +135,51 @@ void openMenu(HWND window) {
     // clicks elsewhere; the posted message lets it close at once when asked.
     SetForegroundWindow(window);
     const UINT chosen = static_cast<UINT>(
-        TrackPopupMenu(guard.menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr));
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr));
     PostMessageW(window, WM_NULL, 0, 0);
-    runCommand(window, trayCommand(chosen));
+    runCommand(shell, window, trayCommand(chosen));
 }
 
 }  // namespace
 
-void trayAdd(HWND window) {
-    if (window == nullptr) return;
-    owner = window;
-    taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
-    loadIcons();
+void trayAdd(Shell& shell) {
+    TrayIcon& tray = shell.tray;
+    if (shell.window == nullptr) return;
+    tray.owner = shell.window;
+    tray.taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    loadIcons(tray);
     // At logon the taskbar may not be there yet: TaskbarCreated brings the
     // icon up then.
-    putUp();
+    putUp(shell);
 }
 
-void trayShowState() {
-    if (owner == nullptr) return;
-    NOTIFYICONDATAW data = iconData();
-    if (shown && Shell_NotifyIconW(NIM_MODIFY, &data)) return;
-    putUp();
+void trayShowState(Shell& shell) {
+    if (shell.tray.owner == nullptr) return;
+    NOTIFYICONDATAW data = iconData(shell);
+    if (shell.tray.shown && Shell_NotifyIconW(NIM_MODIFY, &data)) return;
+    putUp(shell);
 }
 
-void trayRemove() {
-    if (owner == nullptr) return;
+void trayRemove(Shell& shell) {
+    TrayIcon& tray = shell.tray;
+    if (tray.owner == nullptr) return;
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof data;
-    data.hWnd = owner;
+    data.hWnd = tray.owner;
     data.uID = iconUid;
     Shell_NotifyIconW(NIM_DELETE, &data);
-    shown = false;
-    owner = nullptr;
+    tray.shown = false;
+    tray.owner = nullptr;
 }
 
-bool trayHandleMessage(HWND window, UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
-    if (owner == nullptr || window != owner) return false;
-    if (taskbarCreated != 0 && message == taskbarCreated) {
+bool trayHandleMessage(Shell& shell, HWND window, UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
+    TrayIcon& tray = shell.tray;
+    if (tray.owner == nullptr || window != tray.owner) return false;
+    if (tray.taskbarCreated != 0 && message == tray.taskbarCreated) {
         // Explorer started again, or the taskbar's DPI changed.
-        shown = false;
-        loadIcons();
-        putUp();
+        tray.shown = false;
+        loadIcons(tray);
+        putUp(shell);
         result = 0;
         return true;
     }
@@ -200,7 +189,7 @@ bool trayHandleMessage(HWND window, UINT message, WPARAM, LPARAM lParam, LRESULT
             showWindowAgain(window);
             break;
         case TrayEvent::openMenu:
-            openMenu(window);
+            openMenu(shell, window);
             break;
         case TrayEvent::none:
             break;
