@@ -124,6 +124,11 @@ struct System {
     int mouseHookInstalls = 0;
     bool hookInstallFails = false;
     std::mutex* watchedLock = nullptr;
+    // While true, every call of the system made with the watched lock held is
+    // written down by name. Off unless a test looks: asking whether the lock
+    // is held costs a thread.
+    bool watchCallsUnderLock = false;
+    std::vector<std::string> callsUnderLock;
     std::vector<SendCall> sendCalls;
     int nextHookCalls = 0;
 
@@ -186,6 +191,9 @@ struct System {
 };
 
 System& sys();
+
+// Called first thing by the fake's system calls: see watchCallsUnderLock.
+void noteSystemCall(const char* name);
 
 // Back to a desktop with one English window in the foreground (window 0x100
 // on thread 7), English and Russian installed, nothing pressed, an empty
