@@ -257,14 +257,15 @@ KeyFacts readKeyFacts(std::uint16_t vk, bool pressed, std::int64_t atNanos) {
 }
 
 KeyOutcome decideKey(Pipeline& p, const KeyFacts& key) {
-    using Step = KeyOutcome (*)(Pipeline&, const KeyFacts&);
-    static constexpr Step steps[] = {ruleOffStep, shiftStep, hotkeyStep,  modifierStep,
-                                     windowStep,  wordStep,  boundaryStep};
-    for (Step step : steps) {
-        const KeyOutcome outcome = step(p, key);
-        if (outcome.verdict != KeyVerdict::next) return outcome;
-    }
-    return passing();  // boundaryStep decides every key it is given
+    KeyOutcome outcome = ruleOffStep(p, key);
+    if (outcome.verdict == KeyVerdict::next) outcome = shiftStep(p, key);
+    if (outcome.verdict == KeyVerdict::next) outcome = hotkeyStep(p, key);
+    if (outcome.verdict == KeyVerdict::next) outcome = modifierStep(p, key);
+    if (outcome.verdict == KeyVerdict::next) outcome = windowStep(p, key);
+    if (outcome.verdict == KeyVerdict::next) outcome = wordStep(p, key);
+    // The last step decides every key it is given.
+    if (outcome.verdict == KeyVerdict::next) outcome = boundaryStep(p, key);
+    return outcome;
 }
 
 void toggleAuto(Pipeline& p) {

@@ -232,9 +232,8 @@ System& sys() {
     return system;
 }
 
-void noteSystemCall(const char* name) {
-    System& s = sys();
-    if (s.watchCallsUnderLock && watchedLockHeld()) s.callsUnderLock.emplace_back(name);
+void noteCallUnderLock(const char* name) {
+    if (watchedLockHeld()) sys().callsUnderLock.emplace_back(name);
 }
 
 void reset() {
@@ -243,6 +242,7 @@ void reset() {
     const HookProc mouse = s.mouseHook;
     std::mutex* lock = s.watchedLock;
     s = System{};
+    watchCallsUnderLock = false;
     s.keyboardHook = keyboard;
     s.mouseHook = mouse;
     s.watchedLock = lock;

@@ -404,7 +404,7 @@ TEST_F(KeyCapture, AClickForgetsTheWordButNotTheShiftTaps) {
 // Caps Lock, a new window, a password field and a click.
 TEST_F(KeyCapture, NoSystemCallIsMadeWhileAKeyHoldsTheLock) {
     fake::System& s = fake::sys();
-    s.watchCallsUnderLock = true;
+    fake::watchCallsUnderLock = true;
     {
         std::lock_guard<std::mutex> lock(pipeline.stateMu);
         os::monotonicNanos();
