@@ -36,10 +36,8 @@ struct RunningJob {
 // The only consumer of the queue is this same thread, so a request that finds
 // the queue full could never get in by waiting: it is dropped and the state it
 // would have consumed (the word, the undo) stays for the next attempt.
-bool queueJob(Pipeline& p, job j) {
-    if (!p.typing.jobQueue.tryPut(std::move(j))) return false;
-    os::postMessage(p.mainWindow, msgRunJobs, 0, 0);
-    return true;
+bool queueJob(TypingState& typing, job j) {
+    return typing.jobQueue.tryPut(std::move(j));
 }
 
 std::string boundaryText(std::uint16_t boundary) {
@@ -60,11 +58,11 @@ bool typeAsKeys(const Pipeline& p, job& j, const std::vector<Key>& typed, const 
     return true;
 }
 
-void manualFix(Pipeline& p) {
+bool manualFix(Pipeline& p, bool capsLock) {
     TypingState& t = p.typing;
     const Foreground& front = p.front;
     const LayoutPair pair = layoutFor(p, front.hkl);
-    if (!pair.current || leaveAlone(front)) return;
+    if (!pair.current || leaveAlone(front)) return false;
     const bool console = front.facts.program.console;
 
     if (t.lastJob && t.keysSinceFix == 0 && t.keyBuf.empty()) {
@@ -81,11 +79,12 @@ void manualFix(Pipeline& p) {
             undo.origKeys = t.lastJob->keys;
         }
         // Caps Lock comes back on, unless the user has turned it on again
-        // meanwhile. Read here, in the hook: the main loop's own view of the
+        // meanwhile. Read by the hook: the main loop's own view of the
         // keyboard need not follow keys typed into other programs.
-        undo.mendsCapsLock = t.lastJob->mendsCapsLock && !os::keyToggled(os::vkCapital);
-        if (queueJob(p, std::move(undo))) t.lastJob.reset();
-        return;
+        undo.mendsCapsLock = t.lastJob->mendsCapsLock && !capsLock;
+        if (!queueJob(t, std::move(undo))) return false;
+        t.lastJob.reset();
+        return true;
     }
     if (!t.keyBuf.empty()) {
         job manual;
@@ -99,16 +98,17 @@ void manualFix(Pipeline& p) {
             manual.keys = t.keyBuf;
             manual.origKeys = t.keyBuf;
         }
-        if (queueJob(p, std::move(manual))) resetWord(t);
-        return;
+        if (!queueJob(t, std::move(manual))) return false;
+        resetWord(t);
+        return true;
     }
     // Ctrl+C in a console interrupts the program running there.
-    if (console) return;
+    if (console) return false;
     job selection;
     selection.kind = jobSelection;
     selection.from = pair.current;
     selection.to = pair.other;
-    queueJob(p, std::move(selection));
+    return queueJob(t, std::move(selection));
 }
 
 namespace {

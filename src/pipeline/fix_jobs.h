@@ -12,11 +12,13 @@ namespace klv {
 // Enter. Only Space is typed again as this text: Tab and Enter are pressed
 // again as keys, so that they move the focus or submit as the user meant.
 std::string boundaryText(std::uint16_t boundary);
-// With stateMu held: queues the job and asks the main loop to run it; false,
-// and nothing queued, when the queue is full.
-bool queueJob(Pipeline& p, job j);
-// Called by the keyboard hook with stateMu held.
-void manualFix(Pipeline& p);
+// With stateMu held: queues the job; false, and nothing queued, when the
+// queue is full. The main loop runs it on msgRunJobs, which the caller posts
+// once it has released the lock.
+bool queueJob(TypingState& typing, job j);
+// Called by the keyboard hook with stateMu held; capsLock: Caps Lock is on as
+// the key that asked for the fix found it. True when a job was queued.
+bool manualFix(Pipeline& p, bool capsLock);
 // For a console window: the fix of a word typed as typed (keys, in the layout
 // current) becomes key presses in the layout it switches to. False when the
 // fix holds a character no key of that layout types.

@@ -24,12 +24,17 @@ void hold(TypingState& t, const HeldKey& key) {
     t.heldKeys.insert(place, key);
 }
 
-// stateMu held. Once nothing is in flight the main loop types the held keys again.
-void askForReplayWhenDue(Pipeline& p) {
-    TypingState& t = p.typing;
-    if (t.replayAsked || t.heldKeys.empty() || typingInFlight(t)) return;
+// stateMu held. Once nothing is in flight the main loop types the held keys
+// again: true when it is to be asked now, by msgRunJobs posted once the lock
+// is released.
+bool replayDue(TypingState& t) {
+    if (t.replayAsked || t.heldKeys.empty() || typingInFlight(t)) return false;
     t.replayAsked = true;
-    os::postMessage(p.mainWindow, msgRunJobs, 0, 0);
+    return true;
+}
+
+void askForReplay(const Pipeline& p, bool due) {
+    if (due) os::postMessage(p.mainWindow, msgRunJobs, 0, 0);
 }
 
 // stateMu held. Own events that never came back (a hook the system dropped,
@@ -48,38 +53,48 @@ bool typingInFlight(const TypingState& typing) {
 }
 
 bool holdUserKey(Pipeline& p, std::uint16_t vk, std::uint16_t scan, bool pressed, bool extended) {
-    std::lock_guard<std::mutex> lock(p.stateMu);
     TypingState& t = p.typing;
     const std::int64_t now = os::monotonicNanos();
-    giveUpOnLostEvents(t, now);
-    // Behind keys already held, even once nothing is in flight: their replay
-    // may not have been sent yet.
-    if (!typingInFlight(t) && t.heldKeys.empty()) return false;
-    hold(t, HeldKey{vk, scan, pressed, extended, now, t.nextOrder++});
-    askForReplayWhenDue(p);
+    bool due = false;
+    {
+        std::lock_guard<std::mutex> lock(p.stateMu);
+        giveUpOnLostEvents(t, now);
+        // Behind keys already held, even once nothing is in flight: their
+        // replay may not have been sent yet.
+        if (!typingInFlight(t) && t.heldKeys.empty()) return false;
+        hold(t, HeldKey{vk, scan, pressed, extended, now, t.nextOrder++});
+        due = replayDue(t);
+    }
+    askForReplay(p, due);
     return true;
 }
 
 void ownEventBack(Pipeline& p) {
-    std::lock_guard<std::mutex> lock(p.stateMu);
     TypingState& t = p.typing;
-    if (t.ownEventsPending > 0) --t.ownEventsPending;
-    t.lastProgress = os::monotonicNanos();
-    askForReplayWhenDue(p);
+    const std::int64_t now = os::monotonicNanos();
+    bool due = false;
+    {
+        std::lock_guard<std::mutex> lock(p.stateMu);
+        if (t.ownEventsPending > 0) --t.ownEventsPending;
+        t.lastProgress = now;
+        due = replayDue(t);
+    }
+    askForReplay(p, due);
 }
 
 bool replayedKeyBack(Pipeline& p, std::uint16_t vk, std::uint16_t scan, bool pressed, bool extended) {
     TypingState& t = p.typing;
     HeldKey key{vk, scan, pressed, extended, 0, 0};
+    const std::int64_t now = os::monotonicNanos();
     {
         std::lock_guard<std::mutex> lock(p.stateMu);
-        t.lastProgress = os::monotonicNanos();
+        t.lastProgress = now;
         if (!t.replayingKeys.empty()) {
             key = t.replayingKeys.front();
             t.replayingKeys.pop_front();
         } else {
             // Given up on as lost, and back after all.
-            key.atNanos = os::monotonicNanos();
+            key.atNanos = now;
             key.order = t.nextOrder++;
         }
         if (fixInFlight(t)) {
@@ -88,8 +103,12 @@ bool replayedKeyBack(Pipeline& p, std::uint16_t vk, std::uint16_t scan, bool pre
         }
     }
     const bool withheld = handleKeyAt(p, key.vk, key.pressed, key.atNanos);
-    std::lock_guard<std::mutex> lock(p.stateMu);
-    askForReplayWhenDue(p);
+    bool due = false;
+    {
+        std::lock_guard<std::mutex> lock(p.stateMu);
+        due = replayDue(t);
+    }
+    askForReplay(p, due);
     return withheld;
 }
 
@@ -100,24 +119,29 @@ bool sendOwn(Pipeline& p, std::span<const os::input> records) {
     // the program's own typing.
     const auto own = std::count_if(records.begin(), records.end(),
                                    [](const os::input& r) { return r.Ki.ExtraInfo != replayMarker; });
+    const std::int64_t now = os::monotonicNanos();
     {
         std::lock_guard<std::mutex> lock(p.stateMu);
         t.ownEventsPending += own;
-        t.lastProgress = os::monotonicNanos();
+        t.lastProgress = now;
     }
     const std::size_t taken = send(records);
     if (taken >= records.size()) return true;
     // What the system refused never comes back through the hook; held keys
     // it refused are lost like any input it refuses.
-    std::lock_guard<std::mutex> lock(p.stateMu);
-    for (std::size_t i = taken; i < records.size(); ++i) {
-        if (records[i].Ki.ExtraInfo != replayMarker) {
-            if (t.ownEventsPending > 0) --t.ownEventsPending;
-        } else if (!t.replayingKeys.empty()) {
-            t.replayingKeys.pop_back();
+    bool due = false;
+    {
+        std::lock_guard<std::mutex> lock(p.stateMu);
+        for (std::size_t i = taken; i < records.size(); ++i) {
+            if (records[i].Ki.ExtraInfo != replayMarker) {
+                if (t.ownEventsPending > 0) --t.ownEventsPending;
+            } else if (!t.replayingKeys.empty()) {
+                t.replayingKeys.pop_back();
+            }
         }
+        due = replayDue(t);
     }
-    askForReplayWhenDue(p);
+    askForReplay(p, due);
     return false;
 }
 

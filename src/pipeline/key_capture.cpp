@@ -37,37 +37,42 @@ bool isBoundaryKey(std::uint16_t vk) {
     return vk == os::vkSpace || vk == os::vkTab || vk == os::vkReturn;
 }
 
-void postToMain(const Pipeline& p, std::uint32_t message) {
-    os::postMessage(p.mainWindow, message, 0, 0);
+KeyOutcome passing(std::uint32_t post = 0) {
+    return {KeyVerdict::pass, post};
 }
 
-void onShiftRelease(Pipeline& p, std::int64_t atNanos) {
+KeyOutcome withholding(std::uint32_t post = 0) {
+    return {KeyVerdict::withhold, post};
+}
+
+// True when the release completed a double Shift and manualFix queued a job.
+bool onShiftRelease(Pipeline& p, const KeyFacts& key) {
     TypingState& t = p.typing;
     t.shiftHeld = false;
-    if (t.otherKeyInShift) return;
-    t.shiftTimes.push_back(atNanos);
+    if (t.otherKeyInShift) return false;
+    t.shiftTimes.push_back(key.atNanos);
     while (t.shiftTimes.size() > 2) t.shiftTimes.erase(t.shiftTimes.begin());
     if (t.shiftTimes.size() == 2 && t.shiftTimes[1] - t.shiftTimes[0] < doubleShiftWindow) {
         t.shiftTimes.clear();
-        manualFix(p);
+        return manualFix(p, key.capsLock);
     }
+    return false;
 }
 
-void recordWordKey(TypingState& t, std::uint16_t vk) {
-    const bool capsLock = os::keyToggled(os::vkCapital);
-    bool upper = down(os::vkShift);
-    if (capsLock && capsLockKey(vk)) upper = !upper;
-    t.keyBuf.push_back(Key{vk, upper});
+void recordWordKey(TypingState& t, const KeyFacts& key) {
+    bool upper = key.shift;
+    if (key.capsLock && capsLockKey(key.vk)) upper = !upper;
+    t.keyBuf.push_back(Key{key.vk, upper});
     ++t.keysSinceFix;
     if (t.keyBuf.size() > keyBufLimit) resetWord(t);
 }
 
 // True when a job was queued and the boundary key is to be withheld: the job
 // types it again after the word.
-bool onWordBoundary(Pipeline& p, std::uint16_t vk, os::Handle hkl) {
+bool onWordBoundary(Pipeline& p, const KeyFacts& key) {
     TypingState& t = p.typing;
     const Settings& s = p.settings;
-    const LayoutPair pair = layoutFor(p, hkl);
+    const LayoutPair pair = layoutFor(p, p.front.hkl);
     // The word leaves keyBuf at every boundary.
     t.wordKeys.assign(t.keyBuf.begin(), t.keyBuf.end());
     resetWord(t);
@@ -81,7 +86,7 @@ bool onWordBoundary(Pipeline& p, std::uint16_t vk, os::Handle hkl) {
                         s.autoEnabled && fixHere,
                         s.spellEnabled && fixHere && rule != ProgramMode::nospell,
                         &s.exceptions};
-    context.capsLock = os::keyToggled(os::vkCapital);
+    context.capsLock = key.capsLock;
     if (std::optional<WordFix> fix = decideWordFix(t.wordKeys, context)) {
         job j;
         j.kind = jobAuto;
@@ -89,21 +94,117 @@ bool onWordBoundary(Pipeline& p, std::uint16_t vk, os::Handle hkl) {
         j.fixed = std::move(fix->fixed);
         j.switchTo = fix->switchTo;
         j.undoTo = fix->undoTo;
-        j.boundary = vk;
+        j.boundary = key.vk;
         j.mendsCapsLock = fix->capsLockOff;
         // A fix that cannot be typed again as keys is not made in a console:
         // the word stays as typed rather than be erased.
         if (!p.front.facts.program.console || typeAsKeys(p, j, t.wordKeys, *pair.current)) {
-            if (queueJob(p, std::move(j))) return true;
+            if (queueJob(t, std::move(j))) return true;
         }
         // A full queue drops the fix: the word stays as typed.
     }
     // Spaces right after a fix keep the chance to undo it; anything else ends it.
-    if (t.lastJob && vk == os::vkSpace && t.keysSinceFix == 0)
+    if (t.lastJob && key.vk == os::vkSpace && t.keysSinceFix == 0)
         ++t.lastJob->spaces;  // the undo erases them and types them again
     else
         t.lastJob.reset();
     return false;
+}
+
+// The steps of decideKey, in their order. Each sees only keys that every step
+// before it handed on.
+
+// A program whose rule is off: not even a double Shift or a hotkey, and
+// nothing of its typing kept: the keys are another computer's, or a password
+// manager's.
+KeyOutcome ruleOffStep(Pipeline& p, const KeyFacts&) {
+    if (p.front.rule != ProgramMode::off) return {};
+    TypingState& t = p.typing;
+    forgetWordAndUndo(t);
+    t.shiftHeld = false;
+    t.otherKeyInShift = false;
+    t.shiftTimes.clear();
+    t.lastWindow = p.front.window;
+    return passing();
+}
+
+// Shift always reaches the system; two lone releases in quick succession fix
+// the word. A key-up of another key decides nothing, and any other key-down
+// breaks the pair.
+KeyOutcome shiftStep(Pipeline& p, const KeyFacts& key) {
+    TypingState& t = p.typing;
+    if (isShiftKey(key.vk)) {
+        if (!key.pressed) return passing(onShiftRelease(p, key) ? msgRunJobs : 0);
+        if (!t.shiftHeld) {
+            t.shiftHeld = true;
+            t.otherKeyInShift = false;
+        }
+        return passing();
+    }
+    if (!key.pressed) return passing();
+    t.otherKeyInShift = true;
+    t.shiftTimes.clear();
+    return {};
+}
+
+KeyOutcome autoToggled(Pipeline& p) {
+    toggleAuto(p);
+    return withholding(msgAutoChanged);
+}
+
+// The hotkeys are withheld: the application never sees them.
+KeyOutcome hotkeyStep(Pipeline& p, const KeyFacts& key) {
+    // Right Alt is AltGr on the layouts that have it: Ctrl+AltGr+key types a
+    // character and must never act as the chord.
+    const bool chord = key.ctrl && key.lAlt && !key.rAlt && !key.win;
+    if (chord && key.vk == os::vkA) return autoToggled(p);
+    if (chord && key.vk == os::vkQ) return withholding(msgQuit);
+    if (key.vk == os::vkCancel) return key.shift ? withholding(msgQuit) : autoToggled(p);
+    if (key.vk == os::vkPause) {
+        if (!key.ctrl) return withholding(manualFix(p, key.capsLock) ? msgRunJobs : 0);
+        return key.shift ? withholding(msgQuit) : autoToggled(p);
+    }
+    return {};
+}
+
+// A modifier pressed alone keeps the word; a shortcut (Ctrl+V, Alt+Tab) ends it.
+KeyOutcome modifierStep(Pipeline& p, const KeyFacts& key) {
+    if (isPassThroughModifier(key.vk)) return passing();
+    if (!key.ctrl && !key.alt && !key.win) return {};
+    forgetWordAndUndo(p.typing);
+    return passing();
+}
+
+// The word and the undo belong to the window they were typed in; in a window
+// whose typing is left alone the key passes untouched.
+KeyOutcome windowStep(Pipeline& p, const KeyFacts& key) {
+    TypingState& t = p.typing;
+    const Foreground& front = p.front;
+    if (front.window != t.lastWindow) {
+        forgetWordAndUndo(t);
+        t.lastWindow = front.window;
+    }
+    return leaveKeyAlone(t, front, key.vk) ? passing() : KeyOutcome{};
+}
+
+KeyOutcome wordStep(Pipeline& p, const KeyFacts& key) {
+    TypingState& t = p.typing;
+    if (key.vk == os::vkBack) {
+        if (!t.keyBuf.empty()) t.keyBuf.pop_back();
+        t.lastJob.reset();
+        return passing();
+    }
+    if (!WordKey(key.vk)) return {};
+    recordWordKey(t, key);
+    return passing();
+}
+
+// Decides every key that comes this far: a boundary judges the word, any
+// other key (a digit, an arrow, Escape) ends it.
+KeyOutcome boundaryStep(Pipeline& p, const KeyFacts& key) {
+    if (isBoundaryKey(key.vk)) return onWordBoundary(p, key) ? withholding(msgRunJobs) : passing();
+    forgetWordAndUndo(p.typing);
+    return passing();
 }
 
 }  // namespace
@@ -134,9 +235,41 @@ bool down(std::uint16_t vk) {
     return os::asyncKeyDown(vk);
 }
 
+KeyFacts readKeyFacts(std::uint16_t vk, bool pressed, std::int64_t atNanos) {
+    KeyFacts key{vk, pressed, atNanos};
+    if (isShiftKey(vk)) {
+        // A lone release may complete a double Shift, whose undo looks at Caps Lock.
+        if (!pressed) key.capsLock = os::keyToggled(os::vkCapital);
+        return key;
+    }
+    if (!pressed) return key;
+    key.ctrl = down(os::vkControl);
+    key.alt = down(os::vkMenu);
+    key.win = down(os::vkLWin) || down(os::vkRWin);
+    key.lAlt = key.ctrl && down(os::vkLMenu);
+    key.rAlt = key.lAlt && down(os::vkRMenu);
+    const bool wordKey = WordKey(vk);
+    // Break quits with Shift, and Ctrl+Pause too; a word key's case follows it.
+    if (vk == os::vkCancel || (vk == os::vkPause && key.ctrl) || wordKey) key.shift = down(os::vkShift);
+    // A word key's case; a boundary's decision; the undo Pause may make.
+    if (wordKey || isBoundaryKey(vk) || (vk == os::vkPause && !key.ctrl)) key.capsLock = os::keyToggled(os::vkCapital);
+    return key;
+}
+
+KeyOutcome decideKey(Pipeline& p, const KeyFacts& key) {
+    KeyOutcome outcome = ruleOffStep(p, key);
+    if (outcome.verdict == KeyVerdict::next) outcome = shiftStep(p, key);
+    if (outcome.verdict == KeyVerdict::next) outcome = hotkeyStep(p, key);
+    if (outcome.verdict == KeyVerdict::next) outcome = modifierStep(p, key);
+    if (outcome.verdict == KeyVerdict::next) outcome = windowStep(p, key);
+    if (outcome.verdict == KeyVerdict::next) outcome = wordStep(p, key);
+    // The last step decides every key it is given.
+    if (outcome.verdict == KeyVerdict::next) outcome = boundaryStep(p, key);
+    return outcome;
+}
+
 void toggleAuto(Pipeline& p) {
     p.settings.autoEnabled = !p.settings.autoEnabled;
-    postToMain(p, msgAutoChanged);
 }
 
 bool handleKey(Pipeline& p, std::uint16_t vk, bool pressed) {
@@ -147,91 +280,14 @@ bool handleKeyAt(Pipeline& p, std::uint16_t vk, bool pressed, std::int64_t atNan
     // Before the lock: a window seen for the first time is looked up, which
     // asks its process. Key-ups other than Shift's decide nothing.
     if (pressed || isShiftKey(vk)) noteForeground(p, atNanos);
-    std::lock_guard<std::mutex> lock(p.stateMu);
-    TypingState& t = p.typing;
-    if (p.front.rule == ProgramMode::off) {
-        // Not even a double Shift or a hotkey: the keys are another
-        // computer's, or a password manager's.
-        forgetWordAndUndo(t);
-        t.shiftHeld = false;
-        t.otherKeyInShift = false;
-        t.shiftTimes.clear();
-        t.lastWindow = p.front.window;
-        return false;
+    const KeyFacts key = readKeyFacts(vk, pressed, atNanos);
+    KeyOutcome outcome;
+    {
+        std::lock_guard<std::mutex> lock(p.stateMu);
+        outcome = decideKey(p, key);
     }
-
-    if (isShiftKey(vk)) {
-        if (pressed) {
-            if (!t.shiftHeld) {
-                t.shiftHeld = true;
-                t.otherKeyInShift = false;
-            }
-        } else {
-            onShiftRelease(p, atNanos);
-        }
-        return false;
-    }
-    if (!pressed) return false;
-
-    t.otherKeyInShift = true;
-    t.shiftTimes.clear();
-
-    const bool ctrl = down(os::vkControl);
-    const bool alt = down(os::vkMenu);
-    const bool win = down(os::vkLWin) || down(os::vkRWin);
-    // Right Alt is AltGr on the layouts that have it: Ctrl+AltGr+key types a
-    // character and must never act as the chord.
-    const bool chord = ctrl && down(os::vkLMenu) && !down(os::vkRMenu) && !win;
-
-    if (chord && vk == os::vkA) {
-        toggleAuto(p);
-        return true;
-    }
-    if (chord && vk == os::vkQ) {
-        postToMain(p, msgQuit);
-        return true;
-    }
-    if (vk == os::vkCancel) {
-        if (down(os::vkShift))
-            postToMain(p, msgQuit);
-        else
-            toggleAuto(p);
-        return true;
-    }
-    if (vk == os::vkPause) {
-        if (!ctrl)
-            manualFix(p);
-        else if (down(os::vkShift))
-            postToMain(p, msgQuit);
-        else
-            toggleAuto(p);
-        return true;
-    }
-    if (isPassThroughModifier(vk)) return false;
-    if (ctrl || alt || win) {
-        forgetWordAndUndo(t);
-        return false;
-    }
-
-    const Foreground& front = p.front;
-    if (front.window != t.lastWindow) {
-        forgetWordAndUndo(t);
-        t.lastWindow = front.window;
-    }
-    if (leaveKeyAlone(t, front, vk)) return false;
-
-    if (vk == os::vkBack) {
-        if (!t.keyBuf.empty()) t.keyBuf.pop_back();
-        t.lastJob.reset();
-        return false;
-    }
-    if (WordKey(vk)) {
-        recordWordKey(t, vk);
-        return false;
-    }
-    if (isBoundaryKey(vk)) return onWordBoundary(p, vk, front.hkl);
-    forgetWordAndUndo(t);
-    return false;
+    if (outcome.post != 0) os::postMessage(p.mainWindow, outcome.post, 0, 0);
+    return outcome.verdict == KeyVerdict::withhold;
 }
 
 void forgetWordAndUndo(TypingState& t) {

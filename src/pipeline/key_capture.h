@@ -1,4 +1,11 @@
 // Key capture: the typing state machine behind the low-level hooks.
+//
+// A key is handled in three moves: what it needs of the system (the window in
+// front, the key states) is read first, without stateMu; then, under stateMu,
+// short steps decide in turn, each passing, withholding or handing the key on
+// to the next; the message a decision asks for is posted once the lock is
+// released. The hook thread is the only one that types, so a key state read
+// just before the lock is the state the key was typed with.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +23,38 @@ bool WordKey(std::uint16_t vk);
 // is never a capital in any of the layouts.
 bool capsLockKey(std::uint16_t vk);
 bool down(std::uint16_t vk);
-// With stateMu held.
+
+// A key event and the key states its handling looks at. A state the key's
+// handling never looks at is not read and stays false.
+struct KeyFacts {
+    std::uint16_t vk = 0;
+    bool pressed = false;
+    std::int64_t atNanos = 0;  // monotonic: when the user typed it
+    bool ctrl = false;
+    bool alt = false;
+    bool lAlt = false;  // read only with Ctrl down
+    bool rAlt = false;  // read only with Ctrl and Left Alt down
+    bool win = false;
+    bool shift = false;
+    bool capsLock = false;  // toggled on
+};
+// Without stateMu: reads what the handling of this key looks at, and nothing else.
+KeyFacts readKeyFacts(std::uint16_t vk, bool pressed, std::int64_t atNanos);
+
+enum class KeyVerdict : std::uint8_t { next, pass, withhold };
+// A step's decision: next hands the key to the following step. post is a
+// message for the program's window, posted once stateMu is released (0: none).
+struct KeyOutcome {
+    KeyVerdict verdict = KeyVerdict::next;
+    std::uint32_t post = 0;
+};
+
+// With stateMu held: the steps in turn, until one passes or withholds the
+// key. Asks the system nothing.
+KeyOutcome decideKey(Pipeline& p, const KeyFacts& key);
+
+// With stateMu held: flips autoEnabled. The caller posts msgAutoChanged once
+// it has released the lock.
 void toggleAuto(Pipeline& p);
 // A key event of the user's. True: withhold the event.
 bool handleKey(Pipeline& p, std::uint16_t vk, bool pressed);

@@ -7,25 +7,30 @@ namespace klv::os {
 using fake::sys;
 
 std::uint32_t windowStyle(Handle window) {
+    fake::noteSystemCall("windowStyle");
     const auto it = sys().windowStyles.find(window);
     return it == sys().windowStyles.end() ? 0 : it->second;
 }
 
 std::u16string windowClassName(Handle window) {
+    fake::noteSystemCall("windowClassName");
     const auto it = sys().windowClasses.find(window);
     return it == sys().windowClasses.end() ? std::u16string() : it->second;
 }
 
 ProcessId windowProcess(Handle window) {
+    fake::noteSystemCall("windowProcess");
     const auto it = sys().windowProcesses.find(window);
     return it == sys().windowProcesses.end() ? 0 : it->second;
 }
 
 ProcessId currentProcessId() {
+    fake::noteSystemCall("currentProcessId");
     return sys().ownProcess;
 }
 
 bool processIntegrity(ProcessId process, std::uint32_t& level) {
+    fake::noteSystemCall("processIntegrity");
     fake::System& s = sys();
     ++s.integrityQueries;
     if (process == 0 || s.unreadableProcesses.count(process)) return false;
@@ -35,6 +40,7 @@ bool processIntegrity(ProcessId process, std::uint32_t& level) {
 }
 
 std::string processImagePath(ProcessId process) {
+    fake::noteSystemCall("processImagePath");
     fake::System& s = sys();
     ++s.imageQueries;
     const auto it = s.processImages.find(process);
@@ -42,6 +48,7 @@ std::string processImagePath(ProcessId process) {
 }
 
 std::vector<Handle> childWindows(Handle window) {
+    fake::noteSystemCall("childWindows");
     const auto it = sys().windowChildren.find(window);
     return it == sys().windowChildren.end() ? std::vector<Handle>() : it->second;
 }
@@ -49,6 +56,7 @@ std::vector<Handle> childWindows(Handle window) {
 void startFocusWatch() {}
 
 bool focusedElementIsPassword() {
+    fake::noteSystemCall("focusedElementIsPassword");
     return sys().focusedElementPassword;
 }
 

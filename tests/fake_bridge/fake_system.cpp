@@ -232,12 +232,17 @@ System& sys() {
     return system;
 }
 
+void noteCallUnderLock(const char* name) {
+    if (watchedLockHeld()) sys().callsUnderLock.emplace_back(name);
+}
+
 void reset() {
     System& s = sys();
     const HookProc keyboard = s.keyboardHook;
     const HookProc mouse = s.mouseHook;
     std::mutex* lock = s.watchedLock;
     s = System{};
+    watchCallsUnderLock = false;
     s.keyboardHook = keyboard;
     s.mouseHook = mouse;
     s.watchedLock = lock;
@@ -342,24 +347,29 @@ namespace klv::os {
 using fake::sys;
 
 Handle foregroundWindow() {
+    fake::noteSystemCall("foregroundWindow");
     return sys().foreground;
 }
 
 ThreadId windowThread(Handle window) {
+    fake::noteSystemCall("windowThread");
     const auto it = sys().windowThreads.find(window);
     return it == sys().windowThreads.end() ? 0 : it->second;
 }
 
 Handle keyboardLayout(ThreadId thread) {
+    fake::noteSystemCall("keyboardLayout");
     const auto it = sys().threadLayouts.find(thread);
     return it == sys().threadLayouts.end() ? 0 : it->second;
 }
 
 std::vector<Handle> keyboardLayoutList() {
+    fake::noteSystemCall("keyboardLayoutList");
     return sys().installedLayouts;
 }
 
 bool guiThreadFocus(ThreadId thread, Handle& focus) {
+    fake::noteSystemCall("guiThreadFocus");
     sys().guiThreadInfoQueries.push_back(thread);
     if (sys().guiThreadInfoFails) return false;
     const auto it = sys().threadFocus.find(thread);
@@ -368,6 +378,7 @@ bool guiThreadFocus(ThreadId thread, Handle& focus) {
 }
 
 void postMessage(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+    fake::noteSystemCall("postMessage");
     fake::System& s = sys();
     if (window == s.programWindow) {
         s.programMessages.push_back(message);
@@ -385,6 +396,7 @@ void postMessage(Handle window, std::uint32_t message, std::uintptr_t wParam, st
 }
 
 std::uint32_t sendInput(std::span<const input> records) {
+    fake::noteSystemCall("sendInput");
     fake::System& s = sys();
     fake::SendCall call;
     call.records.assign(records.begin(), records.end());
@@ -409,6 +421,7 @@ std::uint32_t sendInput(std::span<const input> records) {
 }
 
 bool asyncKeyDown(std::uint16_t vk) {
+    fake::noteSystemCall("asyncKeyDown");
     if (vk == vkShift) return fake::shiftDown();
     if (vk == vkControl) return fake::ctrlDown();
     if (vk == vkMenu) return fake::altDown();
@@ -416,6 +429,7 @@ bool asyncKeyDown(std::uint16_t vk) {
 }
 
 bool keyToggled(std::uint16_t vk) {
+    fake::noteSystemCall("keyToggled");
     return vk == vkCapital && sys().capsLock;
 }
 
@@ -425,10 +439,12 @@ std::intptr_t callNextHook(int, std::uintptr_t, std::intptr_t) {
 }
 
 ThreadId currentThreadId() {
+    fake::noteSystemCall("currentThreadId");
     return sys().mainThread;
 }
 
 std::int64_t monotonicNanos() {
+    fake::noteSystemCall("monotonicNanos");
     return sys().nowNanos;
 }
 
@@ -477,10 +493,12 @@ void removeHook(Handle hook) {
 }
 
 std::uint32_t lastInputTick() {
+    fake::noteSystemCall("lastInputTick");
     return static_cast<std::uint32_t>(sys().lastInputNanos / fake::nanosPerMilli);
 }
 
 std::uint32_t tickCount() {
+    fake::noteSystemCall("tickCount");
     return static_cast<std::uint32_t>(sys().nowNanos / fake::nanosPerMilli);
 }
 

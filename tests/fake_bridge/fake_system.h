@@ -124,6 +124,9 @@ struct System {
     int mouseHookInstalls = 0;
     bool hookInstallFails = false;
     std::mutex* watchedLock = nullptr;
+    // The calls of the system made with the watched lock held, by name, while
+    // watchCallsUnderLock is on.
+    std::vector<std::string> callsUnderLock;
     std::vector<SendCall> sendCalls;
     int nextHookCalls = 0;
 
@@ -186,6 +189,17 @@ struct System {
 };
 
 System& sys();
+
+// While true, every call of the system made with the watched lock held is
+// written down in callsUnderLock. Off unless a test looks: asking whether the
+// lock is held costs a thread, and the benchmarks run on this fake. reset()
+// turns it off.
+inline bool watchCallsUnderLock = false;
+void noteCallUnderLock(const char* name);
+// Called first thing by the fake's system calls.
+inline void noteSystemCall(const char* name) {
+    if (watchCallsUnderLock) noteCallUnderLock(name);
+}
 
 // Back to a desktop with one English window in the foreground (window 0x100
 // on thread 7), English and Russian installed, nothing pressed, an empty

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bridge/bridge.h"
+#include "fake_bridge/fake_system.h"
 
 namespace klv::os {
 
@@ -25,6 +26,7 @@ bool replaceFile(const std::string& from, const std::string& to) {
 }
 
 std::optional<std::uint64_t> fileWriteTime(const std::string& path) {
+    fake::noteSystemCall("fileWriteTime");
     struct stat info {};
     if (::stat(nativePath(path).c_str(), &info) != 0) return std::nullopt;
     return static_cast<std::uint64_t>(info.st_mtim.tv_sec) * 1'000'000'000u +

@@ -343,11 +343,14 @@ TEST_F(FixJobs, ACapsLockAccidentIsMendedWithCapsLockOffAndTheUndoTurnsItBackOn)
         std::vector<os::Handle> fixRequests, undoRequests;
         const char* learned;
         bool capsLockOnAgain = false;  // pressed by the user between the fix and the undo
+        bool undoByPause = false;      // else by a double Shift
     };
     const Case cases[] = {
         {"English word", "Hello", u"hELLO", u"Hello", {}, {}, "hello"},
         {"with the layout fix", "Ghbdtn", u"gHBDTN", u"Привет", {fake::hklRussian}, {fake::hklEnglish}, "ghbdtn"},
         {"Caps Lock on again before the undo", "Hello", u"hELLO", u"Hello", {}, {}, "hello", true},
+        {"undone by Pause", "Hello", u"hELLO", u"Hello", {}, {}, "hello", false, true},
+        {"Caps Lock on again before Pause", "Hello", u"hELLO", u"Hello", {}, {}, "hello", true, true},
     };
     for (const Case& c : cases) {
         resetPipeline();
@@ -367,7 +370,10 @@ TEST_F(FixJobs, ACapsLockAccidentIsMendedWithCapsLockOffAndTheUndoTurnsItBackOn)
         fake::sys().sendCalls.clear();
         fake::sys().postedMessages.clear();
         if (c.capsLockOnAgain) fake::tap(vkCapital);
-        doubleShift();
+        if (c.undoByPause)
+            EXPECT_TRUE(fake::tap(vkPause)) << c.name;
+        else
+            doubleShift();
         runUntilIdle();
         EXPECT_EQ(describe(ownSentRecords()),
                   join({tapsText(vkBack, fixedLength + 1), c.capsLockOnAgain ? "" : tapsText(vkCapital, 1),

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
+#include <string>
 #include <utility>
 
 #include "bridge/keystrokes.h"
@@ -391,6 +393,59 @@ TEST_F(KeyCapture, AClickForgetsTheWordButNotTheShiftTaps) {
     fake::tap(vkLShift);
     EXPECT_EQ(lastQueued().kind, jobSelection);
     EXPECT_EQ(fake::sys().nextHookCalls, 5 * 2 + 1) << "every key and click reaches the next hook";
+}
+
+// ---- the lock ----
+
+// A key is decided under stateMu and asks the system nothing meanwhile: the
+// window in front and the key states are read before the lock, the messages
+// posted after it. Every path of a key is walked: a fix with a key held back
+// behind it, its undo, a manual fix by Pause, the hotkeys, a word typed with
+// Caps Lock, a new window, a password field and a click.
+TEST_F(KeyCapture, NoSystemCallIsMadeWhileAKeyHoldsTheLock) {
+    fake::System& s = fake::sys();
+    fake::watchCallsUnderLock = true;
+    {
+        std::lock_guard<std::mutex> lock(pipeline.stateMu);
+        os::monotonicNanos();
+    }
+    ASSERT_EQ(s.callsUnderLock, std::vector<std::string>{"monotonicNanos"}) << "the watch sees a call under the lock";
+    s.callsUnderLock.clear();
+
+    fake::typeWord("ghbdtn");
+    EXPECT_TRUE(fake::tap(vkSpace));
+    EXPECT_TRUE(fake::tap('A'));  // held back behind the fix in flight
+    runUntilIdle();
+    doubleShift();
+    runUntilIdle();
+    fake::typeWord("ghb");
+    EXPECT_TRUE(fake::tap(vkPause));
+    runUntilIdle();
+    for (const std::vector<std::uint16_t>& chord : {std::vector<std::uint16_t>{vkLControl, vkLMenu, 'A'},
+                                                    {vkLControl, vkCancel},
+                                                    {vkLControl, vkRMenu, 'A'},
+                                                    {vkLControl, vkLShift, vkPause}}) {
+        for (std::uint16_t vk : chord) fake::userKey(vk, true);
+        for (std::uint16_t vk : chord) fake::userKey(vk, false);
+    }
+    fake::tap(vkCapital);
+    fake::typeWord("Hello");
+    fake::tap(vkReturn);
+    runUntilIdle();
+    fake::setForeground(0x200, 8, fake::hklRussian);
+    s.windowProcesses[0x200] = 42;
+    fake::typeWord("ntcn");
+    fake::focusControl(0x201, u"Edit", os::esPassword);
+    fake::typeWord("secret");
+    fake::tap(vkTab);
+    fake::click();
+    runUntilIdle();
+    // A fix asks for its run, then for the replay of the key held behind it;
+    // the undo, made by a Shift release, has no key behind it.
+    const std::vector<std::uint32_t> walked{msgRunJobs,     msgRunJobs,     msgRunJobs, msgRunJobs, msgRunJobs,
+                                            msgAutoChanged, msgAutoChanged, msgQuit,    msgRunJobs, msgRunJobs};
+    EXPECT_EQ(postedProgramMessages(), walked) << "every path was walked";
+    EXPECT_EQ(s.callsUnderLock, std::vector<std::string>{});
 }
 
 // ---- events made by programs ----
