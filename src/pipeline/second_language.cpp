@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "lang/spelling_set.h"
 #include "lang/statistics_index.h"
@@ -23,10 +24,13 @@ Layout secondLayout(std::string_view layoutLang) {
 
 bool setSecondLanguage(Pipeline& p, std::string_view layoutLang) {
     if (layoutLang != "ru" && layoutLang != "uk") return false;
+    // Built before the lock: finding the embedded data asks the system, and
+    // nothing that asks the system runs while a key may be waiting for stateMu.
+    Layout layout = secondLayout(layoutLang);
     {
         std::lock_guard lock(p.stateMu);
         if (p.settings.layoutLang == layoutLang) return false;
-        p.altLayout = secondLayout(layoutLang);
+        p.altLayout = std::move(layout);
         p.settings.layoutLang = std::string(layoutLang);
         forgetWordAndUndo(p.typing);
     }
