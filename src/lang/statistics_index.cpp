@@ -69,9 +69,15 @@ std::uint64_t hashLetters(std::span<const std::uint8_t> word) {
 // ---- writing ----
 
 struct Writer {
-    bool big;
+    std::endian order;
     void put(std::string& out, std::size_t at, std::uint64_t v, int size) const {
-        for (int i = 0; i < size; ++i) out[at + (big ? size - 1 - i : i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        if (order == std::endian::native && std::endian::native == std::endian::little) {
+            std::memcpy(out.data() + at, &v, static_cast<std::size_t>(size));
+            return;
+        }
+        const bool big = order == std::endian::big;
+        for (int i = 0; i < size; ++i)
+            out[at + static_cast<std::size_t>(big ? size - 1 - i : i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
     }
     void u32(std::string& out, std::size_t at, std::uint32_t v) const { put(out, at, v, 4); }
     void u64(std::string& out, std::size_t at, std::uint64_t v) const { put(out, at, v, 8); }
@@ -104,7 +110,7 @@ struct Alphabet {
 }  // namespace
 
 std::string indexOf(const CountedList& list, std::endian order) {
-    const Writer w{order == std::endian::big};
+    const Writer w{order};
     const WordDict& dict = list.dict;
     const std::size_t lines = dict.lines();
     Alphabet alphabet;
@@ -113,22 +119,29 @@ std::string indexOf(const CountedList& list, std::endian order) {
 
     // Every line the letters can spell, in letter numbers, in list order.
     std::vector<std::uint8_t> encoded;
+    encoded.reserve(dict.text.size());
     std::vector<std::uint32_t> encodedStart(lines + 1, 0);
     std::vector<bool> spelt(lines, false);
     std::uint32_t speltAsBytes = 0;
     for (std::size_t n = 0; n < lines; ++n) {
         const std::string_view line = dict.line(n);
-        const std::u32string cps = toCodePoints(line);
-        bool ok = cps.size() <= IndexedWords::maxLineLetters && toUtf8(cps) == line;
-        for (std::size_t k = 0; k < cps.size() && ok; ++k) ok = alphabet.add(cps[k]);
-        if (ok && encoded.size() + cps.size() >= IndexedWords::maxLetters) {
+        const std::size_t start = encoded.size();
+        bool ok = true;
+        std::size_t count = 0;
+        for (std::size_t p = 0; p < line.size() && ok; ++count) {
+            const std::size_t from = p;
+            const char32_t cp = decodeUtf8(line, p);
+            // Bytes that are not UTF-8 decode to a replacement character
+            // one byte long.
+            ok = count < IndexedWords::maxLineLetters && !(cp == replacementChar && p - from != 3) && alphabet.add(cp);
+            if (ok) encoded.push_back(alphabet.numberOf[cp]);
+        }
+        if (ok && encoded.size() >= IndexedWords::maxLetters) {
             ok = false;
             ++speltAsBytes;
         }
-        if (ok) {
-            for (char32_t cp : cps) encoded.push_back(alphabet.numberOf[cp]);
-            spelt[n] = true;
-        }
+        if (!ok) encoded.resize(start);
+        spelt[n] = ok;
         encodedStart[n + 1] = static_cast<std::uint32_t>(encoded.size());
     }
     auto encodedLine = [&](std::size_t n) {
@@ -191,8 +204,11 @@ std::string indexOf(const CountedList& list, std::endian order) {
         IndexedWords::minLineBits, static_cast<std::uint32_t>(std::bit_width(std::uint64_t(lines) + 1)));
     const std::size_t slotCount = dict.size() + dict.size() / 3 + 16;
     std::vector<std::uint32_t> slotTable(slotCount, 0);
+    std::vector<bool> first(lines, false);
+    for (const std::uint64_t s : dict.slots)
+        if (s != 0) first[static_cast<std::uint32_t>(s) - 1] = true;
     for (std::size_t n = 0; n < lines; ++n) {
-        if (dict.find(dict.line(n)) != static_cast<std::int64_t>(n)) continue;
+        if (!first[n]) continue;
         const std::uint64_t h = spelt[n] ? hashLetters(encodedLine(n)) : hashBytes(dict.line(n));
         std::size_t i = slotOf(h, slotCount);
         while (slotTable[i] != 0) i = i + 1 == slotCount ? 0 : i + 1;
