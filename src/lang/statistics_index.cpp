@@ -450,4 +450,68 @@ const IndexedBuckets::Bucket* IndexedBuckets::find(char32_t first, std::uint32_t
     return &*it;
 }
 
+// The readers of the statistics, beside the look-ups they inline.
+
+std::int64_t rank(const Layout& layout, std::string_view word) {
+    const IndexedWords& dict = layout.dict;
+    std::uint8_t letters[IndexedWords::maxLineLetters];
+    std::size_t count = 0;
+    bool spelt = true;
+    for (std::size_t p = 0; p < word.size();) {
+        const std::uint8_t letter = dict.number(toLower(decodeUtf8(word, p)));
+        if (letter == noLetter || count == IndexedWords::maxLineLetters) {
+            spelt = false;
+            break;
+        }
+        letters[count++] = letter;
+    }
+    std::int64_t r = -1;
+    if (spelt) r = dict.find({letters, count});
+    // A word the letters cannot spell is found, if at all, among the lines
+    // kept as bytes.
+    if (r < 0 && (!spelt || dict.speltAsBytes != 0) && !dict.unspeltLines.empty())
+        r = dict.findUnspelt(lowerCase(word));
+    return r < 0 ? noRank : r;
+}
+
+const double* trigramValue(const Layout& layout, char32_t a, char32_t b, char32_t c) {
+    const std::uint8_t x = layout.dict.number(a), y = layout.dict.number(b), z = layout.dict.number(c);
+    if (x != noLetter && y != noLetter && z != noLetter) return layout.tri.find(IndexedTrigrams::pack(x, y, z));
+    return layout.tri.findOther(IndexedTrigrams::packCodePoints(a, b, c));
+}
+
+double score(const Layout& layout, std::string_view word) {
+    // "^" + word + "$", a trigram at a time: by letter numbers, or by code
+    // points when a letter has no number.
+    const IndexedWords& dict = layout.dict;
+    const IndexedTrigrams& tri = layout.tri;
+    const double triDef = layout.triDef;
+    char32_t pa = 0, pb = U'^';
+    std::uint32_t a = noLetter, b = dict.number(U'^');
+    std::size_t count = 0;
+    double sum = 0.0;
+    auto next = [&](char32_t pc) {
+        const std::uint32_t c = dict.number(pc);
+        if (count >= 2) {
+            // Letter numbers are below 64; noLetter has the high bit.
+            const double* v = ((a | b | c) & 0x80) == 0 ? tri.find(IndexedTrigrams::pack(a, b, c))
+                              : tri.otherKeys.empty()   ? nullptr
+                                                        : tri.findOther(IndexedTrigrams::packCodePoints(pa, pb, pc));
+            sum += v ? *v : triDef;
+        }
+        pa = pb;
+        pb = pc;
+        a = b;
+        b = c;
+    };
+    for (std::size_t p = 0; p < word.size();) {
+        ++count;
+        next(toLower(decodeUtf8(word, p)));
+    }
+    if (count == 0) return triDef;
+    ++count;
+    next(U'$');
+    return sum / static_cast<double>(count - 1);
+}
+
 }  // namespace klv
