@@ -58,7 +58,7 @@ const IndexedPair& indexedPair() {
 std::vector<std::string> commonWords(const Layout& layout, std::size_t begin, std::size_t end, std::size_t step) {
     std::vector<std::string> out;
     for (std::size_t n = begin; n < end && n < layout.dict.lines(); n += step) {
-        std::string_view w = layout.dict.line(n);
+        const std::string w = layout.dict.line(n);
         if (codePointCount(w) >= 2) out.emplace_back(w);
     }
     return out;

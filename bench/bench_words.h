@@ -1,9 +1,10 @@
 // What the benchmarks share: the loaded layouts, the word sets and the keys
 // that type a word.
 //
-// Two copies of each layout: one built by load, one read from the statistics
-// index the build made (what the program and the CLI use). The answers are
-// the same; the benchmarks time both, side by side.
+// Two copies of each layout: one whose statistics index load built in memory,
+// one read in place from the index the build made (what the program and the
+// CLI use). The indexes are the same; the benchmarks time both, side by side,
+// since their bytes lie in different memory.
 #pragma once
 
 #include <chrono>

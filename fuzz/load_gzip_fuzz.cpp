@@ -61,13 +61,13 @@ std::vector<std::string_view> linesOf(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Layout layout = MakeEN();
     loadGzip(layout, std::span<const unsigned char>(data, size));
-    const WordDict& dict = layout.dict;
+    const IndexedWords& dict = layout.dict;
     const std::string what = std::to_string(size) + " bytes, " + std::to_string(dict.lines()) + " lines";
 
     // Every line read has the rank of its first occurrence.
-    std::unordered_set<std::string_view> seen;
+    std::unordered_set<std::string> seen;
     for (std::size_t n = 0; n < dict.lines(); ++n) {
-        const std::string_view word = dict.line(n);
+        const std::string word = dict.line(n);
         FUZZ_CHECK(word.find('\n') == std::string_view::npos, what);
         const std::int64_t found = dict.find(word);
         if (seen.insert(word).second)
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The candidate index holds first occurrences of frequent words of three
     // code points or more, in the bucket of their first code point and length.
-    for (const BucketIndex::Bucket& bucket : layout.buckets.buckets) {
+    for (const IndexedBuckets::Bucket& bucket : layout.buckets.buckets) {
         for (std::uint32_t e = bucket.begin; e < bucket.end; ++e) {
             const std::uint32_t r = layout.buckets.entries[e].rank;
             FUZZ_CHECK(r < dict.lines() && r < bucketRankLimit, what);

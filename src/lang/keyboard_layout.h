@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,7 +13,6 @@
 
 #include "lang/spelling_set.h"
 #include "lang/statistics_index.h"
-#include "lang/word_index.h"
 
 namespace klv {
 
@@ -45,19 +45,23 @@ struct KeyTable {
     std::vector<std::pair<std::uint16_t, char32_t>> entries() const;
 };
 
-// One keyboard layout with the statistics of its word list: built by load
-// into dict, tri and buckets, or read in place from a built index.
+// One keyboard layout with the statistics of its word list: the tables of one
+// statistics index, read in place from the bytes the program carries or
+// built in memory by load. Empty tables and triDef 0 are a layout without
+// statistics.
 struct Layout {
     std::string Name;
     KeyTable lower;
     KeyTable upper;
     std::u32string edgePunct;
-    WordDict dict;
-    TrigramTable tri;
-    BucketIndex buckets;
+    IndexedWords dict;
+    IndexedTrigrams tri;
+    IndexedBuckets buckets;
     double triDef = 0;
-    StatisticsIndex index;  // present() when the statistics come from an index
-    SpellingSet spelling;   // the words of the language's spelling dictionary, when carried
+    // The bytes of an index built in memory, shared by copies of the layout
+    // so that the tables above stay valid; null for an index in the image.
+    std::shared_ptr<const void> statisticsBytes;
+    SpellingSet spelling;  // the words of the language's spelling dictionary, when carried
 };
 
 using KeyExtras = std::vector<std::pair<std::uint16_t, char32_t>>;

@@ -7,18 +7,20 @@
 #include <vector>
 
 #include "lang/keyboard_layout.h"
+#include "lang/list_counting.h"
 #include "lang/unicode.h"
 #include "lang/word_statistics.h"
 
 namespace klv {
 namespace {
 
-// The file: a header, a table of sections, the sections. Every offset is
+// The index: a header, a table of sections, the sections. Every offset is
 // from the start of the index and a multiple of 8.
 //   0  magic "KLVSTATS"        24  triDef, the bits of the double
 //   8  u32 format version      32  u32 distinct words
 //  12  u32 number of sections  36  u32 distinct trigrams
-//  16  u64 size of the index   40  u64 reserved, 0
+//  16  u64 size of the index   40  u32 lineBits
+//                              44  u32 lines spelt as bytes once words was full
 //  48  per section: u64 offset, u64 size in bytes
 constexpr char magic[8] = {'K', 'L', 'V', 'S', 'T', 'A', 'T', 'S'};
 constexpr std::size_t headerBytes = 48;
@@ -26,8 +28,12 @@ enum Section : std::size_t {
     words,
     lineRef,
     slots,
+    unspeltLines,
+    text,
     triKeys,
     triValues,
+    otherTriKeys,
+    otherTriValues,
     buckets,
     entries,
     numberOf,
@@ -35,17 +41,25 @@ enum Section : std::size_t {
     sectionCount
 };
 constexpr std::size_t tableBytes = headerBytes + sectionCount * 16;
-// The records are read in place: their layout is the file's.
-static_assert(sizeof(StatisticsIndex::Bucket) == 20 && alignof(StatisticsIndex::Bucket) == 4);
-static_assert(sizeof(StatisticsIndex::Entry) == 8 && alignof(StatisticsIndex::Entry) == 4);
+// The records are read in place: their layout is the index's.
+static_assert(sizeof(IndexedBuckets::Bucket) == 20 && alignof(IndexedBuckets::Bucket) == 4);
+static_assert(sizeof(IndexedBuckets::Entry) == 8 && alignof(IndexedBuckets::Entry) == 4);
+static_assert(sizeof(IndexedWords::Unspelt) == 16 && alignof(IndexedWords::Unspelt) == 8);
 
 std::uint32_t slotOf(std::uint64_t hash, std::size_t slotCount) {
     return static_cast<std::uint32_t>((std::uint64_t(static_cast<std::uint32_t>(hash)) * slotCount) >> 32);
 }
-std::uint32_t tagOf(std::uint64_t hash) {
-    return static_cast<std::uint32_t>(hash >> (64 - (32 - StatisticsIndex::lineBits)));
+// The bits of a slot above the line: none when the line takes all 32.
+std::uint32_t tagOf(std::uint64_t hash, std::uint32_t lineBits) {
+    return lineBits >= 32 ? 0 : static_cast<std::uint32_t>(hash >> (32 + lineBits));
 }
-std::size_t trigramSlotOf(std::uint32_t key, std::size_t mask) {
+std::uint32_t slotTag(std::uint32_t slot, std::uint32_t lineBits) {
+    return lineBits >= 32 ? 0 : slot >> lineBits;
+}
+std::uint32_t slotLine(std::uint32_t slot, std::uint32_t lineBits) {
+    return (lineBits >= 32 ? slot : slot & ((std::uint32_t(1) << lineBits) - 1)) - 1;
+}
+std::size_t trigramSlotOf(std::uint64_t key, std::size_t mask) {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
 }
 std::uint64_t hashLetters(std::span<const std::uint8_t> word) {
@@ -54,175 +68,217 @@ std::uint64_t hashLetters(std::span<const std::uint8_t> word) {
 
 // ---- writing ----
 
-void putU32(std::string& out, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void putU64(std::string& out, std::size_t at, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void appendU32(std::string& out, std::uint32_t v) {
-    out.resize(out.size() + 4);
-    putU32(out, out.size() - 4, v);
-}
-void appendU64(std::string& out, std::uint64_t v) {
-    out.resize(out.size() + 8);
-    putU64(out, out.size() - 8, v);
-}
+struct Writer {
+    std::endian order;
+    void put(std::string& out, std::size_t at, std::uint64_t v, int size) const {
+        if (order == std::endian::native && std::endian::native == std::endian::little) {
+            std::memcpy(out.data() + at, &v, static_cast<std::size_t>(size));
+            return;
+        }
+        const bool big = order == std::endian::big;
+        for (int i = 0; i < size; ++i)
+            out[at + static_cast<std::size_t>(big ? size - 1 - i : i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
+    void u32(std::string& out, std::size_t at, std::uint32_t v) const { put(out, at, v, 4); }
+    void u64(std::string& out, std::size_t at, std::uint64_t v) const { put(out, at, v, 8); }
+    void append32(std::string& out, std::uint32_t v) const {
+        out.resize(out.size() + 4);
+        u32(out, out.size() - 4, v);
+    }
+    void append64(std::string& out, std::uint64_t v) const {
+        out.resize(out.size() + 8);
+        u64(out, out.size() - 8, v);
+    }
+};
 
 // Letter numbers in order of first sight, the markers first.
 struct Alphabet {
-    std::vector<std::uint8_t> numberOf =
-        std::vector<std::uint8_t>(StatisticsIndex::numberedBelow, StatisticsIndex::noLetter);
+    std::vector<std::uint8_t> numberOf = std::vector<std::uint8_t>(IndexedWords::numberedBelow, noLetter);
     std::vector<std::uint32_t> codePointOf;
     // False when the code point cannot have a number.
     bool add(char32_t cp) {
-        if (cp >= StatisticsIndex::numberedBelow) return false;
-        if (numberOf[cp] != StatisticsIndex::noLetter) return true;
-        if (codePointOf.size() >= StatisticsIndex::maxAlphabet) return false;
+        if (cp >= IndexedWords::numberedBelow) return false;
+        if (numberOf[cp] != noLetter) return true;
+        if (codePointOf.size() >= IndexedWords::maxAlphabet) return false;
         numberOf[cp] = static_cast<std::uint8_t>(codePointOf.size());
         codePointOf.push_back(cp);
         return true;
     }
+    std::uint8_t number(char32_t cp) const { return cp < numberOf.size() ? numberOf[cp] : noLetter; }
 };
 
 }  // namespace
 
-std::string buildStatisticsIndex(const Layout& loaded, std::string& whyNot) {
-    const WordDict& dict = loaded.dict;
-    const BucketIndex& index = loaded.buckets;
+std::string indexOf(const CountedList& list, std::endian order) {
+    const Writer w{order};
+    const WordDict& dict = list.dict;
     const std::size_t lines = dict.lines();
-    if (lines > StatisticsIndex::maxLines) {
-        whyNot = "more lines than the index holds";
-        return {};
-    }
     Alphabet alphabet;
     alphabet.add(U'^');
     alphabet.add(U'$');
 
-    // Every line in letter numbers, in list order first.
+    // Every line the letters can spell, in letter numbers, in list order.
     std::vector<std::uint8_t> encoded;
+    encoded.reserve(dict.text.size());
     std::vector<std::uint32_t> encodedStart(lines + 1, 0);
+    std::vector<bool> spelt(lines, false);
+    std::uint32_t speltAsBytes = 0;
     for (std::size_t n = 0; n < lines; ++n) {
         const std::string_view line = dict.line(n);
-        const std::u32string cps = toCodePoints(line);
-        if (toUtf8(cps) != line) {
-            whyNot = "line " + std::to_string(n) + " is not UTF-8";
-            return {};
+        const std::size_t start = encoded.size();
+        bool ok = true;
+        std::size_t count = 0;
+        for (std::size_t p = 0; p < line.size() && ok; ++count) {
+            const std::size_t from = p;
+            const char32_t cp = decodeUtf8(line, p);
+            // Bytes that are not UTF-8 decode to a replacement character
+            // one byte long.
+            ok = count < IndexedWords::maxLineLetters && !(cp == replacementChar && p - from != 3) && alphabet.add(cp);
+            if (ok) encoded.push_back(alphabet.numberOf[cp]);
         }
-        if (cps.size() > StatisticsIndex::maxLineLetters) {
-            whyNot = "line " + std::to_string(n) + " is too long";
-            return {};
+        if (ok && encoded.size() >= IndexedWords::maxLetters) {
+            ok = false;
+            ++speltAsBytes;
         }
-        for (char32_t cp : cps) {
-            if (!alphabet.add(cp)) {
-                whyNot = "line " + std::to_string(n) + " has a code point without a letter number";
-                return {};
-            }
-            encoded.push_back(alphabet.numberOf[cp]);
-        }
+        if (!ok) encoded.resize(start);
+        spelt[n] = ok;
         encodedStart[n + 1] = static_cast<std::uint32_t>(encoded.size());
-        if (encoded.size() >= StatisticsIndex::maxLetters) {
-            whyNot = "more code points than the index holds";
-            return {};
-        }
     }
     auto encodedLine = [&](std::size_t n) {
         return std::span<const std::uint8_t>(encoded.data() + encodedStart[n], encodedStart[n + 1] - encodedStart[n]);
     };
+    // Every numbered letter of a line, one bit each.
+    auto maskOf = [&](std::size_t n) {
+        std::uint32_t mask = 0;
+        if (spelt[n]) {
+            for (std::uint8_t letter : encodedLine(n)) mask |= std::uint32_t(1) << (letter & 31);
+        } else {
+            for (char32_t cp : toCodePoints(dict.line(n)))
+                if (const std::uint8_t letter = alphabet.number(cp); letter != noLetter)
+                    mask |= std::uint32_t(1) << (letter & 31);
+        }
+        return mask;
+    };
 
-    // The words of each bucket side by side, in bucket order; then every line
-    // that is in no bucket, in list order.
-    std::string wordsOut, lineRefOut(lines * 4, '\0'), bucketsOut, entriesOut;
+    // The words of each bucket side by side, in bucket order; then every
+    // other spelt line, in list order; then the lines kept as bytes.
+    std::string wordsOut, lineRefOut(lines * 4, '\0'), bucketsOut, entriesOut, unspeltOut, textOut;
     std::vector<bool> placed(lines, false);
     auto place = [&](std::size_t n) {
-        const std::span<const std::uint8_t> w = encodedLine(n);
-        putU32(lineRefOut, n * 4, static_cast<std::uint32_t>(wordsOut.size() << 8 | w.size()));
-        wordsOut.append(reinterpret_cast<const char*>(w.data()), w.size());
+        const std::span<const std::uint8_t> letters = encodedLine(n);
+        w.u32(lineRefOut, n * 4, static_cast<std::uint32_t>(wordsOut.size() << 8 | letters.size()));
+        wordsOut.append(reinterpret_cast<const char*>(letters.data()), letters.size());
         placed[n] = true;
     };
+    const BucketIndex& index = list.buckets;
     for (const BucketIndex::Bucket& b : index.buckets) {
-        appendU32(bucketsOut, b.first);
-        appendU32(bucketsOut, b.n);
-        appendU32(bucketsOut, b.begin);
-        appendU32(bucketsOut, b.end);
-        appendU32(bucketsOut, static_cast<std::uint32_t>(wordsOut.size()));
+        bool allSpelt = true;
+        for (std::uint32_t e = b.begin; e < b.end; ++e) allSpelt = allSpelt && spelt[index.entries[e].rank];
+        w.append32(bucketsOut, b.first);
+        w.append32(bucketsOut, b.n);
+        w.append32(bucketsOut, b.begin);
+        w.append32(bucketsOut, b.end);
+        w.append32(bucketsOut, allSpelt ? static_cast<std::uint32_t>(wordsOut.size()) : IndexedBuckets::unspelt);
         for (std::uint32_t e = b.begin; e < b.end; ++e) {
             const std::uint32_t r = index.entries[e].rank;
-            std::uint32_t mask = 0;
-            for (std::uint8_t letter : encodedLine(r)) mask |= std::uint32_t(1) << (letter & 31);
-            appendU32(entriesOut, r);
-            appendU32(entriesOut, mask);
-            place(r);
+            w.append32(entriesOut, r);
+            w.append32(entriesOut, maskOf(r));
+            if (spelt[r]) place(r);
         }
     }
-    for (std::size_t n = 0; n < lines; ++n)
-        if (!placed[n]) place(n);
+    for (std::size_t n = 0; n < lines; ++n) {
+        if (spelt[n]) {
+            if (!placed[n]) place(n);
+            continue;
+        }
+        const std::string_view line = dict.line(n);
+        w.u32(lineRefOut, n * 4, IndexedWords::unspelt);
+        w.append32(unspeltOut, static_cast<std::uint32_t>(n));
+        w.append32(unspeltOut, static_cast<std::uint32_t>(line.size()));
+        w.append64(unspeltOut, textOut.size());
+        textOut += line;
+    }
 
     // Word to line, for the first occurrence of each word.
+    const std::uint32_t lineBits = std::max<std::uint32_t>(
+        IndexedWords::minLineBits, static_cast<std::uint32_t>(std::bit_width(std::uint64_t(lines) + 1)));
     const std::size_t slotCount = dict.size() + dict.size() / 3 + 16;
     std::vector<std::uint32_t> slotTable(slotCount, 0);
+    std::vector<bool> first(lines, false);
+    for (const std::uint64_t s : dict.slots)
+        if (s != 0) first[static_cast<std::uint32_t>(s) - 1] = true;
     for (std::size_t n = 0; n < lines; ++n) {
-        if (dict.find(dict.line(n)) != static_cast<std::int64_t>(n)) continue;
-        const std::uint64_t h = hashLetters(encodedLine(n));
+        if (!first[n]) continue;
+        const std::uint64_t h = spelt[n] ? hashLetters(encodedLine(n)) : hashBytes(dict.line(n));
         std::size_t i = slotOf(h, slotCount);
         while (slotTable[i] != 0) i = i + 1 == slotCount ? 0 : i + 1;
-        slotTable[i] = tagOf(h) << StatisticsIndex::lineBits | static_cast<std::uint32_t>(n + 1);
+        const std::uint32_t tag = tagOf(h, lineBits);
+        slotTable[i] = (lineBits >= 32 ? 0 : tag << lineBits) | static_cast<std::uint32_t>(n + 1);
     }
     std::string slotsOut;
-    for (std::uint32_t s : slotTable) appendU32(slotsOut, s);
+    for (std::uint32_t s : slotTable) w.append32(slotsOut, s);
 
-    // Trigrams keyed by their letter numbers; the values keep load's bits.
-    const std::size_t triCount = loaded.tri.size();
-    const std::size_t triSlots = std::bit_ceil(triCount + triCount / 2 + 16);
-    std::vector<std::uint32_t> keys(triSlots, 0);
-    std::vector<std::uint64_t> values(triSlots, 0);
-    for (std::size_t i = 0; i < loaded.tri.keys.size(); ++i) {
-        const std::uint64_t packed = loaded.tri.keys[i];
+    // Trigrams of three numbered code points keyed by their numbers, any
+    // other by its code points; the values keep the counting's bits.
+    struct Trigram {
+        std::uint64_t key;
+        std::uint64_t value;
+    };
+    std::vector<Trigram> numbered, other;
+    for (std::size_t i = 0; i < list.tri.keys.size(); ++i) {
+        const std::uint64_t packed = list.tri.keys[i];
         if (packed == 0) continue;
-        const char32_t cps[3] = {static_cast<char32_t>((packed >> 42) & 0x1FFFFF),
-                                 static_cast<char32_t>((packed >> 21) & 0x1FFFFF),
-                                 static_cast<char32_t>(packed & 0x1FFFFF)};
-        std::uint32_t numbers[3];
-        for (int k = 0; k < 3; ++k) {
-            numbers[k] =
-                cps[k] < StatisticsIndex::numberedBelow ? alphabet.numberOf[cps[k]] : StatisticsIndex::noLetter;
-            if (numbers[k] == StatisticsIndex::noLetter) {
-                whyNot = "a trigram has a code point of no line";
-                return {};
-            }
+        const std::uint8_t x = alphabet.number(static_cast<char32_t>((packed >> 42) & 0x1FFFFF));
+        const std::uint8_t y = alphabet.number(static_cast<char32_t>((packed >> 21) & 0x1FFFFF));
+        const std::uint8_t z = alphabet.number(static_cast<char32_t>(packed & 0x1FFFFF));
+        const std::uint64_t value = std::bit_cast<std::uint64_t>(list.tri.values[i]);
+        if (x != noLetter && y != noLetter && z != noLetter)
+            numbered.push_back({IndexedTrigrams::pack(x, y, z), value});
+        else
+            other.push_back({packed, value});
+    }
+    auto tableOf = [&](const std::vector<Trigram>& trigrams, std::size_t size, int keyBytes, std::string& keysOut,
+                       std::string& valuesOut) {
+        std::vector<Trigram> table(size, Trigram{0, 0});
+        for (const Trigram& t : trigrams) {
+            std::size_t slot = trigramSlotOf(t.key, size - 1);
+            while (table[slot].key != 0) slot = (slot + 1) & (size - 1);
+            table[slot] = t;
         }
-        const std::uint32_t key = StatisticsIndex::packTrigram(numbers[0], numbers[1], numbers[2]);
-        std::size_t slot = trigramSlotOf(key, triSlots - 1);
-        while (keys[slot] != 0) slot = (slot + 1) & (triSlots - 1);
-        keys[slot] = key;
-        values[slot] = std::bit_cast<std::uint64_t>(loaded.tri.values[i]);
-    }
-    std::string triKeysOut, triValuesOut;
-    for (std::size_t i = 0; i < triSlots; ++i) {
-        appendU32(triKeysOut, keys[i]);
-        appendU64(triValuesOut, values[i]);
-    }
+        for (const Trigram& t : table) {
+            keysOut.resize(keysOut.size() + keyBytes);
+            w.put(keysOut, keysOut.size() - keyBytes, t.key, keyBytes);
+            w.append64(valuesOut, t.value);
+        }
+    };
+    std::string triKeysOut, triValuesOut, otherKeysOut, otherValuesOut;
+    tableOf(numbered, std::bit_ceil(numbered.size() + numbered.size() / 2 + 16), 4, triKeysOut, triValuesOut);
+    if (!other.empty())
+        tableOf(other, std::bit_ceil(other.size() + other.size() / 2 + 16), 8, otherKeysOut, otherValuesOut);
 
     std::string numberOfOut(alphabet.numberOf.begin(), alphabet.numberOf.end()), codePointOfOut;
-    for (std::uint32_t cp : alphabet.codePointOf) appendU32(codePointOfOut, cp);
+    for (std::uint32_t cp : alphabet.codePointOf) w.append32(codePointOfOut, cp);
 
-    const std::string* sections[sectionCount] = {&wordsOut,   &lineRefOut, &slotsOut,    &triKeysOut,    &triValuesOut,
-                                                 &bucketsOut, &entriesOut, &numberOfOut, &codePointOfOut};
+    const std::string* sections[sectionCount] = {
+        &wordsOut,     &lineRefOut,     &slotsOut,   &unspeltOut, &textOut,     &triKeysOut,    &triValuesOut,
+        &otherKeysOut, &otherValuesOut, &bucketsOut, &entriesOut, &numberOfOut, &codePointOfOut};
     std::string out(tableBytes, '\0');
     std::memcpy(out.data(), magic, sizeof magic);
-    putU32(out, 8, statisticsIndexVersion);
-    putU32(out, 12, sectionCount);
-    putU64(out, 24, std::bit_cast<std::uint64_t>(loaded.triDef));
-    putU32(out, 32, static_cast<std::uint32_t>(dict.size()));
-    putU32(out, 36, static_cast<std::uint32_t>(triCount));
+    w.u32(out, 8, statisticsIndexVersion);
+    w.u32(out, 12, sectionCount);
+    w.u64(out, 24, std::bit_cast<std::uint64_t>(list.triDef));
+    w.u32(out, 32, static_cast<std::uint32_t>(dict.size()));
+    w.u32(out, 36, static_cast<std::uint32_t>(numbered.size() + other.size()));
+    w.u32(out, 40, lineBits);
+    w.u32(out, 44, speltAsBytes);
     for (std::size_t s = 0; s < sectionCount; ++s) {
         out.resize((out.size() + 7) / 8 * 8, '\0');
-        putU64(out, headerBytes + s * 16, out.size());
-        putU64(out, headerBytes + s * 16 + 8, sections[s]->size());
+        w.u64(out, headerBytes + s * 16, out.size());
+        w.u64(out, headerBytes + s * 16 + 8, sections[s]->size());
         out += *sections[s];
     }
     out.resize((out.size() + 7) / 8 * 8, '\0');
-    putU64(out, 16, out.size());
+    w.u64(out, 16, out.size());
     return out;
 }
 
@@ -254,67 +310,138 @@ bool sectionOf(std::span<const unsigned char> bytes, Section s, std::span<const 
 
 }  // namespace
 
-bool openStatisticsIndex(Layout& layout, std::span<const unsigned char> bytes) {
-    // Read in place, the arrays must be what this machine reads them as.
-    if constexpr (std::endian::native != std::endian::little || !std::numeric_limits<double>::is_iec559) return false;
+bool openStatisticsIndex(Layout& layout, std::span<const unsigned char> bytes, std::shared_ptr<const void> owner) {
+    // Read in place, the doubles must be what this machine reads them as; a
+    // version written in the other byte order reads as another number.
+    if constexpr (!std::numeric_limits<double>::is_iec559) return false;
     if (bytes.size() < tableBytes || reinterpret_cast<std::uintptr_t>(bytes.data()) % 8 != 0) return false;
     const unsigned char* p = bytes.data();
     if (std::memcmp(p, magic, sizeof magic) != 0 || readU32(p + 8) != statisticsIndexVersion ||
         readU32(p + 12) != sectionCount || readU64(p + 16) != bytes.size())
         return false;
-    StatisticsIndex x;
-    if (!sectionOf(bytes, words, x.words) || !sectionOf(bytes, lineRef, x.lineRef) ||
-        !sectionOf(bytes, slots, x.slots) || !sectionOf(bytes, triKeys, x.triKeys) ||
-        !sectionOf(bytes, triValues, x.triValues) || !sectionOf(bytes, buckets, x.buckets) ||
-        !sectionOf(bytes, entries, x.entries) || !sectionOf(bytes, numberOf, x.numberOf) ||
-        !sectionOf(bytes, codePointOf, x.codePointOf))
+    IndexedWords dict;
+    IndexedTrigrams tri;
+    IndexedBuckets index;
+    if (!sectionOf(bytes, words, dict.words) || !sectionOf(bytes, lineRef, dict.lineRef) ||
+        !sectionOf(bytes, slots, dict.slots) || !sectionOf(bytes, unspeltLines, dict.unspeltLines) ||
+        !sectionOf(bytes, text, dict.text) || !sectionOf(bytes, numberOf, dict.numberOf) ||
+        !sectionOf(bytes, codePointOf, dict.codePointOf) || !sectionOf(bytes, triKeys, tri.keys) ||
+        !sectionOf(bytes, triValues, tri.values) || !sectionOf(bytes, otherTriKeys, tri.otherKeys) ||
+        !sectionOf(bytes, otherTriValues, tri.otherValues) || !sectionOf(bytes, buckets, index.buckets) ||
+        !sectionOf(bytes, entries, index.entries))
         return false;
-    x.distinct = readU32(p + 32);
-    x.trigrams = readU32(p + 36);
+    dict.distinct = readU32(p + 32);
+    tri.count = readU32(p + 36);
+    dict.lineBits = readU32(p + 40);
+    dict.speltAsBytes = readU32(p + 44);
     // What the readers rely on without checking it per look-up; the cheap
-    // part of it, so that opening touches no page of the tables.
-    if (x.numberOf.size() != StatisticsIndex::numberedBelow || x.codePointOf.size() > StatisticsIndex::maxAlphabet ||
-        x.triKeys.size() != x.triValues.size() || !std::has_single_bit(x.triKeys.size()) ||
-        x.trigrams >= x.triKeys.size() || x.distinct >= x.slots.size() || x.lineRef.size() > StatisticsIndex::maxLines)
+    // part of it, so that opening touches no page of the big tables.
+    if (dict.numberOf.size() != IndexedWords::numberedBelow || dict.codePointOf.size() > IndexedWords::maxAlphabet ||
+        tri.keys.size() != tri.values.size() || !std::has_single_bit(tri.keys.size()) ||
+        tri.otherKeys.size() != tri.otherValues.size() ||
+        (!tri.otherKeys.empty() && !std::has_single_bit(tri.otherKeys.size())) ||
+        tri.count >= tri.keys.size() + tri.otherKeys.size() || dict.distinct >= dict.slots.size() ||
+        dict.lineBits < IndexedWords::minLineBits || dict.lineBits > 32 ||
+        std::uint64_t(dict.lineRef.size()) + 1 >= (std::uint64_t(1) << dict.lineBits))
         return false;
-    for (const StatisticsIndex::Bucket& b : x.buckets)
-        if (b.begin > b.end || b.end > x.entries.size() || b.letters > x.words.size() ||
-            std::uint64_t(b.end - b.begin) * b.n > x.words.size() - b.letters)
+    for (const IndexedBuckets::Bucket& b : index.buckets)
+        if (b.begin > b.end || b.end > index.entries.size() ||
+            (b.letters != IndexedBuckets::unspelt &&
+             (b.letters > dict.words.size() || std::uint64_t(b.end - b.begin) * b.n > dict.words.size() - b.letters)))
             return false;
-    layout.dict.clear();
-    layout.tri = {};
-    layout.buckets.clear();
-    layout.index = x;
+    for (const IndexedWords::Unspelt& u : dict.unspeltLines)
+        if (u.line >= dict.lineRef.size() || u.offset > dict.text.size() || u.size > dict.text.size() - u.offset)
+            return false;
+    layout.dict = dict;
+    layout.tri = tri;
+    layout.buckets = index;
     layout.triDef = std::bit_cast<double>(readU64(p + 24));
+    layout.statisticsBytes = std::move(owner);
     return true;
 }
 
-std::int64_t StatisticsIndex::find(std::span<const std::uint8_t> word) const {
+std::string_view IndexedWords::bytes(std::size_t n) const {
+    auto it = std::lower_bound(unspeltLines.begin(), unspeltLines.end(), n,
+                               [](const Unspelt& u, std::size_t line) { return u.line < line; });
+    if (it == unspeltLines.end() || it->line != n) return {};
+    return {text.data() + it->offset, it->size};
+}
+
+std::u32string IndexedWords::codePoints(std::size_t n) const {
+    if (!spelt(n)) return toCodePoints(bytes(n));
+    std::u32string out;
+    for (std::uint8_t letter : letters(n)) out.push_back(codePointOf[letter]);
+    return out;
+}
+
+std::string IndexedWords::line(std::size_t n) const {
+    return spelt(n) ? toUtf8(codePoints(n)) : std::string(bytes(n));
+}
+
+std::int64_t IndexedWords::find(std::span<const std::uint8_t> word) const {
     if (slots.empty()) return -1;
     const std::uint64_t h = hashLetters(word);
-    const std::uint32_t tag = tagOf(h);
+    const std::uint32_t tag = tagOf(h, lineBits);
     const std::size_t count = slots.size();
     for (std::size_t i = slotOf(h, count);; i = i + 1 == count ? 0 : i + 1) {
         const std::uint32_t s = slots[i];
         if (s == 0) return -1;
-        if (s >> lineBits == tag) {
-            const std::uint32_t n = (s & ((std::uint32_t(1) << lineBits) - 1)) - 1;
-            const std::span<const std::uint8_t> candidate = line(n);
-            if (candidate.size() == word.size() && std::equal(candidate.begin(), candidate.end(), word.begin()))
-                return n;
+        if (slotTag(s, lineBits) == tag) {
+            const std::uint32_t n = slotLine(s, lineBits);
+            // A line kept as bytes has the length unspelt, which no word has.
+            if ((lineRef[n] & 0xFF) == word.size()) {
+                const std::span<const std::uint8_t> candidate = letters(n);
+                if (std::equal(candidate.begin(), candidate.end(), word.begin())) return n;
+            }
         }
     }
 }
 
-const double* StatisticsIndex::findTrigram(std::uint32_t key) const {
-    const std::size_t mask = triKeys.size() - 1;
-    for (std::size_t i = trigramSlotOf(key, mask);; i = (i + 1) & mask) {
-        if (triKeys[i] == key) return &triValues[i];
-        if (triKeys[i] == 0) return nullptr;
+std::int64_t IndexedWords::findUnspelt(std::string_view word) const {
+    if (slots.empty() || unspeltLines.empty()) return -1;
+    const std::uint64_t h = hashBytes(word);
+    const std::uint32_t tag = tagOf(h, lineBits);
+    const std::size_t count = slots.size();
+    for (std::size_t i = slotOf(h, count);; i = i + 1 == count ? 0 : i + 1) {
+        const std::uint32_t s = slots[i];
+        if (s == 0) return -1;
+        if (slotTag(s, lineBits) == tag) {
+            const std::uint32_t n = slotLine(s, lineBits);
+            if (!spelt(n) && bytes(n) == word) return n;
+        }
     }
 }
 
-const StatisticsIndex::Bucket* StatisticsIndex::findBucket(char32_t first, std::uint32_t n) const {
+std::int64_t IndexedWords::find(std::string_view word) const {
+    std::uint8_t letters[maxLineLetters];
+    std::size_t count = 0;
+    for (std::size_t p = 0; p < word.size();) {
+        const std::uint8_t letter = number(decodeUtf8(word, p));
+        if (letter == noLetter || count == maxLineLetters) return findUnspelt(word);
+        letters[count++] = letter;
+    }
+    const std::int64_t r = find({letters, count});
+    return r < 0 && speltAsBytes != 0 ? findUnspelt(word) : r;
+}
+
+const double* IndexedTrigrams::find(std::uint32_t key) const {
+    const std::size_t mask = keys.size() - 1;
+    for (std::size_t i = trigramSlotOf(key, mask);; i = (i + 1) & mask) {
+        if (keys[i] == key) return &values[i];
+        if (keys[i] == 0) return nullptr;
+    }
+}
+
+const double* IndexedTrigrams::findOther(std::uint64_t key) const {
+    if (otherKeys.empty()) return nullptr;
+    const std::size_t mask = otherKeys.size() - 1;
+    for (std::size_t i = trigramSlotOf(key, mask);; i = (i + 1) & mask) {
+        if (otherKeys[i] == key) return &otherValues[i];
+        if (otherKeys[i] == 0) return nullptr;
+    }
+}
+
+const IndexedBuckets::Bucket* IndexedBuckets::find(char32_t first, std::uint32_t n) const {
     auto it = std::lower_bound(buckets.begin(), buckets.end(), std::make_pair(first, n),
                                [](const Bucket& b, const std::pair<char32_t, std::uint32_t>& k) {
                                    return b.first != k.first ? b.first < k.first : b.n < k.second;
@@ -323,43 +450,67 @@ const StatisticsIndex::Bucket* StatisticsIndex::findBucket(char32_t first, std::
     return &*it;
 }
 
-std::int64_t indexedRank(const StatisticsIndex& index, std::string_view word) {
-    std::uint8_t letters[StatisticsIndex::maxLineLetters];
+// The readers of the statistics, beside the look-ups they inline.
+
+std::int64_t rank(const Layout& layout, std::string_view word) {
+    const IndexedWords& dict = layout.dict;
+    std::uint8_t letters[IndexedWords::maxLineLetters];
     std::size_t count = 0;
+    bool spelt = true;
     for (std::size_t p = 0; p < word.size();) {
-        const std::uint8_t letter = index.number(toLower(decodeUtf8(word, p)));
-        // A code point without a number is in no line, and no line is longer.
-        if (letter == StatisticsIndex::noLetter || count == StatisticsIndex::maxLineLetters) return noRank;
+        const std::uint8_t letter = dict.number(toLower(decodeUtf8(word, p)));
+        if (letter == noLetter || count == IndexedWords::maxLineLetters) {
+            spelt = false;
+            break;
+        }
         letters[count++] = letter;
     }
-    const std::int64_t r = index.find({letters, count});
+    std::int64_t r = -1;
+    if (spelt) r = dict.find({letters, count});
+    // A word the letters cannot spell is found, if at all, among the lines
+    // kept as bytes.
+    if (r < 0 && (!spelt || dict.speltAsBytes != 0) && !dict.unspeltLines.empty())
+        r = dict.findUnspelt(lowerCase(word));
     return r < 0 ? noRank : r;
 }
 
-double indexedScore(const StatisticsIndex& index, double triDef, std::string_view word) {
-    // "^" + word + "$" in letter numbers, a trigram at a time; a trigram with a
-    // code point that has no number is in no line.
-    constexpr std::uint32_t none = StatisticsIndex::noLetter;
-    std::uint32_t a = none, b = index.number(U'^');
+const double* trigramValue(const Layout& layout, char32_t a, char32_t b, char32_t c) {
+    const std::uint8_t x = layout.dict.number(a), y = layout.dict.number(b), z = layout.dict.number(c);
+    if (x != noLetter && y != noLetter && z != noLetter) return layout.tri.find(IndexedTrigrams::pack(x, y, z));
+    return layout.tri.findOther(IndexedTrigrams::packCodePoints(a, b, c));
+}
+
+double score(const Layout& layout, std::string_view word) {
+    // "^" + word + "$", a trigram at a time: by letter numbers, or by code
+    // points when a letter has no number.
+    const IndexedWords& dict = layout.dict;
+    const IndexedTrigrams& tri = layout.tri;
+    const double triDef = layout.triDef;
+    char32_t pa = 0, pb = U'^';
+    std::uint32_t a = noLetter, b = dict.number(U'^');
     std::size_t count = 0;
     double sum = 0.0;
-    auto next = [&](std::uint32_t c) {
+    auto next = [&](char32_t pc) {
+        const std::uint32_t c = dict.number(pc);
         if (count >= 2) {
-            const double* v = a != none && b != none && c != none
-                                  ? index.findTrigram(StatisticsIndex::packTrigram(a, b, c))
-                                  : nullptr;
+            // Letter numbers are below 64; noLetter has the high bit.
+            const double* v = ((a | b | c) & 0x80) == 0 ? tri.find(IndexedTrigrams::pack(a, b, c))
+                              : tri.otherKeys.empty()   ? nullptr
+                                                        : tri.findOther(IndexedTrigrams::packCodePoints(pa, pb, pc));
             sum += v ? *v : triDef;
         }
+        pa = pb;
+        pb = pc;
         a = b;
         b = c;
     };
     for (std::size_t p = 0; p < word.size();) {
         ++count;
-        next(index.number(toLower(decodeUtf8(word, p))));
+        next(toLower(decodeUtf8(word, p)));
     }
     if (count == 0) return triDef;
     ++count;
-    next(index.number(U'$'));
+    next(U'$');
     return sum / static_cast<double>(count - 1);
 }
 

@@ -144,15 +144,14 @@ struct NumberedPairs {
     std::uint64_t halfGap = 0;
 };
 
-template <typename Source>
-NumberedPairs numberedPairs(const Source& source) {
+NumberedPairs numberedPairs(const IndexedWords& dict) {
     NumberedPairs p;
     for (auto [x, y] : similarPairTable) {
-        const std::uint8_t a = source.number(x), b = source.number(y);
-        if (a != Source::noNumber && b != Source::noNumber) p.similar[a] |= std::uint64_t(1) << b;
+        const std::uint8_t a = dict.number(x), b = dict.number(y);
+        if (a != noLetter && b != noLetter) p.similar[a] |= std::uint64_t(1) << b;
     }
     for (char32_t cp : {U'\'', U'ъ', U'ь'})
-        if (std::uint8_t n = source.number(cp); n != Source::noNumber) p.halfGap |= std::uint64_t(1) << n;
+        if (std::uint8_t n = dict.number(cp); n != noLetter) p.halfGap |= std::uint64_t(1) << n;
     return p;
 }
 
@@ -177,98 +176,56 @@ constexpr std::int64_t capitalisedRankLimit = 30000;
 constexpr std::size_t minCorrectable = 4;
 constexpr std::size_t maxCorrectable = 30;
 
-// The typo candidates of a layout, as load builds them or as an index holds
-// them; the search reads both through the same few calls.
+// A bucket found for the search.
 struct FoundBucket {
     std::uint32_t begin;
     std::uint32_t end;
-    const std::uint8_t* letters;  // null when the bucket is read from the list text
+    const std::uint8_t* letters;  // null when the bucket is read word by word
 };
 
-struct LoadedCandidates {
-    static constexpr std::uint8_t noNumber = BucketIndex::noNumber;
-    const Layout& layout;
-    const BucketIndex& index = layout.buckets;
+// The typo candidates of a layout's statistics, as the search reads them.
+struct Candidates {
+    static constexpr std::uint8_t noNumber = noLetter;
+    const IndexedWords& dict;
+    const IndexedBuckets& index;
 
-    bool numbered() const { return !index.letters.empty(); }
-    std::uint8_t number(char32_t cp) const { return index.number(cp); }
-    std::uint64_t letterMask(std::u32string_view w, const std::uint8_t*) const {
-        std::uint64_t m = 0;
-        for (char32_t cp : w) m |= std::uint64_t(1) << BucketIndex::letterBit(cp);
-        return m;
-    }
-    bool find(char32_t first, std::uint32_t n, bool typedNumbered, FoundBucket& out) const {
-        const BucketIndex::Bucket* bucket = index.find(first, n);
-        if (!bucket) return false;
-        const auto b = static_cast<std::size_t>(bucket - index.buckets.data());
-        out = {bucket->begin, bucket->end,
-               typedNumbered && index.numbered[b] ? index.letters.data() + index.letterStart[b] : nullptr};
-        return true;
-    }
-    std::uint32_t rank(std::uint32_t e) const { return index.entries[e].rank; }
-    std::uint64_t mask(std::uint32_t e) const { return index.entries[e].letterMask; }
-    // The candidate's code points; false for the typed word itself.
-    bool codePoints(std::uint32_t rank, std::string_view lowerText, std::u32string_view, std::u32string& out) const {
-        const std::string_view candidate = layout.dict.line(rank);
-        if (candidate == lowerText) return false;
-        out = toCodePoints(candidate);
-        return true;
-    }
-    std::int64_t find(std::string_view lowerText, std::u32string_view) const { return layout.dict.find(lowerText); }
-    std::u32string word(std::int64_t rank) const {
-        return toCodePoints(layout.dict.line(static_cast<std::size_t>(rank)));
-    }
-};
-
-struct IndexedCandidates {
-    static constexpr std::uint8_t noNumber = StatisticsIndex::noLetter;
-    const StatisticsIndex& index;
-
-    bool numbered() const { return !index.codePointOf.empty(); }
-    std::uint8_t number(char32_t cp) const { return index.number(cp); }
-    // A letter without a number is in no candidate: leaving it out of the mask
-    // only weakens the bound, as does folding the numbers into 32 bits.
+    bool numbered() const { return !dict.codePointOf.empty(); }
+    std::uint8_t number(char32_t cp) const { return dict.number(cp); }
+    // A letter without a number is in no spelt candidate: leaving it out of
+    // the mask only weakens the bound, as does folding the numbers into 32
+    // bits.
     std::uint64_t letterMask(std::u32string_view w, const std::uint8_t* numbers) const {
         std::uint64_t m = 0;
         if (numbers) {
             for (std::size_t k = 0; k < w.size(); ++k) m |= std::uint64_t(1) << (numbers[k] & 31);
         } else {
             for (char32_t cp : w)
-                if (const std::uint8_t n = index.number(cp); n != noNumber) m |= std::uint64_t(1) << (n & 31);
+                if (const std::uint8_t n = dict.number(cp); n != noNumber) m |= std::uint64_t(1) << (n & 31);
         }
         return m;
     }
     bool find(char32_t first, std::uint32_t n, bool typedNumbered, FoundBucket& out) const {
-        const StatisticsIndex::Bucket* bucket = index.findBucket(first, n);
+        const IndexedBuckets::Bucket* bucket = index.find(first, n);
         if (!bucket) return false;
-        out = {bucket->begin, bucket->end, typedNumbered ? index.words.data() + bucket->letters : nullptr};
+        out = {bucket->begin, bucket->end,
+               typedNumbered && bucket->letters != IndexedBuckets::unspelt ? dict.words.data() + bucket->letters
+                                                                           : nullptr};
         return true;
     }
     std::uint32_t rank(std::uint32_t e) const { return index.entries[e].rank; }
     std::uint64_t mask(std::uint32_t e) const { return index.entries[e].letterMask; }
-    bool codePoints(std::uint32_t rank, std::string_view, std::u32string_view lower, std::u32string& out) const {
-        out = word(rank);
+    // The candidate's code points; false for the typed word itself.
+    bool codePoints(std::uint32_t rank, std::u32string_view lower, std::u32string& out) const {
+        out = dict.codePoints(rank);
         return out != lower;
     }
-    std::int64_t find(std::string_view, std::u32string_view lower) const {
-        std::uint8_t letters[maxCorrectable];
-        for (std::size_t k = 0; k < lower.size(); ++k) {
-            letters[k] = index.number(lower[k]);
-            if (letters[k] == noNumber) return -1;
-        }
-        return index.find({letters, lower.size()});
-    }
-    std::u32string word(std::int64_t rank) const {
-        std::u32string out;
-        for (std::uint8_t letter : index.line(static_cast<std::size_t>(rank))) out.push_back(index.codePointOf[letter]);
-        return out;
-    }
+    std::int64_t find(std::string_view lowerText) const { return dict.find(lowerText); }
+    std::u32string word(std::int64_t rank) const { return dict.codePoints(static_cast<std::size_t>(rank)); }
 };
 
 // What the search needs of the typed word.
 struct Query {
     std::u32string_view lower;
-    std::string_view lowerText;
     const int* gapA;
     std::uint64_t maskA;
     const std::uint8_t* numberedA;  // null when a letter has no number
@@ -301,8 +258,8 @@ KLV_ALWAYS_INLINE int countBits(std::uint64_t x) {
 
 // The closest candidate by distance, then rank. Hardware: count bits with
 // the popcount instruction (only called where the processor has it).
-template <bool Hardware, typename Source>
-KLV_ALWAYS_INLINE Best searchBuckets(const Source& source, const Query& q) {
+template <bool Hardware>
+KLV_ALWAYS_INLINE Best searchBuckets(const Candidates& source, const Query& q) {
     const std::u32string_view lower = q.lower;
     const std::size_t count = lower.size();
     const int toleranceHalf = q.toleranceHalf;
@@ -313,7 +270,6 @@ KLV_ALWAYS_INLINE Best searchBuckets(const Source& source, const Query& q) {
     const bool typedNumbered = numberedA != nullptr;
     const std::array<std::int8_t, 64>& countA = q.countA;
     const NumberedPairs& pairs = q.pairs;
-    const std::string_view lowerText = q.lowerText;
     std::int64_t bestRank = noRank;
     int bestHalf = toleranceHalf + 1;
     const char32_t first = lower[0];
@@ -363,7 +319,7 @@ KLV_ALWAYS_INLINE Best searchBuckets(const Source& source, const Query& q) {
                         d = distanceNumbered(numberedA, gapA, static_cast<int>(count), candidate, static_cast<int>(n),
                                              limit, pairs);
                     } else {
-                        if (!source.codePoints(entryRank, lowerText, lower, cand)) continue;
+                        if (!source.codePoints(entryRank, lower, cand)) continue;
                         if (cand.size() > maxFastLength) continue;
                         d = distanceHalf(lower, gapA, cand, limit);
                     }
@@ -379,20 +335,17 @@ KLV_ALWAYS_INLINE Best searchBuckets(const Source& source, const Query& q) {
     return {bestRank, bestHalf};
 }
 
-template <typename Source>
-Best searchPlain(const Source& source, const Query& q) {
+Best searchPlain(const Candidates& source, const Query& q) {
     return searchBuckets<false>(source, q);
 }
 
 #if KLV_POPCNT_DISPATCH
-template <typename Source>
-__attribute__((target("popcnt"))) Best searchWithPopcount(const Source& source, const Query& q) {
+__attribute__((target("popcnt"))) Best searchWithPopcount(const Candidates& source, const Query& q) {
     return searchBuckets<true>(source, q);
 }
 #endif
 
-template <typename Source>
-Best search(const Source& source, const Query& q) {
+Best search(const Candidates& source, const Query& q) {
 #if KLV_POPCNT_DISPATCH
     static const bool hasPopcount = __builtin_cpu_supports("popcnt");
     if (hasPopcount) return searchWithPopcount(source, q);
@@ -404,11 +357,10 @@ Best search(const Source& source, const Query& q) {
 // typed is minCorrectable to maxCorrectable letters or apostrophes with at most
 // one capital, lower is typed in lower case and lowerText its UTF-8, and the
 // word is neither an exception nor in the spelling dictionary.
-template <typename Source>
-std::optional<std::string> correctWith(const Source& source, std::u32string_view typed, std::u32string_view lower,
+std::optional<std::string> correctWith(const Candidates& source, std::u32string_view typed, std::u32string_view lower,
                                        std::string_view lowerText) {
     const std::size_t count = typed.size();
-    const std::int64_t listedRank = source.find(lowerText, lower);
+    const std::int64_t listedRank = source.find(lowerText);
     const bool listed = listedRank >= 0;
     if (listed && listedRank < listedLeftAlone) return std::nullopt;
 
@@ -426,10 +378,9 @@ std::optional<std::string> correctWith(const Source& source, std::u32string_view
     bool typedNumbered = source.numbered();
     for (std::size_t j = 0; j < count && typedNumbered; ++j) {
         numberedA[j] = source.number(lower[j]);
-        typedNumbered = numberedA[j] != Source::noNumber;
+        typedNumbered = numberedA[j] != Candidates::noNumber;
     }
     Query query{lower,
-                lowerText,
                 gapA,
                 source.letterMask(lower, typedNumbered ? numberedA : nullptr),
                 typedNumbered ? numberedA : nullptr,
@@ -438,7 +389,7 @@ std::optional<std::string> correctWith(const Source& source, std::u32string_view
                 toleranceHalf,
                 span};
     if (typedNumbered) {
-        query.pairs = numberedPairs(source);
+        query.pairs = numberedPairs(source.dict);
         for (std::size_t j = 0; j < count; ++j) ++query.countA[numberedA[j]];
     }
     const Best found = search(source, query);
@@ -516,8 +467,7 @@ std::optional<std::string> Correct(const Layout& layout, std::string_view word, 
         if (isUpperLetter(cp)) ++capitals;
     }
     if (capitals > 1) return std::nullopt;
-    if (layout.index.present()) return correctWith(IndexedCandidates{layout.index}, typed, lower, lowerText);
-    return correctWith(LoadedCandidates{layout}, typed, lower, lowerText);
+    return correctWith(Candidates{layout.dict, layout.buckets}, typed, lower, lowerText);
 }
 
 }  // namespace klv

@@ -8,10 +8,8 @@
 namespace klv {
 
 void load(Layout& layout, std::string_view name) {
-    layout.dict.clear();
     auto bytes = embeddedWordList(name);
-    if (!bytes) return;
-    loadGzip(layout, *bytes);
+    loadGzip(layout, bytes ? *bytes : std::span<const unsigned char>());
 }
 
 void loadBoth(Layout& first, std::string_view firstName, Layout& second, std::string_view secondName) {

@@ -15,6 +15,7 @@
 #include <intrin.h>
 #endif
 
+#include "lang/list_counting.h"
 #include "lang/unicode.h"
 
 namespace klv {
@@ -249,7 +250,7 @@ constexpr std::size_t prefetchDistance = 16;
 // once; their hashes are taken during the pass.
 class ListBuilder {
 public:
-    explicit ListBuilder(Layout& layout) : layout_(layout), dict_(layout.dict) {}
+    explicit ListBuilder(CountedList& list) : list_(list), dict_(list.dict) {}
     bool ok() const { return counter_.ok(); }
 
     void reserve(std::size_t textBytes) {
@@ -288,11 +289,11 @@ public:
 
     void finish() {
         insertWords();
-        counter_.finish(layout_.tri, total_);
+        counter_.finish(list_.tri, total_);
         // A stream that gave no trigram (no line, or only empty ones) leaves
         // the layout as one without statistics: ln(0.02 / 0) would make every
         // score infinite.
-        layout_.triDef = total_ == 0.0 ? 0.0 : std::log(0.02 / total_);
+        list_.triDef = total_ == 0.0 ? 0.0 : std::log(0.02 / total_);
         // What only the counting needed goes before the index takes its memory.
         counter_.release();
         keys_.release();
@@ -301,7 +302,7 @@ public:
                 return std::binary_search(repeated_.begin(), repeated_.end(), c.rank);
             });
         }
-        fillBuckets(layout_.buckets, candidates_, keys_.keys, dict_, counter_.numbers());
+        fillBuckets(list_.buckets, candidates_, keys_.keys, dict_, counter_.numbers());
     }
 
 private:
@@ -387,7 +388,7 @@ private:
         std::vector<std::uint64_t>().swap(hashes_);
     }
 
-    Layout& layout_;
+    CountedList& list_;
     WordDict& dict_;
     TrigramCounter counter_;
     const std::uint32_t dollarId_ = counter_.idOf(U'$');
@@ -457,21 +458,22 @@ bool inflateAndBuild(std::span<const unsigned char> in, ListBuilder& builder, st
 
 }  // namespace
 
-void loadGzip(Layout& layout, std::span<const unsigned char> gzipBytes) {
-    layout.dict.clear();
-    auto builder = std::make_unique<ListBuilder>(layout);
-    if (!builder->ok() || !inflateAndBuild(gzipBytes, *builder, layout.dict.text)) {
-        layout.dict.clear();
-        return;
+bool countList(CountedList& list, std::span<const unsigned char> gzipBytes) {
+    list = {};
+    auto builder = std::make_unique<ListBuilder>(list);
+    if (!builder->ok() || !inflateAndBuild(gzipBytes, *builder, list.dict.text)) {
+        list = {};
+        return false;
     }
     builder->finish();
+    return true;
 }
 
-void buildBuckets(Layout& layout) {
+void buildBuckets(CountedList& list) {
     std::vector<Candidate> candidates;
     auto keys = std::make_unique<BucketKeys>();
     LetterNumbers numbers;
-    const WordDict& dict = layout.dict;
+    const WordDict& dict = list.dict;
     for (std::size_t n = 0; n < dict.lines() && n < static_cast<std::size_t>(bucketRankLimit); ++n) {
         std::string_view word = dict.line(n);
         if (dict.find(word) != static_cast<std::int64_t>(n)) continue;
@@ -479,29 +481,31 @@ void buildBuckets(Layout& layout) {
         if (cps.size() < 3) continue;
         candidates.push_back({static_cast<std::uint32_t>(n), keys->of(cps[0], static_cast<std::uint32_t>(cps.size()))});
     }
-    fillBuckets(layout.buckets, candidates, keys->keys, dict, numbers);
+    fillBuckets(list.buckets, candidates, keys->keys, dict, numbers);
 }
 
-std::int64_t rank(const Layout& layout, std::string_view word) {
-    if (layout.index.present()) return indexedRank(layout.index, word);
-    std::int64_t r = layout.dict.find(lowerCase(word));
-    return r < 0 ? noRank : r;
+std::string buildStatisticsIndex(std::span<const unsigned char> gzipList, std::endian order) {
+    auto list = std::make_unique<CountedList>();
+    if (!countList(*list, gzipList)) return {};
+    return indexOf(*list, order);
 }
 
-double score(const Layout& layout, std::string_view word) {
-    if (layout.index.present()) return indexedScore(layout.index, layout.triDef, word);
-    std::u32string cps;
-    cps.reserve(word.size() + 2);
-    cps.push_back(U'^');
-    for (std::size_t p = 0; p < word.size();) cps.push_back(toLower(decodeUtf8(word, p)));
-    cps.push_back(U'$');
-    if (cps.size() < 3) return layout.triDef;
-    double sum = 0.0;
-    for (std::size_t i = 0; i + 3 <= cps.size(); ++i) {
-        const double* v = layout.tri.find(TrigramTable::pack(cps[i], cps[i + 1], cps[i + 2]));
-        sum += v ? *v : layout.triDef;
-    }
-    return sum / static_cast<double>(cps.size() - 2);
+void loadGzip(Layout& layout, std::span<const unsigned char> gzipBytes) {
+    layout.dict = {};
+    layout.tri = {};
+    layout.buckets = {};
+    layout.triDef = 0;
+    layout.statisticsBytes.reset();
+    auto list = std::make_unique<CountedList>();
+    if (!countList(*list, gzipBytes)) return;
+    // Built in this machine's byte order into 8-byte words, so that it reads
+    // in place wherever the program runs.
+    const std::string index = indexOf(*list, std::endian::native);
+    list.reset();
+    auto bytes = std::make_shared<std::vector<std::uint64_t>>((index.size() + 7) / 8);
+    std::memcpy(bytes->data(), index.data(), index.size());
+    const std::span<const unsigned char> view(reinterpret_cast<const unsigned char*>(bytes->data()), index.size());
+    openStatisticsIndex(layout, view, std::move(bytes));
 }
 
 }  // namespace klv

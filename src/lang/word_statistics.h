@@ -21,16 +21,18 @@ inline constexpr std::int64_t bucketRankLimit = 200000;
 // platform: linked-in data natively, resources in the Windows executable.
 std::optional<std::span<const unsigned char>> embeddedWordList(std::string_view name);
 
-// Fills dict, tri, triDef and buckets from the embedded list of that name.
+// Fills dict, tri, triDef and buckets from the embedded list of that name:
+// builds the list's statistics index in memory, the same index the program
+// carries. A list that cannot be read leaves the layout without statistics.
 void load(Layout& layout, std::string_view name);
 // The same from gzip bytes: the failure rules of load apply to them.
 void loadGzip(Layout& layout, std::span<const unsigned char> gzipBytes);
 // Loads two layouts at once on two threads (start-up of the program and CLI).
 void loadBoth(Layout& first, std::string_view firstName, Layout& second, std::string_view secondName);
 
-void buildBuckets(Layout& layout);
-
 std::int64_t rank(const Layout& layout, std::string_view word);
 double score(const Layout& layout, std::string_view word);
+// The value of one trigram in the layout's statistics, or nullptr.
+const double* trigramValue(const Layout& layout, char32_t a, char32_t b, char32_t c);
 
 }  // namespace klv

@@ -79,7 +79,7 @@ double plainDistance(const std::u32string& a, const std::u32string& b, double li
 const std::vector<std::u32string>& decodedEntries(const Layout& layout) {
     struct Decoded {
         const Layout* layout;
-        const BucketIndex::Entry* entries;
+        const IndexedBuckets::Entry* entries;
         std::size_t count;
         std::vector<std::u32string> words;  // by entry
     };
@@ -88,7 +88,7 @@ const std::vector<std::u32string>& decodedEntries(const Layout& layout) {
     for (const Decoded& d : cache)
         if (d.layout == &layout && d.entries == entries.data() && d.count == entries.size()) return d.words;
     Decoded d{&layout, entries.data(), entries.size(), {}};
-    for (const BucketIndex::Entry& e : entries) d.words.push_back(toCodePoints(layout.dict.line(e.rank)));
+    for (const IndexedBuckets::Entry& e : entries) d.words.push_back(layout.dict.codePoints(e.rank));
     cache.push_back(std::move(d));
     return cache.back().words;
 }
@@ -120,7 +120,7 @@ std::optional<std::string> plainCorrect(const Layout& layout, std::string_view w
     double bestDistance = c + 1;
     std::int64_t bestRank = noRank;
     for (int n = static_cast<int>(count) - span; n <= static_cast<int>(count) + span; ++n) {
-        for (const BucketIndex::Bucket& bucket : layout.buckets.buckets) {
+        for (const IndexedBuckets::Bucket& bucket : layout.buckets.buckets) {
             if (static_cast<int>(bucket.n) != n) continue;
             if (bucket.first != lower[0] && !similar(lower[0], bucket.first)) continue;
             for (std::uint32_t e = bucket.begin; e < bucket.end; ++e) {

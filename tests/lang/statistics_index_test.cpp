@@ -1,6 +1,6 @@
-// The statistics index made at build time must answer exactly as `load` on
-// the same list: every rank, the bits of every score, every switch decision
-// and every correction.
+// The statistics index carried in the program must answer exactly as the one
+// `load` builds in memory from the same list: every rank, the bits of every
+// score, every switch decision and every correction.
 #include "lang/statistics_index.h"
 
 #include <gtest/gtest.h>
@@ -80,9 +80,8 @@ TEST_P(ShippedIndex, IsWhatTheEngineBuildsFromItsListToday) {
     // The index linked in is not stale: the engine built now writes it byte for byte.
     const auto embedded = embeddedStatisticsIndex(GetParam().file);
     ASSERT_TRUE(embedded.has_value());
-    std::string whyNot;
-    const std::string built = buildStatisticsIndex(GetParam().loaded(), whyNot);
-    ASSERT_FALSE(built.empty()) << whyNot;
+    const std::string built = buildStatisticsIndex(*embeddedWordList(GetParam().file));
+    ASSERT_FALSE(built.empty());
     ASSERT_EQ(built.size(), embedded->size());
     EXPECT_EQ(std::memcmp(built.data(), embedded->data(), built.size()), 0);
 }
@@ -90,18 +89,21 @@ TEST_P(ShippedIndex, IsWhatTheEngineBuildsFromItsListToday) {
 TEST_P(ShippedIndex, EveryWordHasTheRankLoadGives) {
     const Layout& loaded = GetParam().loaded();
     const Layout& index = indexed(GetParam());
-    ASSERT_TRUE(index.index.present());
-    ASSERT_EQ(index.index.lines(), loaded.dict.lines());
+    ASSERT_FALSE(index.statisticsBytes);  // read in place
+    ASSERT_TRUE(loaded.statisticsBytes);  // built in memory
+    ASSERT_EQ(index.dict.lines(), loaded.dict.lines());
+    ASSERT_GT(loaded.dict.lines(), 0u);
     std::size_t differ = 0;
     for (std::size_t n = 0; n < loaded.dict.lines(); ++n) {
-        const std::string_view word = loaded.dict.line(n);
+        const std::string word = loaded.dict.line(n);
+        if (index.dict.line(n) != word && ++differ < 10) ADD_FAILURE() << "line " << n;
         if (rank(index, word) != rank(loaded, word)) {
             if (++differ < 10) ADD_FAILURE() << "rank of " << word;
         }
         // Capitals are folded before the look-up, on every 16th word.
         if (n % 16 == 0) {
             const std::string upper = toUtf8(std::u32string(1, toUpper(toCodePoints(word).front()))) +
-                                      std::string(word.substr(toUtf8(toCodePoints(word).substr(0, 1)).size()));
+                                      word.substr(toUtf8(toCodePoints(word).substr(0, 1)).size());
             if (!word.empty() && rank(index, upper) != rank(loaded, upper) && ++differ < 10)
                 ADD_FAILURE() << "rank of " << upper;
         }
@@ -116,6 +118,13 @@ TEST_P(ShippedIndex, ScoresHaveTheBitsOfLoadsScores) {
     const Layout& loaded = GetParam().loaded();
     const Layout& index = indexed(GetParam());
     EXPECT_EQ(bitsOf(index.triDef), bitsOf(loaded.triDef));
+    std::size_t differ = 0;
+    for (std::size_t n = 0; n < loaded.dict.lines(); ++n) {
+        const std::string word = loaded.dict.line(n);
+        if (bitsOf(score(index, word)) != bitsOf(score(loaded, word)) && ++differ < 10)
+            ADD_FAILURE() << "score of " << word;
+    }
+    EXPECT_EQ(differ, 0u);
     for (const std::string& word : textsAround(loaded, GetParam().seed + 100, 5000))
         EXPECT_EQ(bitsOf(score(index, word)), bitsOf(score(loaded, word))) << word;
 }
@@ -183,21 +192,25 @@ TEST_P(ShippedIndexPair, SwitchDecisionsAreThoseOfLoad) {
 INSTANTIATE_TEST_SUITE_P(Lists, ShippedIndexPair, ::testing::Values(languages[1], languages[2]),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// Made-up lists, built and read in memory.
+// Made-up lists: the index load builds in memory and the same index as a
+// file would hold it, read in place.
 struct MadeIndex {
     Layout loaded;
-    std::string bytes;  // 8-aligned by std::string's allocation
+    std::vector<std::uint64_t> bytes;  // 8-aligned
     Layout indexed;
 };
 
 MadeIndex madeIndex(std::string_view listText) {
     MadeIndex m{testing::layoutWithList(MakeEN(), listText), {}, MakeEN()};
-    std::string whyNot;
-    m.bytes = buildStatisticsIndex(m.loaded, whyNot);
-    EXPECT_FALSE(m.bytes.empty()) << whyNot;
-    EXPECT_TRUE(
-        openStatisticsIndex(m.indexed, {reinterpret_cast<const unsigned char*>(m.bytes.data()), m.bytes.size()}));
+    const std::string file = buildStatisticsIndex(testing::gzipOf(listText));
+    m.bytes.resize((file.size() + 7) / 8);
+    std::memcpy(m.bytes.data(), file.data(), file.size());
+    EXPECT_TRUE(openStatisticsIndex(m.indexed, {reinterpret_cast<const unsigned char*>(m.bytes.data()), file.size()}));
     return m;
+}
+
+std::span<const unsigned char> bytesOf(const std::string& s) {
+    return {reinterpret_cast<const unsigned char*>(s.data()), s.size()};
 }
 
 TEST(MadeIndex, RepeatsEmptyLinesAndCarriageReturnsAnswerAsLoad) {
@@ -210,33 +223,61 @@ TEST(MadeIndex, RepeatsEmptyLinesAndCarriageReturnsAnswerAsLoad) {
     for (const char* word : {"catalouge", "Catalogu", "cataloguee", "résume"}) {
         EXPECT_EQ(Correct(m.indexed, word, {}).value_or(""), Correct(m.loaded, word, {}).value_or("")) << word;
     }
+    EXPECT_EQ(Correct(m.loaded, "catalouge", {}).value_or(""), "catalogue");
     EXPECT_EQ(rank(m.indexed, "cat"), 1);
     EXPECT_EQ(rank(m.indexed, ""), 2);
 }
 
-TEST(MadeIndex, ListsTheFormatCannotHoldAreRefused) {
+TEST(MadeIndex, LinesTheLettersCannotSpellAreKeptAsTheirBytes) {
     struct Case {
         const char* name;
         std::string list;
+        const char* typo;  // corrected to the list's last line
     };
     std::string many;
     for (char32_t cp = 0x430; cp < 0x430 + 62; ++cp) appendUtf8(many, cp);  // 62 letters and the two markers
     const Case cases[] = {
-        {"too many letters", "ab\n" + many},
-        {"a code point from U+0800 on", "euro\n\xE2\x82\xAC"},
-        {"bytes that are not UTF-8", "bad\xFF"},
-        {"a line of 256 code points", std::string(256, 'x')},
+        {"too many letters", "ab\n" + many + "\nщсх\nщсхэж\xD1\x91", "щсхэжж"},
+        {"a code point from U+0800 on", "euro\n\xE2\x82\xAC\neuros\xE1\x83\x90", "eurs\xE1\x83\x90"},
+        {"bytes that are not UTF-8", "bad\xFF\nbadly\xFF", nullptr},
+        {"a line of 255 code points", std::string(255, 'x') + "\nabcdefgh\xC3\xA9", "abcdefgg\xC3\xA9"},
     };
     for (const Case& c : cases) {
-        const Layout loaded = testing::layoutWithList(MakeEN(), c.list);
-        std::string whyNot;
-        EXPECT_TRUE(buildStatisticsIndex(loaded, whyNot).empty()) << c.name;
-        EXPECT_FALSE(whyNot.empty()) << c.name;
+        const MadeIndex m = madeIndex(c.list);
+        std::size_t start = 0;
+        for (std::size_t n = 0; start <= c.list.size(); ++n) {
+            const std::size_t end = std::min(c.list.find('\n', start), c.list.size());
+            const std::string line = c.list.substr(start, end - start);
+            for (const Layout* layout : {&m.loaded, &m.indexed}) {
+                EXPECT_EQ(layout->dict.line(n), line) << c.name << " line " << n;
+                EXPECT_EQ(layout->dict.find(line), static_cast<std::int64_t>(n)) << c.name << " line " << n;
+                EXPECT_EQ(rank(*layout, line), lowerCase(line) == line ? static_cast<std::int64_t>(n) : noRank)
+                    << c.name << " line " << n;
+            }
+            start = end + 1;
+        }
+        if (c.typo) {
+            EXPECT_EQ(Correct(m.loaded, c.typo, {}).value_or(""), m.loaded.dict.line(m.loaded.dict.lines() - 1))
+                << c.name;
+            EXPECT_EQ(Correct(m.indexed, c.typo, {}), Correct(m.loaded, c.typo, {})) << c.name;
+        }
     }
 }
 
+TEST(MadeIndex, ACopyOfTheLayoutKeepsTheStatistics) {
+    Layout copy = MakeEN();
+    {
+        Layout original = testing::layoutWithList(MakeEN(), "alpha\nbeta\ngamma");
+        copy = original;
+        Layout moved = std::move(original);
+        EXPECT_EQ(rank(moved, "beta"), 1);
+    }
+    EXPECT_EQ(rank(copy, "gamma"), 2);
+    EXPECT_EQ(copy.dict.line(0), "alpha");
+}
+
 TEST(MadeIndex, BytesThatAreNoIndexOfThisVersionAreNotOpened) {
-    const MadeIndex good = madeIndex("alpha\nbeta\ngamma");
+    const std::string good = buildStatisticsIndex(testing::gzipOf("alpha\nbeta\ngamma"));
     struct Case {
         const char* name;
         std::size_t offset;  // where a byte is changed
@@ -244,27 +285,32 @@ TEST(MadeIndex, BytesThatAreNoIndexOfThisVersionAreNotOpened) {
     };
     const Case cases[] = {
         {"magic", 0, 'X'},
-        {"version", 8, 2},
+        {"version", 8, 3},
         {"size", 16, 1},
+        {"lineBits", 40, 0x7F},
         {"a section beyond the end", 48 + 8 * 16 + 6, 0x7F},
         {"a section not on 8 bytes", 48 + 16 * 2, 0x04},
     };
     for (const Case& c : cases) {
-        std::string bytes = good.bytes;
+        std::string bytes = good;
         bytes[c.offset] = static_cast<char>(static_cast<unsigned char>(bytes[c.offset]) ^ c.value);
         Layout layout = MakeEN();
-        EXPECT_FALSE(openStatisticsIndex(layout, {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()}))
-            << c.name;
-        EXPECT_FALSE(layout.index.present()) << c.name;
+        EXPECT_FALSE(openStatisticsIndex(layout, bytesOf(bytes))) << c.name;
+        EXPECT_TRUE(layout.dict.numberOf.empty()) << c.name;
     }
-    // Cut short, and read from an address no array of it can start at.
+    // Cut short, read from an address no array of it can start at, written
+    // in the other byte order.
     Layout layout = MakeEN();
-    const auto* data = reinterpret_cast<const unsigned char*>(good.bytes.data());
-    EXPECT_FALSE(openStatisticsIndex(layout, {data, good.bytes.size() - 8}));
-    std::string shifted = "\x01" + good.bytes;
-    EXPECT_FALSE(
-        openStatisticsIndex(layout, {reinterpret_cast<const unsigned char*>(shifted.data()) + 1, good.bytes.size()}));
-    EXPECT_FALSE(layout.index.present());
+    EXPECT_TRUE(openStatisticsIndex(layout, bytesOf(good)));
+    layout = MakeEN();
+    EXPECT_FALSE(openStatisticsIndex(layout, bytesOf(good).first(good.size() - 8)));
+    std::string shifted = "\x01" + good;
+    EXPECT_FALSE(openStatisticsIndex(layout, bytesOf(shifted).subspan(1)));
+    const std::endian other = std::endian::native == std::endian::little ? std::endian::big : std::endian::little;
+    const std::string swapped = buildStatisticsIndex(testing::gzipOf("alpha\nbeta\ngamma"), other);
+    ASSERT_EQ(swapped.size(), good.size());
+    EXPECT_FALSE(openStatisticsIndex(layout, bytesOf(swapped)));
+    EXPECT_TRUE(layout.dict.numberOf.empty());
 }
 
 }  // namespace

@@ -121,7 +121,7 @@ void expectSameTrigrams(const Layout& layout, const PlainStatistics& s) {
     EXPECT_EQ(bitsOf(layout.triDef), bitsOf(s.triDef));
     for (const auto& [trigram, value] : s.tri) {
         const std::u32string cps = toCodePoints(trigram);
-        const double* fast = layout.tri.find(TrigramTable::pack(cps[0], cps[1], cps[2]));
+        const double* fast = trigramValue(layout, cps[0], cps[1], cps[2]);
         ASSERT_NE(fast, nullptr) << trigram;
         EXPECT_EQ(bitsOf(*fast), bitsOf(value)) << trigram;
     }
@@ -144,22 +144,20 @@ void expectSameBuckets(const Layout& layout, const PlainStatistics& s) {
             expected[{cps[0], static_cast<std::uint32_t>(cps.size())}].push_back(r);
     }
     for (auto& [key, ranks] : expected) std::sort(ranks.begin(), ranks.end());
-    const BucketIndex& index = layout.buckets;
+    const IndexedBuckets& index = layout.buckets;
+    const IndexedWords& dict = layout.dict;
     std::map<std::pair<char32_t, std::uint32_t>, std::vector<std::int64_t>> built;
-    ASSERT_EQ(index.letterStart.size(), index.buckets.size());
-    ASSERT_EQ(index.numbered.size(), index.buckets.size());
-    for (std::size_t b = 0; b < index.buckets.size(); ++b) {
-        const BucketIndex::Bucket& bucket = index.buckets[b];
+    for (const IndexedBuckets::Bucket& bucket : index.buckets) {
         for (std::uint32_t e = bucket.begin; e < bucket.end; ++e) {
             const std::uint32_t r = index.entries[e].rank;
             built[{bucket.first, bucket.n}].push_back(r);
-            if (!index.numbered[b]) continue;
-            // The numbered letters spell the word.
+            ASSERT_EQ(toUtf8(dict.codePoints(r)), toUtf8(toCodePoints(s.lines.at(r))));
+            if (bucket.letters == IndexedBuckets::unspelt) continue;
+            // The letters side by side spell the word.
             std::u32string spelt;
             for (std::uint32_t k = 0; k < bucket.n; ++k)
-                spelt.push_back(
-                    index.codePointOf.at(index.letters.at(index.letterStart[b] + (e - bucket.begin) * bucket.n + k)));
-            ASSERT_EQ(toUtf8(spelt), layout.dict.line(r));
+                spelt.push_back(dict.codePointOf[dict.words[bucket.letters + (e - bucket.begin) * bucket.n + k]]);
+            ASSERT_EQ(toUtf8(spelt), s.lines.at(r));
         }
     }
     EXPECT_TRUE(built == expected);
@@ -266,6 +264,7 @@ std::vector<SyntheticList> syntheticLists() {
         {"TwoMembers", concat(gzipMember("alpha\nbeta\ngamma\n"), gzipMember("delta\nalpha\nepsilon"))},
         {"ATruncatedStreamKeepsTheLinesInflatedSoFar", truncated},
         {"AnEmptyList", gzipMember("")},
+        {"MoreLinesThanTwentyBitsNumber", gzipMember(manyWords(1100000, U"abcdefgh", 8))},
     };
 }
 

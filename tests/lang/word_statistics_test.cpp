@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gzip_fixture.h"
+#include "lang/list_counting.h"
 #include "lang/unicode.h"
 #include "word_lists_fixture.h"
 
@@ -239,7 +240,7 @@ TEST(Load, BuildsTheModelOfEachShippedList) {
 TEST(Buckets, HoldOnlyFrequentWordsOfThreeCodePointsUnderTheirOwnKey) {
     for (const ModelFigures& f : modelFigures) {
         const Layout& layout = f.layout();
-        for (const BucketIndex::Bucket& bucket : layout.buckets.buckets) {
+        for (const IndexedBuckets::Bucket& bucket : layout.buckets.buckets) {
             ASSERT_GE(bucket.n, 3u) << f.name;
             for (std::uint32_t e = bucket.begin; e < bucket.end; ++e) {
                 const std::uint32_t r = layout.buckets.entries[e].rank;
@@ -255,7 +256,7 @@ TEST(Buckets, HoldOnlyFrequentWordsOfThreeCodePointsUnderTheirOwnKey) {
 TEST(Buckets, TakeTheLastCandidateRankButNotTheCeiling) {
     const Layout& en = loadedEN();
     auto inBucket = [&](char32_t first, std::uint32_t n, std::uint32_t r) {
-        const BucketIndex::Bucket* bucket = en.buckets.find(first, n);
+        const IndexedBuckets::Bucket* bucket = en.buckets.find(first, n);
         if (!bucket) return false;
         for (std::uint32_t e = bucket->begin; e < bucket->end; ++e)
             if (en.buckets.entries[e].rank == r) return true;
@@ -267,14 +268,15 @@ TEST(Buckets, TakeTheLastCandidateRankButNotTheCeiling) {
 }
 
 TEST(BuildBuckets, RebuildsTheSameIndexFromTheDictionary) {
-    Layout layout = loadedUK();
-    layout.buckets.clear();
-    buildBuckets(layout);
-    const BucketIndex& original = loadedUK().buckets;
-    ASSERT_EQ(layout.buckets.size(), original.size());
-    ASSERT_EQ(layout.buckets.wordCount(), original.wordCount());
+    CountedList list;
+    ASSERT_TRUE(countList(list, *embeddedWordList("uk.txt.gz")));
+    const BucketIndex original = list.buckets;
+    list.buckets.clear();
+    buildBuckets(list);
+    ASSERT_EQ(list.buckets.size(), original.size());
+    ASSERT_EQ(list.buckets.wordCount(), original.wordCount());
     for (std::size_t b = 0; b < original.size(); ++b) {
-        const auto& x = layout.buckets.buckets[b];
+        const auto& x = list.buckets.buckets[b];
         const auto& y = original.buckets[b];
         ASSERT_EQ(x.first, y.first);
         ASSERT_EQ(x.n, y.n);
@@ -282,8 +284,8 @@ TEST(BuildBuckets, RebuildsTheSameIndexFromTheDictionary) {
         ASSERT_EQ(x.end, y.end);
     }
     for (std::size_t e = 0; e < original.wordCount(); ++e) {
-        ASSERT_EQ(layout.buckets.entries[e].rank, original.entries[e].rank);
-        ASSERT_EQ(layout.buckets.entries[e].letterMask, original.entries[e].letterMask);
+        ASSERT_EQ(list.buckets.entries[e].rank, original.entries[e].rank);
+        ASSERT_EQ(list.buckets.entries[e].letterMask, original.entries[e].letterMask);
     }
 }
 
@@ -308,7 +310,7 @@ TEST(Score, AveragesTheTrigramLogProbabilitiesOfTheLowerCasedWord) {
 TEST(Score, GivesTriDefForTheEmptyWordAndTheSingleTrigramForOneLetter) {
     const Layout& en = loadedEN();
     EXPECT_EQ(score(en, ""), en.triDef);
-    const double* a = en.tri.find(TrigramTable::pack(U'^', U'a', U'$'));
+    const double* a = trigramValue(en, U'^', U'a', U'$');
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(score(en, "a"), *a);
     EXPECT_EQ(score(en, "A"), *a);

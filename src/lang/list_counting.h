@@ -1,11 +1,14 @@
-// Compact containers behind the statistics of a word list.
+// A word list as it is counted, before it becomes a statistics index: only
+// the making of an index (and the tests of the counting) use these.
 //
-// A list has up to 400,000 words and is rebuilt at every start, so the words
-// live in one buffer (the inflated list itself) and the tables hold offsets
-// and line numbers, not a string object per word.
+// A list has up to 400,000 words, so the words live in one buffer (the
+// inflated list itself) and the tables hold offsets and line numbers, not a
+// string object per word.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,5 +106,21 @@ struct BucketIndex {
         codePointOf.clear();
     }
 };
+
+struct CountedList {
+    WordDict dict;
+    TrigramTable tri;
+    BucketIndex buckets;
+    double triDef = 0;
+};
+
+// Counts a gzip-compressed list with load's rules. False, with nothing
+// counted, when the list cannot be read at all.
+bool countList(CountedList& list, std::span<const unsigned char> gzipBytes);
+// Fills buckets from dict: the last step of countList.
+void buildBuckets(CountedList& list);
+// The statistics index of a counted list, its integers and doubles in the
+// given byte order.
+std::string indexOf(const CountedList& list, std::endian order);
 
 }  // namespace klv

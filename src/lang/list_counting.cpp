@@ -1,4 +1,4 @@
-#include "lang/word_index.h"
+#include "lang/list_counting.h"
 
 #include <algorithm>
 #include <cstring>
