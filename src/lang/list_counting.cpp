@@ -52,13 +52,4 @@ void WordDict::clear() {
     distinct = 0;
 }
 
-const BucketIndex::Bucket* BucketIndex::find(char32_t first, std::uint32_t n) const {
-    auto it = std::lower_bound(buckets.begin(), buckets.end(), std::make_pair(first, n),
-                               [](const Bucket& b, const std::pair<char32_t, std::uint32_t>& k) {
-                                   return b.first != k.first ? b.first < k.first : b.n < k.second;
-                               });
-    if (it == buckets.end() || it->first != first || it->n != n) return nullptr;
-    return &*it;
-}
-
 }  // namespace klv

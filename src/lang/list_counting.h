@@ -61,12 +61,11 @@ struct TrigramTable {
 };
 
 // Candidate words for typo correction, grouped by (first code point, number of
-// code points); inside a group the words are in rank order.
+// code points); inside a group the words are in rank order. The index spells
+// the words of a bucket out side by side from these.
 struct BucketIndex {
     struct Entry {
         std::uint32_t rank;
-        std::uint32_t pad = 0;
-        std::uint64_t letterMask;  // one bit per letter present, see letterBit
     };
     struct Bucket {
         char32_t first;
@@ -77,33 +76,11 @@ struct BucketIndex {
     std::vector<Entry> entries;
     std::vector<Bucket> buckets;  // sorted by (first, n)
 
-    // The words again as one byte per code point, a number the list gives to
-    // each of its first 62 distinct code points, so that the typo search reads
-    // a bucket front to back instead of every word's line in the list. Entry e
-    // of bucket b starts at letterStart[b] + (e - buckets[b].begin) * buckets[b].n.
-    // A bucket holding a code point without a number has numbered[b] == 0 and
-    // is read from the list.
-    static constexpr std::uint8_t noNumber = 63;
-    std::vector<std::uint8_t> letters;
-    std::vector<std::uint32_t> letterStart;
-    std::vector<std::uint8_t> numbered;
-    std::vector<std::uint8_t> numberOf;  // code point to number, below numberOf.size()
-    std::vector<char32_t> codePointOf;   // number to code point
-    std::uint8_t number(char32_t cp) const { return cp < numberOf.size() ? numberOf[cp] : noNumber; }
-
-    static int letterBit(char32_t cp) { return static_cast<int>(cp & 63); }
-    // The bucket of a key, or nullptr.
-    const Bucket* find(char32_t first, std::uint32_t n) const;
     std::size_t wordCount() const { return entries.size(); }
     std::size_t size() const { return buckets.size(); }
     void clear() {
         entries.clear();
         buckets.clear();
-        letters.clear();
-        letterStart.clear();
-        numbered.clear();
-        numberOf.clear();
-        codePointOf.clear();
     }
 };
 

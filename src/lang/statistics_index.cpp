@@ -59,6 +59,22 @@ std::uint32_t slotTag(std::uint32_t slot, std::uint32_t lineBits) {
 std::uint32_t slotLine(std::uint32_t slot, std::uint32_t lineBits) {
     return (lineBits >= 32 ? slot : slot & ((std::uint32_t(1) << lineBits) - 1)) - 1;
 }
+// The first line, among the slots a hash probes, that matches; -1 at the
+// first empty slot.
+template <typename Matches>
+std::int64_t probeLines(std::span<const std::uint32_t> slots, std::uint32_t lineBits, std::uint64_t hash,
+                        Matches matches) {
+    const std::uint32_t tag = tagOf(hash, lineBits);
+    const std::size_t count = slots.size();
+    for (std::size_t i = slotOf(hash, count);; i = i + 1 == count ? 0 : i + 1) {
+        const std::uint32_t s = slots[i];
+        if (s == 0) return -1;
+        if (slotTag(s, lineBits) == tag) {
+            const std::uint32_t n = slotLine(s, lineBits);
+            if (matches(n)) return n;
+        }
+    }
+}
 std::size_t trigramSlotOf(std::uint64_t key, std::size_t mask) {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
 }
@@ -380,36 +396,17 @@ std::string IndexedWords::line(std::size_t n) const {
 
 std::int64_t IndexedWords::find(std::span<const std::uint8_t> word) const {
     if (slots.empty()) return -1;
-    const std::uint64_t h = hashLetters(word);
-    const std::uint32_t tag = tagOf(h, lineBits);
-    const std::size_t count = slots.size();
-    for (std::size_t i = slotOf(h, count);; i = i + 1 == count ? 0 : i + 1) {
-        const std::uint32_t s = slots[i];
-        if (s == 0) return -1;
-        if (slotTag(s, lineBits) == tag) {
-            const std::uint32_t n = slotLine(s, lineBits);
-            // A line kept as bytes has the length unspelt, which no word has.
-            if ((lineRef[n] & 0xFF) == word.size()) {
-                const std::span<const std::uint8_t> candidate = letters(n);
-                if (std::equal(candidate.begin(), candidate.end(), word.begin())) return n;
-            }
-        }
-    }
+    return probeLines(slots, lineBits, hashLetters(word), [&](std::uint32_t n) {
+        // A line kept as bytes has the length unspelt, which no word has.
+        if ((lineRef[n] & 0xFF) != word.size()) return false;
+        const std::span<const std::uint8_t> candidate = letters(n);
+        return std::equal(candidate.begin(), candidate.end(), word.begin());
+    });
 }
 
 std::int64_t IndexedWords::findUnspelt(std::string_view word) const {
     if (slots.empty() || unspeltLines.empty()) return -1;
-    const std::uint64_t h = hashBytes(word);
-    const std::uint32_t tag = tagOf(h, lineBits);
-    const std::size_t count = slots.size();
-    for (std::size_t i = slotOf(h, count);; i = i + 1 == count ? 0 : i + 1) {
-        const std::uint32_t s = slots[i];
-        if (s == 0) return -1;
-        if (slotTag(s, lineBits) == tag) {
-            const std::uint32_t n = slotLine(s, lineBits);
-            if (!spelt(n) && bytes(n) == word) return n;
-        }
-    }
+    return probeLines(slots, lineBits, hashBytes(word), [&](std::uint32_t n) { return !spelt(n) && bytes(n) == word; });
 }
 
 std::int64_t IndexedWords::find(std::string_view word) const {

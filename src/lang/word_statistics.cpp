@@ -71,7 +71,7 @@ inline char32_t nextCodePoint(std::string_view word, std::size_t& p) {
 // order of first sight ("^" and "$" first); every other one is `other`.
 class LetterNumbers {
 public:
-    static constexpr std::uint32_t other = BucketIndex::noNumber;
+    static constexpr std::uint32_t other = 63;
 
     LetterNumbers() {
         ids_.fill(0xFF);
@@ -92,12 +92,6 @@ public:
         return id;
     }
     char32_t codePoint(std::size_t id) const { return cpOf_[id]; }
-    void exportTo(BucketIndex& index) const {
-        index.numberOf.assign(ids_.begin(), ids_.end());
-        for (std::uint8_t& id : index.numberOf)
-            if (id == 0xFF) id = BucketIndex::noNumber;
-        index.codePointOf.assign(cpOf_.begin(), cpOf_.begin() + assigned_);
-    }
 
 private:
     std::array<std::uint8_t, 0x800> ids_{};
@@ -116,7 +110,6 @@ public:
     TrigramCounter() : dense_(static_cast<double*>(std::calloc(denseSize, sizeof(double))), &std::free) {}
     bool ok() const { return dense_ != nullptr; }
     double* dense() { return dense_.get(); }
-    LetterNumbers& numbers() { return numbers_; }
     std::uint32_t idOf(char32_t cp) { return numbers_.idOf(cp); }
     void addOther(std::uint64_t key, double w) { others_[key] += w; }
     void release() {
@@ -193,52 +186,24 @@ private:
 // Buckets sorted by key; the entries of a bucket keep the order of the
 // candidates, which is rank order.
 void fillBuckets(BucketIndex& index, const std::vector<Candidate>& candidates,
-                 const std::vector<std::pair<char32_t, std::uint32_t>>& keys, const WordDict& dict,
-                 LetterNumbers& numbers) {
+                 const std::vector<std::pair<char32_t, std::uint32_t>>& keys) {
     index.clear();
     std::vector<std::uint32_t> order(keys.size());
     for (std::uint32_t k = 0; k < keys.size(); ++k) order[k] = k;
     std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) { return keys[x] < keys[y]; });
     std::vector<std::uint32_t> fill(keys.size(), 0);
     for (const Candidate& c : candidates) ++fill[c.bucket];
-    std::vector<std::uint32_t> bucketOf(keys.size());
-    std::uint32_t offset = 0, letterOffset = 0;
+    std::uint32_t offset = 0;
     index.buckets.reserve(keys.size());
     for (std::uint32_t k : order) {
         if (fill[k] == 0) continue;
-        bucketOf[k] = static_cast<std::uint32_t>(index.buckets.size());
         index.buckets.push_back({keys[k].first, keys[k].second, offset, offset + fill[k]});
-        index.letterStart.push_back(letterOffset);
-        index.numbered.push_back(1);
-        letterOffset += fill[k] * keys[k].second;
         const std::uint32_t size = fill[k];
         fill[k] = offset;
         offset += size;
     }
     index.entries.resize(candidates.size());
-    index.letters.resize(letterOffset);
-    // The words are read again here rather than kept from the counting pass:
-    // candidates come in rank order, so the list is read front to back, and
-    // the start-up peak of memory stays lower.
-    for (const Candidate& c : candidates) {
-        const std::uint32_t e = fill[c.bucket]++;
-        const std::uint32_t b = bucketOf[c.bucket];
-        std::uint8_t* to =
-            index.letters.data() + index.letterStart[b] + (e - index.buckets[b].begin) * index.buckets[b].n;
-        const std::string_view word = dict.line(c.rank);
-        std::uint64_t mask = 0;
-        std::uint32_t missing = 0;
-        for (std::size_t p = 0; p < word.size();) {
-            const char32_t cp = nextCodePoint(word, p);
-            mask |= std::uint64_t(1) << BucketIndex::letterBit(cp);
-            const std::uint32_t id = numbers.idOf(cp);
-            missing |= id == LetterNumbers::other;
-            *to++ = static_cast<std::uint8_t>(id);
-        }
-        if (missing) index.numbered[b] = 0;
-        index.entries[e] = {c.rank, 0, mask};
-    }
-    numbers.exportTo(index);
+    for (const Candidate& c : candidates) index.entries[fill[c.bucket]++] = {c.rank};
 }
 
 constexpr std::size_t chunkBytes = std::size_t(1) << 18;
@@ -302,7 +267,7 @@ public:
                 return std::binary_search(repeated_.begin(), repeated_.end(), c.rank);
             });
         }
-        fillBuckets(list_.buckets, candidates_, keys_.keys, dict_, counter_.numbers());
+        fillBuckets(list_.buckets, candidates_, keys_.keys);
     }
 
 private:
@@ -472,7 +437,6 @@ bool countList(CountedList& list, std::span<const unsigned char> gzipBytes) {
 void buildBuckets(CountedList& list) {
     std::vector<Candidate> candidates;
     auto keys = std::make_unique<BucketKeys>();
-    LetterNumbers numbers;
     const WordDict& dict = list.dict;
     for (std::size_t n = 0; n < dict.lines() && n < static_cast<std::size_t>(bucketRankLimit); ++n) {
         std::string_view word = dict.line(n);
@@ -481,7 +445,7 @@ void buildBuckets(CountedList& list) {
         if (cps.size() < 3) continue;
         candidates.push_back({static_cast<std::uint32_t>(n), keys->of(cps[0], static_cast<std::uint32_t>(cps.size()))});
     }
-    fillBuckets(list.buckets, candidates, keys->keys, dict, numbers);
+    fillBuckets(list.buckets, candidates, keys->keys);
 }
 
 std::string buildStatisticsIndex(std::span<const unsigned char> gzipList, std::endian order) {

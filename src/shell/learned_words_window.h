@@ -2,12 +2,6 @@
 // alphabetical order, with a field to add one and Forget for those selected.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include "shell/shell.h"

@@ -3,12 +3,6 @@
 // What it shows and what its menu does is decided in tray_menu.h.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include "shell/shell.h"

@@ -283,10 +283,8 @@ TEST(BuildBuckets, RebuildsTheSameIndexFromTheDictionary) {
         ASSERT_EQ(x.begin, y.begin);
         ASSERT_EQ(x.end, y.end);
     }
-    for (std::size_t e = 0; e < original.wordCount(); ++e) {
+    for (std::size_t e = 0; e < original.wordCount(); ++e)
         ASSERT_EQ(list.buckets.entries[e].rank, original.entries[e].rank);
-        ASSERT_EQ(list.buckets.entries[e].letterMask, original.entries[e].letterMask);
-    }
 }
 
 struct ScoreCase {
