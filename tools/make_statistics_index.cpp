@@ -17,11 +17,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string_view list = argv[1];
-    if (!embeddedWordList(list)) {
+    const auto listBytes = embeddedWordList(list);
+    if (!listBytes) {
         std::fprintf(stderr, "make_statistics_index: no list %s is carried\n", argv[1]);
         return 1;
     }
-    const std::string index = buildStatisticsIndex(*embeddedWordList(list));
+    const std::string index = buildStatisticsIndex(*listBytes);
     if (index.empty()) {
         std::fprintf(stderr, "make_statistics_index: %s cannot be read\n", argv[1]);
         return 1;

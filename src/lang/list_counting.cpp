@@ -44,12 +44,4 @@ std::int64_t WordDict::find(std::string_view word) const {
     }
 }
 
-void WordDict::clear() {
-    text.clear();
-    lineStart.clear();
-    lineLength.clear();
-    slots.clear();
-    distinct = 0;
-}
-
 }  // namespace klv

@@ -31,15 +31,12 @@ struct WordDict {
     // -1 when absent.
     std::int64_t find(std::string_view word) const;
     std::size_t size() const { return distinct; }
-    bool empty() const { return distinct == 0; }
-    void clear();
 };
 
 // Trigram (three code points packed 21 bits each) to natural-log probability.
 struct TrigramTable {
     std::vector<std::uint64_t> keys;  // 0 = empty slot; a packed trigram is never 0
     std::vector<double> values;
-    std::size_t count = 0;
 
     static std::uint64_t pack(char32_t a, char32_t b, char32_t c) {
         return (std::uint64_t(a) << 42) | (std::uint64_t(b) << 21) | std::uint64_t(c) | (std::uint64_t(1) << 63);
@@ -51,13 +48,6 @@ struct TrigramTable {
         while (keys[i] != 0 && keys[i] != key) i = (i + 1) & mask;
         return i;
     }
-    const double* find(std::uint64_t key) const {
-        if (keys.empty()) return nullptr;
-        std::size_t i = slotOf(key);
-        return keys[i] == key ? &values[i] : nullptr;
-    }
-    std::size_t size() const { return count; }
-    bool empty() const { return count == 0; }
 };
 
 // Candidate words for typo correction, grouped by (first code point, number of

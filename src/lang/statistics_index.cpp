@@ -145,11 +145,11 @@ std::string indexOf(const CountedList& list, std::endian order) {
         bool ok = true;
         std::size_t count = 0;
         for (std::size_t p = 0; p < line.size() && ok; ++count) {
-            const std::size_t from = p;
+            // A code point from U+0800 on has no number, nor has the U+FFFD
+            // that bytes which are not UTF-8 decode to: such a line is kept
+            // as its bytes.
             const char32_t cp = decodeUtf8(line, p);
-            // Bytes that are not UTF-8 decode to a replacement character
-            // one byte long.
-            ok = count < IndexedWords::maxLineLetters && !(cp == replacementChar && p - from != 3) && alphabet.add(cp);
+            ok = count < IndexedWords::maxLineLetters && alphabet.add(cp);
             if (ok) encoded.push_back(alphabet.numberOf[cp]);
         }
         if (ok && encoded.size() >= IndexedWords::maxLetters) {

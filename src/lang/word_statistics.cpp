@@ -124,7 +124,6 @@ public:
         for (std::size_t i = 0; i < denseSize; ++i) count += dense[i] != 0.0;
         tri.keys.assign(nextPowerOfTwo(count * 2 + 16), 0);
         tri.values.assign(tri.keys.size(), 0.0);
-        tri.count = count;
         auto put = [&](std::uint64_t key, double sum) {
             const std::size_t slot = tri.slotOf(key);
             tri.keys[slot] = key;
@@ -460,12 +459,11 @@ void loadGzip(Layout& layout, std::span<const unsigned char> gzipBytes) {
     layout.buckets = {};
     layout.triDef = 0;
     layout.statisticsBytes.reset();
-    auto list = std::make_unique<CountedList>();
-    if (!countList(*list, gzipBytes)) return;
     // Built in this machine's byte order into 8-byte words, so that it reads
-    // in place wherever the program runs.
-    const std::string index = indexOf(*list, std::endian::native);
-    list.reset();
+    // in place wherever the program runs. An index is never empty: empty is a
+    // list that could not be read.
+    const std::string index = buildStatisticsIndex(gzipBytes, std::endian::native);
+    if (index.empty()) return;
     auto bytes = std::make_shared<std::vector<std::uint64_t>>((index.size() + 7) / 8);
     std::memcpy(bytes->data(), index.data(), index.size());
     const std::span<const unsigned char> view(reinterpret_cast<const unsigned char*>(bytes->data()), index.size());
