@@ -105,6 +105,7 @@ ParseResult parseArguments(const std::vector<std::string_view>& args) {
             return r;
         }
     }
+    if (o.rulesFile && !o.program) r.error = "--rules needs --program";
     return r;
 }
 
@@ -116,12 +117,8 @@ void applyProgramRule(Options& options, const ProgramRules& rules) {
     else
         program.exeName = *options.program;
     const std::optional<ProgramMode> rule = ruleFor(rules, program);
-    if (rule == ProgramMode::manual || rule == ProgramMode::off) {
-        options.autoEnabled = false;
-        options.spellEnabled = false;
-    } else if (rule == ProgramMode::nospell) {
-        options.spellEnabled = false;
-    }
+    options.autoEnabled = options.autoEnabled && fixesAtWordEnd(rule);
+    options.spellEnabled = options.spellEnabled && fixesSpelling(rule);
 }
 
 WordSet parseExceptions(std::string_view content) {

@@ -44,10 +44,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "klavorant-cli: %s (see --help)\n", parsed.error.c_str());
         return 2;
     }
-    if (parsed.options.rulesFile && !parsed.options.program) {
-        std::fprintf(stderr, "klavorant-cli: --rules needs --program (see --help)\n");
-        return 2;
-    }
     if (parsed.options.program) {
         std::string rulesText = defaultRulesText();
         if (parsed.options.rulesFile && !readFile(*parsed.options.rulesFile, rulesText)) {

@@ -13,12 +13,6 @@ namespace {
 constexpr std::uint32_t chordStates = keyState::Ctrl | keyState::Alt | keyState::Super | keyState::Super2 |
                                       keyState::Hyper | keyState::Hyper2 | keyState::Meta;
 
-// Caps Lock does not reach the slash and backslash keys: their shifted level
-// is never a capital in any of the layouts.
-bool capsLockReaches(std::uint16_t vk) {
-    return vk != 0xBF && vk != 0xDC;
-}
-
 struct FieldLayouts {
     const Layout* current = nullptr;  // null for an input method of no known language
     const Layout* other = nullptr;
@@ -122,10 +116,7 @@ FieldActions manualFix(AddonModel& model, FieldTyping& t, const FieldView& shown
 FieldActions onShiftRelease(AddonModel& model, FieldTyping& t, const KeyPress& key, const FieldView& field) {
     t.shiftHeld = false;
     if (t.otherKeyInShift) return {};
-    t.shiftTimes.push_back(key.atNanos);
-    while (t.shiftTimes.size() > 2) t.shiftTimes.erase(t.shiftTimes.begin());
-    if (t.shiftTimes.size() == 2 && t.shiftTimes[1] - t.shiftTimes[0] < fieldDoubleShiftWindow) {
-        t.shiftTimes.clear();
+    if (doubleShiftAt(t.shiftTimes, key.atNanos)) {
         FieldActions actions = manualFix(model, t, field);
         // The framework would take this Shift for its own hotkey and switch
         // the input method after the fix.
@@ -141,13 +132,11 @@ FieldActions onWordBoundary(AddonModel& model, FieldTyping& t, const KeyPress& k
     t.wordKeys.assign(t.keyBuf.begin(), t.keyBuf.end());
     resetWord(t);
 
-    // "manual" leaves the word to the double Shift, "nospell" fixes layouts only.
-    const bool fixHere = field.rule != ProgramMode::manual;
     const WordContext context{pair.current,
                               pair.other,
                               &model.layouts->en,
-                              s.autoEnabled && fixHere,
-                              s.spellEnabled && fixHere && field.rule != ProgramMode::nospell,
+                              s.autoEnabled && fixesAtWordEnd(field.rule),
+                              s.spellEnabled && fixesSpelling(field.rule),
                               &s.exceptions};
     if (std::optional<WordFix> fix = decideWordFix(t.wordKeys, context)) {
         FieldActions actions;
@@ -217,7 +206,8 @@ void setSurrounding(FieldView& field, std::string_view text, std::size_t cursor,
     for (std::size_t index = 0;; ++index) {
         if (index == cursor) cursorByte = pos;
         if (index == anchor) anchorByte = pos;
-        if (pos >= text.size()) break;
+        // Only the two positions are wanted, not the rest of a long text.
+        if ((index >= cursor && index >= anchor) || pos >= text.size()) break;
         decodeUtf8(text, pos);
     }
     field.beforeCursor = std::string(text.substr(0, cursorByte));
@@ -299,7 +289,7 @@ FieldActions onFieldKey(AddonModel& model, FieldTyping& t, const KeyPress& key, 
         t.keyBuf.push_back(Key{vk, upper});
         t.wordInputMethod = field.inputMethod;
         ++t.keysSinceFix;
-        if (t.keyBuf.size() > fieldWordLimit) resetWord(t);
+        if (t.keyBuf.size() > keyBufLimit) resetWord(t);
         return {};
     }
     if (isBoundarySym(key.sym)) return onWordBoundary(model, t, key, field);

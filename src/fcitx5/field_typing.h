@@ -18,9 +18,7 @@
 
 namespace klv {
 
-inline constexpr std::size_t fieldWordLimit = 40;                    // keys
-inline constexpr std::int64_t fieldDoubleShiftWindow = 450'000'000;  // ns, not included
-inline constexpr std::size_t fieldSelectionLimit = 4000;             // code points
+inline constexpr std::size_t fieldSelectionLimit = 4000;  // code points
 
 // The input methods the addon reads keys for, one per language.
 inline constexpr std::string_view imEnglish = "keyboard-us", imRussian = "keyboard-ru", imUkrainian = "keyboard-ua";

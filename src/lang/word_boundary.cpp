@@ -7,6 +7,19 @@
 
 namespace klv {
 
+bool capsLockReaches(std::uint16_t vk) {
+    constexpr std::uint16_t slashKey = 0xBF, backslashKey = 0xDC;  // VK_OEM_2, VK_OEM_5
+    return vk != slashKey && vk != backslashKey;
+}
+
+bool doubleShiftAt(std::vector<std::int64_t>& times, std::int64_t atNanos) {
+    times.push_back(atNanos);
+    while (times.size() > 2) times.erase(times.begin());
+    if (times.size() < 2 || times[1] - times[0] >= doubleShiftWindow) return false;
+    times.clear();
+    return true;
+}
+
 bool capsLockAccident(std::string_view word) {
     std::size_t letters = 0;
     for (std::size_t pos = 0; pos < word.size();) {

@@ -7,11 +7,26 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lang/keyboard_layout.h"
 #include "lang/switch_decision.h"
 
 namespace klv {
+
+// What every front end keeps of the word being typed: a word of more keys is
+// none (a key held down, a paste typed out), and its keys are dropped.
+inline constexpr std::size_t keyBufLimit = 40;
+// Two lone Shift releases closer than this are a double Shift.
+inline constexpr std::int64_t doubleShiftWindow = 450'000'000;  // ns, not included
+
+// Caps Lock does not reach the slash and backslash keys: their shifted level
+// is never a capital in any of the layouts.
+bool capsLockReaches(std::uint16_t vk);
+// A lone Shift released at atNanos, noted in times (the latest releases,
+// oldest first): true when it completes a double Shift, after which the count
+// starts again.
+bool doubleShiftAt(std::vector<std::int64_t>& times, std::int64_t atNanos);
 
 // Layout switch a fix asks for: none, to the second language, to English.
 enum class SwitchTarget : std::int64_t { none = 0, toSecond = 1, toEnglish = 2 };

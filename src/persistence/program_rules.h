@@ -4,6 +4,7 @@
 // here; the file itself in program_rules_file.cpp.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@ enum class ProgramMode {
 };
 
 inline constexpr std::string_view rulesFileName = "programmy.txt";
+// Far beyond any list of programs a person keeps: a larger file is not read.
+inline constexpr std::size_t rulesFileLimit = std::size_t(1) << 20;
 // The name that stands for every console window, whatever runs in it.
 inline constexpr std::string_view consoleRuleName = "<console>";
 
@@ -51,6 +54,15 @@ ProgramRules parseProgramRules(std::string_view content);
 std::string programRulesText(const ProgramRules& rules);
 // The rule of the last line that matches; none when no line does.
 std::optional<ProgramMode> ruleFor(const ProgramRules& rules, const ProgramIdentity& program);
+// What a word's end may fix where a rule applies (no rule: everything).
+// "manual" fixes nothing there, leaving the word to the double Shift, and
+// "off" nothing at all; "nospell" fixes the layout and never the spelling.
+inline bool fixesAtWordEnd(std::optional<ProgramMode> rule) {
+    return rule != ProgramMode::manual && rule != ProgramMode::off;
+}
+inline bool fixesSpelling(std::optional<ProgramMode> rule) {
+    return fixesAtWordEnd(rule) && rule != ProgramMode::nospell;
+}
 // Makes mode the rule for exeName: the line that decides for it now is
 // rewritten when it names exeName itself, otherwise a line is added at the
 // end, where it wins. No other line changes or moves.

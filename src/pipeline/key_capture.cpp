@@ -50,13 +50,7 @@ bool onShiftRelease(Pipeline& p, const KeyFacts& key) {
     TypingState& t = p.typing;
     t.shiftHeld = false;
     if (t.otherKeyInShift) return false;
-    t.shiftTimes.push_back(key.atNanos);
-    while (t.shiftTimes.size() > 2) t.shiftTimes.erase(t.shiftTimes.begin());
-    if (t.shiftTimes.size() == 2 && t.shiftTimes[1] - t.shiftTimes[0] < doubleShiftWindow) {
-        t.shiftTimes.clear();
-        return manualFix(p, key.capsLock);
-    }
-    return false;
+    return doubleShiftAt(t.shiftTimes, key.atNanos) && manualFix(p, key.capsLock);
 }
 
 void recordWordKey(TypingState& t, const KeyFacts& key) {
@@ -77,14 +71,12 @@ bool onWordBoundary(Pipeline& p, const KeyFacts& key) {
     t.wordKeys.assign(t.keyBuf.begin(), t.keyBuf.end());
     resetWord(t);
 
-    // The rule in front: "manual" fixes nothing here, "nospell" no misspelling.
     const std::optional<ProgramMode> rule = p.front.rule;
-    const bool fixHere = rule != ProgramMode::manual;
     WordContext context{pair.current,
                         pair.other,
                         &p.enLayout,
-                        s.autoEnabled && fixHere,
-                        s.spellEnabled && fixHere && rule != ProgramMode::nospell,
+                        s.autoEnabled && fixesAtWordEnd(rule),
+                        s.spellEnabled && fixesSpelling(rule),
                         &s.exceptions};
     context.capsLock = key.capsLock;
     if (std::optional<WordFix> fix = decideWordFix(t.wordKeys, context)) {
@@ -228,7 +220,7 @@ bool WordKey(std::uint16_t vk) {
 }
 
 bool capsLockKey(std::uint16_t vk) {
-    return WordKey(vk) && vk != os::vkOem2 && vk != os::vkOem5;
+    return WordKey(vk) && capsLockReaches(vk);
 }
 
 bool down(std::uint16_t vk) {

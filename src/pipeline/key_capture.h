@@ -15,12 +15,8 @@
 
 namespace klv {
 
-inline constexpr std::size_t keyBufLimit = 40;
-inline constexpr std::int64_t doubleShiftWindow = 450'000'000;  // ns, not included
-
 bool WordKey(std::uint16_t vk);
-// Caps Lock does not reach the slash and backslash keys: their shifted level
-// is never a capital in any of the layouts.
+// A word key that Caps Lock reaches.
 bool capsLockKey(std::uint16_t vk);
 bool down(std::uint16_t vk);
 

@@ -119,7 +119,7 @@ void noteForeground(Pipeline& p, std::int64_t nowNanos) {
     if (changed) {
         front.window = window;
         front.facts = factsOf(front, window, process);
-        front.rule = ruleFor(front.rules, front.facts.program);
+        applyRules(p);
         if (!front.facts.shell) front.lastProgram = front.facts;
     }
     checkRulesFile(p, nowNanos, changed);

@@ -206,7 +206,7 @@ TEST(FieldTyping, ShiftsTooFarApartOrAfterAKeyDoNothing) {
     t.type("ghbdtn ");
     t.key(xk::Shift_L, 50);
     t.key(xk::Shift_L, 50, keyState::Shift, true);
-    t.now += fieldDoubleShiftWindow;
+    t.now += doubleShiftWindow;
     t.key(xk::Shift_L, 50);
     EXPECT_FALSE(t.key(xk::Shift_L, 50, keyState::Shift, true).acted());
     // A letter typed after the fix ends the chance to undo it.
