@@ -11,9 +11,6 @@ namespace klv {
 
 namespace {
 
-// Far beyond any list of programs a person keeps: a larger file is not read.
-constexpr std::int64_t rulesFileLimit = 1 << 20;
-
 bool absolute(const char* path) {
     return path != nullptr && path[0] == '/';
 }
@@ -43,7 +40,7 @@ bool readWholeFile(const std::string& path, std::string& content) {
             return got == 0;
         }
         content.append(chunk, static_cast<std::size_t>(got));
-        if (static_cast<std::int64_t>(content.size()) > rulesFileLimit) {
+        if (content.size() > rulesFileLimit) {
             ::close(fd);
             errno = EFBIG;
             return false;

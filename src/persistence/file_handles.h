@@ -1,6 +1,7 @@
 // The program's files opened by UTF-8 paths, and closed on every way out.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -22,8 +23,9 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 // every byte reached the file and it closed cleanly; otherwise the file is
 // removed, since a part of the text is no use to anyone.
 bool writeWhole(const std::string& path, std::string_view text);
-// The whole file; nothing when it cannot be opened or read to its end.
-std::optional<std::string> readWhole(const std::string& path);
+// The whole file; nothing when it cannot be opened or read to its end, or
+// holds more than limit bytes (the rest is not read then).
+std::optional<std::string> readWhole(const std::string& path, std::size_t limit = SIZE_MAX);
 // False when the file could not be removed.
 bool removeFile(const std::string& path);
 

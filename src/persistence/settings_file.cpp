@@ -300,7 +300,7 @@ bool writeWhole(const std::string& path, std::string_view text) {
     return false;
 }
 
-std::optional<std::string> readWhole(const std::string& path) {
+std::optional<std::string> readWhole(const std::string& path, std::size_t limit) {
     FileHandle file(openFile(path, "rb"));
     if (!file) return std::nullopt;
     std::string bytes;
@@ -308,6 +308,7 @@ std::optional<std::string> readWhole(const std::string& path) {
     for (;;) {
         const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file.get());
         bytes.append(chunk.data(), got);
+        if (bytes.size() > limit) return std::nullopt;
         if (got < chunk.size()) break;
     }
     if (std::ferror(file.get())) return std::nullopt;
