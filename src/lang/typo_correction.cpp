@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
+#include "lang/spelling_suggestions.h"
 #include "lang/unicode.h"
 #include "lang/word_statistics.h"
 
@@ -411,6 +413,20 @@ std::optional<std::string> correctWith(const Candidates& source, std::u32string_
     return toUtf8(best);
 }
 
+// A word the frequency list does not hold but people write (сокет, cpuset)
+// comes out near a frequent one (совет, closet): the correction stands only
+// where the dictionary's own suggestion leads to the same word. Its first
+// suggestion for Russian and Ukrainian; for English, whose replacement table
+// lists its typical faults, any of them.
+bool dictionaryAgrees(const Layout& layout, std::string_view lowerText, std::string_view corrected) {
+    if (!layout.spelling.present() || layout.spelling.suggestionRules.empty()) return true;
+    const bool firstOnly = layout.Name != "en";
+    const std::vector<std::string> suggestions =
+        spellingSuggestions(layout.spelling, lowerText, firstOnly ? 1 : maxSpellingSuggestions);
+    const std::string lowerCorrected = lowerCase(corrected);
+    return std::find(suggestions.begin(), suggestions.end(), lowerCorrected) != suggestions.end();
+}
+
 }  // namespace
 
 const std::array<std::pair<char32_t, char32_t>, similarPairCount>& similarPairs() {
@@ -467,7 +483,10 @@ std::optional<std::string> Correct(const Layout& layout, std::string_view word, 
         if (isUpperLetter(cp)) ++capitals;
     }
     if (capitals > 1) return std::nullopt;
-    return correctWith(Candidates{layout.dict, layout.buckets}, typed, lower, lowerText);
+    std::optional<std::string> corrected =
+        correctWith(Candidates{layout.dict, layout.buckets}, typed, lower, lowerText);
+    if (corrected && !dictionaryAgrees(layout, lowerText, *corrected)) return std::nullopt;
+    return corrected;
 }
 
 }  // namespace klv

@@ -78,12 +78,12 @@ TEST(SpellingSet, RefusesWordsItCannotHoldAndBytesThatAreNoSet) {
 
     const std::string good = built({"cat", "dog"});
     ASSERT_TRUE(openSpellingSet(bytesOf(good)).has_value());
-    std::string badVersion = good, badMagic = good, badReserved = good;
-    badVersion[8] = 2;
+    std::string badVersion = good, badMagic = good, rulesLengthPastTheEnd = good;
+    badVersion[8] = 1;
     badMagic[0] = 'X';
-    badReserved[28] = 1;
+    rulesLengthPastTheEnd[28] = 1;
     for (const std::string& bad :
-         {badVersion, badMagic, badReserved, good.substr(0, good.size() - 4), good + "    ", std::string()})
+         {badVersion, badMagic, rulesLengthPastTheEnd, good.substr(0, good.size() - 4), good + "    ", std::string()})
         EXPECT_FALSE(openSpellingSet(bytesOf(bad)).has_value());
 }
 
