@@ -413,6 +413,24 @@ std::optional<std::string> correctWith(const Candidates& source, std::u32string_
     return toUtf8(best);
 }
 
+// The pieces of one to three letters of a that occur in b.
+std::size_t sharedPieces(std::u32string_view a, std::u32string_view b) {
+    std::size_t shared = 0;
+    for (std::size_t length = 1; length <= 3; ++length)
+        for (std::size_t i = 0; i + length <= a.size(); ++i)
+            if (b.find(a.substr(i, length)) != std::u32string_view::npos) ++shared;
+    return shared;
+}
+
+// Likeness of letters as the dictionary's n-gram suggestions measure it: the
+// pieces shared both ways, against the pieces of the longer word.
+bool lettersAlike(std::u32string_view a, std::u32string_view b) {
+    constexpr std::size_t alikeNumerator = 3, alikeDenominator = 5;
+    const std::size_t shared = std::min(sharedPieces(a, b), sharedPieces(b, a));
+    const std::size_t whole = std::max(sharedPieces(a, a), sharedPieces(b, b));
+    return shared * alikeDenominator >= whole * alikeNumerator;
+}
+
 // A word the frequency list does not hold but people write (сокет, cpuset)
 // comes out near a frequent one (совет, closet): the correction stands only
 // where the dictionary's own suggestion leads to the same word. Its first
@@ -424,6 +442,10 @@ bool dictionaryAgrees(const Layout& layout, std::string_view lowerText, std::str
     const std::vector<std::string> suggestions =
         spellingSuggestions(layout.spelling, lowerText, firstOnly ? 1 : maxSpellingSuggestions);
     const std::string lowerCorrected = lowerCase(corrected);
+    // Where no one edit of its rules makes a word, the dictionary suggests by
+    // likeness of letters: a correction that shares too little with the word
+    // (cpuset and closet) is not one it would offer.
+    if (suggestions.empty()) return lettersAlike(toCodePoints(lowerText), toCodePoints(lowerCorrected));
     return std::find(suggestions.begin(), suggestions.end(), lowerCorrected) != suggestions.end();
 }
 
