@@ -141,7 +141,7 @@ std::optional<bool> decideByParts(std::span<const Key> keys, const Layout& cur, 
 bool ShouldSwitch(std::span<const Key> keys, const Layout& cur, const Layout& alt, const WordSet& exceptions) {
     if (keys.size() < minKeys) return false;
     if (!exceptions.empty() && exceptions.count(lowerCase(Text(cur, keys))) != 0) return false;
-    if (const std::optional<bool> byParts = decideByParts(keys, cur, alt); byParts && *byParts) return true;
+    if (const std::optional<bool> byParts = decideByParts(keys, cur, alt)) return *byParts;
     return decide(keys, cur, alt);
 }
 
