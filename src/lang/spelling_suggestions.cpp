@@ -50,14 +50,17 @@ Rules readRules(std::string_view text) {
 struct Collector {
     const SpellingSet& set;
     std::size_t limit;
+    std::string_view sought;  // stop once it is found; empty: never
     std::vector<std::string> found;
+    std::string text;  // reused for every candidate
 
-    bool full() const { return found.size() >= limit; }
+    bool full() const { return found.size() >= limit || (!found.empty() && found.back() == sought); }
     void test(const std::u32string& candidate) {
         if (full() || candidate.empty()) return;
-        std::string text = toUtf8(candidate);
-        if (std::find(found.begin(), found.end(), text) != found.end()) return;
-        if (set.contains(text)) found.push_back(std::move(text));
+        text.clear();
+        for (const char32_t cp : candidate) appendUtf8(text, cp);
+        if (!set.contains(text) || std::find(found.begin(), found.end(), text) != found.end()) return;
+        found.push_back(text);
     }
 };
 
@@ -155,6 +158,7 @@ void forgottenLetters(Collector& c, const Rules& rules, const std::u32string& wo
         // A capital in a word typed in lower case makes no word the set holds
         // in lower case; the library tries them all the same, to no effect.
         if (isUpperLetter(letter)) continue;
+        if (c.full()) return;
         for (std::size_t i = 0; i <= word.size(); ++i) {
             std::u32string candidate = word;
             candidate.insert(word.size() - i, 1, letter);
@@ -186,6 +190,7 @@ void wrongLetters(Collector& c, const Rules& rules, const std::u32string& word) 
     std::u32string candidate = word;
     for (const char32_t letter : rules.tryLetters) {
         if (isUpperLetter(letter)) continue;
+        if (c.full()) return;
         for (std::size_t i = word.size(); i-- > 0;) {
             if (word[i] == letter) continue;
             candidate[i] = letter;
@@ -214,8 +219,9 @@ void doubledPairs(Collector& c, const std::u32string& word) {
 
 }  // namespace
 
-std::vector<std::string> spellingSuggestions(const SpellingSet& set, std::string_view word, std::size_t limit) {
-    Collector c{set, limit, {}};
+std::vector<std::string> spellingSuggestions(const SpellingSet& set, std::string_view word, std::size_t limit,
+                                             std::string_view sought) {
+    Collector c{set, limit, sought, {}, {}};
     if (!set.present() || word.empty()) return {};
     const Rules rules = readRules(set.suggestionRules);
     const std::u32string w = toCodePoints(word);
@@ -225,9 +231,9 @@ std::vector<std::string> spellingSuggestions(const SpellingSet& set, std::string
     longSwaps(c, w);
     neighbourKeys(c, rules, w);
     extraLetters(c, w);
-    forgottenLetters(c, rules, w);
+    if (!c.full()) forgottenLetters(c, rules, w);
     movedLetters(c, w);
-    wrongLetters(c, rules, w);
+    if (!c.full()) wrongLetters(c, rules, w);
     doubledPairs(c, w);
     return std::move(c.found);
 }

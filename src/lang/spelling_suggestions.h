@@ -17,8 +17,9 @@ namespace klv {
 inline constexpr std::size_t maxSpellingSuggestions = 15;
 
 // The words of the set that one edit of the rules makes of word (lower case,
-// UTF-8), in the order made, without repeats; the first limit of them.
+// UTF-8), in the order made, without repeats; the first limit of them, or
+// fewer when sought is among them: they end with it.
 std::vector<std::string> spellingSuggestions(const SpellingSet& set, std::string_view word,
-                                             std::size_t limit = maxSpellingSuggestions);
+                                             std::size_t limit = maxSpellingSuggestions, std::string_view sought = {});
 
 }  // namespace klv

@@ -439,9 +439,9 @@ bool lettersAlike(std::u32string_view a, std::u32string_view b) {
 bool dictionaryAgrees(const Layout& layout, std::string_view lowerText, std::string_view corrected) {
     if (!layout.spelling.present() || layout.spelling.suggestionRules.empty()) return true;
     const bool firstOnly = layout.Name != "en";
-    const std::vector<std::string> suggestions =
-        spellingSuggestions(layout.spelling, lowerText, firstOnly ? 1 : maxSpellingSuggestions);
     const std::string lowerCorrected = lowerCase(corrected);
+    const std::vector<std::string> suggestions =
+        spellingSuggestions(layout.spelling, lowerText, firstOnly ? 1 : maxSpellingSuggestions, lowerCorrected);
     // Where no one edit of its rules makes a word, the dictionary suggests by
     // likeness of letters: a correction that shares too little with the word
     // (cpuset and closet) is not one it would offer.
