@@ -208,9 +208,9 @@ def log_names_no_keys_or_text(fw: Framework) -> None:
     # The framework's log at the addon's most verbose level: what a user who
     # turned it on to find a program's name would hand to anyone.
     field = Field(fw, CAP_SURROUNDING_TEXT | CAP_KEY_EVENT_ORDER_FIX)
-    field.type("ghbdtn helllo ")
+    field.type("helllo ghbdtn ")
     field.double_shift()
-    expect("text", field.text, "привет helllo ")
+    expect("text", field.text, "hello ghbdtn ")
     log = fw.log()
     if " acted on in " not in log:
         raise Failure("the log holds no line of the key handling: the level was not the most verbose")
