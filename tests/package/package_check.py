@@ -274,7 +274,8 @@ def main() -> int:
 
     check_text("README.txt", read.get(f"{name}/README.txt", b""), [
         f"version {version}", "Ctrl+Alt+A", "Ctrl+Alt+Q", "Shift", "klavorant.ini", "isklyucheniya.txt",
-        "Start with the computer", "Brennwick Klavorant", "CurrentVersion\\Run", "Removing it", "NOTICE.txt"
+        "Start with the computer", "Brennwick Klavorant", "CurrentVersion\\Run", "Removing it", "NOTICE.txt",
+        "What it reads, keeps and sends", "It writes no log", "It sends nothing", "SHA256SUMS"
     ])
     check_text("NOTICE.txt", read.get(f"{name}/NOTICE.txt", b""), [
         "wordfreq", "Robyn Speer", "https://github.com/rspeer/wordfreq", "CC BY-SA 4.0",
