@@ -148,7 +148,8 @@ struct Foreground {
     os::Handle hkl = 0;
     WindowFacts facts;
     std::optional<ProgramMode> rule;
-    bool password = false;  // the focus is a password field, as of the latest key
+    bool keepHooks = false;  // a "keephooks" line names its program
+    bool password = false;   // the focus is a password field, as of the latest key
     os::Handle focus = 0;
     std::u16string focusClass;
     // The latest program in front that is not this one, the taskbar or the
@@ -170,6 +171,9 @@ struct HookHealth {
     os::Handle keyboard = 0;
     os::Handle mouse = 0;
     std::uint32_t lastHookTick = 0;  // the tick of the latest call of either hook procedure
+    // Both hooks were removed on purpose, for a full-screen program in front:
+    // nothing heals them until it has left.
+    bool removedForFullScreen = false;
 };
 
 // Called first thing by both hook procedures.
