@@ -1342,20 +1342,22 @@ def full_screen_program_has_the_hooks_removed(s: Session):
 
     # Escape closes it. Ctrl+Alt+A, pressed again and again into the editor
     # until the program saves the switch, tells when the keyboard hook is back:
-    # the file's write time, less the moment the full-screen program went.
-    ini_path = s.program_dir / "klavorant.ini"
+    # the file's write time, less the time the full-screen program's window
+    # went (X may show it a while longer).
+    ini_path, closed = s.program_dir / "klavorant.ini", log.with_name(log.name + ".closed")
     s.key("Escape")
-    gone = time.time_ns()
-    wait_until(lambda: not s.find_windows(f"^{FULL_SCREEN_TITLE}$"), 5, "the full-screen program to close")
+    wait_until(closed.exists, 5, "the full-screen program to close")
     s.xdotool("windowfocus", "--sync", s.target_wid)
-    deadline = time.monotonic() + 5
+    deadline, presses = time.monotonic() + 5, 0
     while not ini_path.exists() and time.monotonic() < deadline:
         s.xdotool("key", "ctrl+alt+a")
+        presses += 1
         time.sleep(0.03)
     check(ini_path.exists(), "no hotkey was seen within 5 s of the full-screen program closing")
-    back_ms = (ini_path.stat().st_mtime_ns - gone) / 1e6
-    print(f"hooks back {back_ms:.0f} ms after the full-screen program closed "
-          f"(measured by a Ctrl+Alt+A pressed every ~50 ms)")
+    back_ms = (ini_path.stat().st_mtime_ns - closed.stat().st_mtime_ns) / 1e6
+    # The first press seen may have come well after the hook: an upper bound.
+    print(f"hooks back at most {back_ms:.0f} ms after the full-screen program closed "
+          f"(seen at Ctrl+Alt+A no. {presses}, pressed about every 60 ms)")
     check(back_ms < 1000, f"the hooks came back {back_ms:.0f} ms after the full-screen program closed")
 
     # However many presses it took, automatic switching ends up on again.

@@ -12,7 +12,8 @@
 // focused, where Tab moves the focus as in a dialog. With --fullscreen it is a
 // full-screen program, as a game or a video player is: a window without
 // caption or border covering the whole screen, titled "Klavorant E2E Full
-// Screen", that Escape closes.
+// Screen", that Escape closes; LOG_FILE.closed appears as its window goes
+// (the X window may linger a while after it).
 //
 // The log (UTF-8) is rewritten whole at every change, so a test waits for a
 // content it expects instead of sleeping:
@@ -150,6 +151,7 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             noteRequest("main", lParam);
             break;
         case WM_DESTROY:
+            if (fullScreen) writeWhole(logPath + L".closed", "1");
             PostQuitMessage(0);
             return 0;
         default:
