@@ -35,19 +35,35 @@ bool shellSaysFullScreen(std::uint32_t state) {
     return state == os::qunsBusy || state == os::qunsRunningD3dFullScreen || state == os::qunsPresentationMode;
 }
 
+bool framed(std::uint32_t style) {
+    return (style & (os::wsCaption | os::wsThickFrame)) != 0;
+}
+
+// Called four times a second, so it asks the system as little as it can:
+// what the window is (its program, its rule) only when another window came to
+// the front, where it lies only when it has no frame or the shell reports
+// full screen, and its class and monitor only when it came or moved (under
+// Wine the monitor alone costs more than the rest).
 bool fullScreenInFront(Pipeline& p, std::int64_t nowNanos) {
-    noteForeground(p, nowNanos);
-    const Foreground& front = p.front;
-    if (front.window == 0 || front.keepHooks) return false;
+    Foreground& front = p.front;
+    const os::Handle window = os::foregroundWindow();
+    if (window != front.window || os::windowProcess(window) != front.facts.process) noteForeground(p, nowNanos);
+    if (front.window == 0 || front.keepHooks || front.facts.shell) return false;
     ScreenFacts facts;
-    facts.shell = front.facts.shell;
-    facts.className = os::windowClassName(front.window);
     facts.style = os::windowStyle(front.window);
-    if (!os::windowRect(front.window, facts.window) || !os::monitorRect(front.window, facts.monitor)) {
-        facts.window = {};
-        facts.monitor = {};
-    }
     facts.notificationState = os::userNotificationState();
+    // Neither can make a framed window full screen.
+    if (framed(facts.style) && !shellSaysFullScreen(facts.notificationState)) return false;
+    if (!os::windowRect(front.window, facts.window)) return false;
+    if (front.window != front.placedWindow || !(facts.window == front.placement)) {
+        front.placedWindow = 0;
+        front.placedClass = os::windowClassName(front.window);
+        if (!os::monitorRect(front.window, front.placedMonitor)) return false;
+        front.placedWindow = front.window;
+        front.placement = facts.window;
+    }
+    facts.className = front.placedClass;
+    facts.monitor = front.placedMonitor;
     return isFullScreen(facts);
 }
 
@@ -70,8 +86,7 @@ bool removeHooks(Pipeline& p, std::int64_t nowNanos) {
 bool isFullScreen(const ScreenFacts& facts) {
     if (facts.shell || isDesktopClass(facts.className)) return false;
     if (shellSaysFullScreen(facts.notificationState)) return true;
-    const bool framed = (facts.style & (os::wsCaption | os::wsThickFrame)) != 0;
-    return !framed && !empty(facts.monitor) && covers(facts.window, facts.monitor);
+    return !framed(facts.style) && !empty(facts.monitor) && covers(facts.window, facts.monitor);
 }
 
 bool checkFullScreen(Pipeline& p, std::int64_t nowNanos) {

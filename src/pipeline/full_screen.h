@@ -35,7 +35,7 @@ struct ScreenFacts {
 bool isFullScreen(const ScreenFacts& facts);
 
 // Main thread, from the timer, without stateMu: brings the record of what is
-// in front up to date, then removes both hooks when a full-screen program is
+// in front up to date when another window is there, then removes both hooks when a full-screen program is
 // there (the setting on, no "keephooks" line for it) or installs them again
 // when it has gone. A fix in flight completes first: the removal waits for
 // the next check. True when the hooks went or came back.

@@ -15,6 +15,7 @@
 
 #include "bridge/bridge.h"
 #include "bridge/focus_and_integrity.h"
+#include "bridge/window_placement.h"
 #include "lang/keyboard_layout.h"
 #include "lang/word_boundary.h"
 #include "persistence/program_rules.h"
@@ -158,6 +159,13 @@ struct Foreground {
     std::optional<WindowFacts> lastProgram;
     std::unordered_map<os::Handle, WindowFacts> known;  // by window, checked against its process
     std::optional<std::uint32_t> ownIntegrity;
+    // The frameless window in front as the full-screen check last read it: its
+    // class, where it lay and its monitor's area. While it stays put the
+    // monitor, the dearest thing to ask, is not asked again.
+    os::Handle placedWindow = 0;
+    std::u16string placedClass;
+    os::rect placement;
+    os::rect placedMonitor;
 
     // The rules and their file; no path, no file (the file is read at start-up).
     ProgramRules rules;

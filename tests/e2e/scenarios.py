@@ -1369,6 +1369,20 @@ def full_screen_program_has_the_hooks_removed(s: Session):
     s.type("ghbdtn ")
     s.wait_text("привет ")
 
+
+@scenario("full_screen_check_against_real_windows")
+def full_screen_check_against_real_windows(s: Session):
+    # full_screen_check.exe is built beside the probe; it stands in for the
+    # program and prints what the check costs.
+    s.start_target()
+    start_full_screen(s, s.root / "full_screen.log")
+    out = s.root / "full_screen_check.txt"
+    p = s.spawn(["wine", str(s.probe_exe.parent / "full_screen_check.exe"), windows_path(out)], cwd=s.root)
+    code = s.wait_exit(p, 60)
+    report = out.read_text(encoding="utf-8") if out.exists() else ""
+    print(report.strip())
+    check(code == 0 and report.endswith("full screen OK\n"), f"full_screen_check.exe ended with code {code}")
+
 @scenario("caps_lock_accident_mended")
 def caps_lock_accident_mended(s: Session):
     # Under Wine the X server keeps a Caps Lock of its own and imposes it on

@@ -119,7 +119,7 @@ struct System {
     std::map<os::Handle, os::rect> windowMonitors;  // the whole area of a window's monitor; none: the primary's
     os::rect primaryMonitor{0, 0, 1920, 1080};
     std::uint32_t notificationState = 5;  // QUNS_ACCEPTS_NOTIFICATIONS
-    int placementQueries = 0;             // windowRect, monitorRect and userNotificationState calls
+    int monitorQueries = 0;               // monitorRect calls
 
     // Keyboard.
     std::set<std::uint16_t> keysDown;

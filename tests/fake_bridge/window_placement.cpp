@@ -8,7 +8,6 @@ using fake::sys;
 bool windowRect(Handle window, rect& bounds) {
     fake::noteSystemCall("windowRect");
     fake::System& s = sys();
-    ++s.placementQueries;
     const auto it = s.windowRects.find(window);
     if (window == 0 || it == s.windowRects.end()) return false;
     bounds = it->second;
@@ -18,7 +17,7 @@ bool windowRect(Handle window, rect& bounds) {
 bool monitorRect(Handle window, rect& bounds) {
     fake::noteSystemCall("monitorRect");
     fake::System& s = sys();
-    ++s.placementQueries;
+    ++s.monitorQueries;
     const auto it = s.windowMonitors.find(window);
     bounds = it == s.windowMonitors.end() ? s.primaryMonitor : it->second;
     return true;
@@ -26,9 +25,7 @@ bool monitorRect(Handle window, rect& bounds) {
 
 std::uint32_t userNotificationState() {
     fake::noteSystemCall("userNotificationState");
-    fake::System& s = sys();
-    ++s.placementQueries;
-    return s.notificationState;
+    return sys().notificationState;
 }
 
 }  // namespace klv::os

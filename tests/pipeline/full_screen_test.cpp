@@ -235,6 +235,37 @@ TEST_F(FullScreen, TheSettingAndAKeephooksLineKeepTheHooks) {
     EXPECT_EQ(fake::appTextUtf8(), "привет ");
 }
 
+TEST_F(FullScreen, AWindowOnASecondMonitorCountsAndItsMonitorIsAskedOnlyWhenItMoves) {
+    fake::System& s = fake::sys();
+    constexpr os::rect right{1920, 0, 4480, 1440};
+    s.windowMonitors[game] = right;
+    s.windowRects[game] = right;
+    gameInFront();
+    EXPECT_TRUE(check());
+    for (int tick = 0; tick < 8; ++tick) EXPECT_FALSE(check());
+    EXPECT_EQ(s.monitorQueries, 1) << "the window stayed put";
+    EXPECT_TRUE(hooksGone());
+
+    // Moved to the first monitor at the size it had: larger than it, so still covering it.
+    s.windowMonitors.erase(game);
+    s.windowRects[game] = {0, 0, 2560, 1440};
+    EXPECT_FALSE(check());
+    EXPECT_EQ(s.monitorQueries, 2);
+    EXPECT_TRUE(hooksGone());
+    // Made smaller: no longer full screen.
+    s.windowRects[game] = {0, 0, 1600, 900};
+    EXPECT_TRUE(check());
+    EXPECT_EQ(s.monitorQueries, 3);
+    EXPECT_TRUE(hooksInstalled());
+    EXPECT_FALSE(check());
+    EXPECT_EQ(s.monitorQueries, 3);
+
+    // A framed window in front: no monitor asked at all.
+    editorInFront();
+    for (int tick = 0; tick < 4; ++tick) EXPECT_FALSE(check());
+    EXPECT_EQ(s.monitorQueries, 3);
+}
+
 TEST_F(FullScreen, TheProgramsOwnWindowAndTheTrayNeverPauseIt) {
     fake::System& s = fake::sys();
     s.notificationState = os::qunsRunningD3dFullScreen;
