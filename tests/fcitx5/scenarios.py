@@ -137,11 +137,11 @@ def toggle_auto(fw: Framework) -> None:
     expect("Ctrl+Alt+A handled", field.tap(ord("a"), EVDEV["a"], CTRL | ALT), True)
     field.key(KEY_ALT_L, EVDEV_OF_SYM[KEY_ALT_L], CTRL | ALT, release=True)
     field.key(KEY_CONTROL_L, EVDEV_OF_SYM[KEY_CONTROL_L], CTRL, release=True)
-    expect("settings file", ini.read_bytes(), b"lang=ru\r\nauto=0\r\nspell=1\r\nui=\r\n")
+    expect("settings file", ini.read_bytes(), b"lang=ru\r\nauto=0\r\nspell=1\r\nui=\r\nfullscreen=1\r\n")
     field.type("ghbdtn ")
     expect("no switch while off", field.text, "ghbdtn ")
     field.tap(ord("a"), EVDEV["a"], CTRL | ALT)
-    expect("settings file", ini.read_bytes(), b"lang=ru\r\nauto=1\r\nspell=1\r\nui=\r\n")
+    expect("settings file", ini.read_bytes(), b"lang=ru\r\nauto=1\r\nspell=1\r\nui=\r\nfullscreen=1\r\n")
 
 
 def unwritable_files(fw: Framework) -> None:
