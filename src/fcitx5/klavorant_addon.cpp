@@ -15,9 +15,11 @@
 #include <system_error>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <fcitx-utils/capabilityflags.h>
+#include <fcitx-utils/event.h>
 #include <fcitx-utils/handlertable.h>
 #include <fcitx-utils/key.h>
 #include <fcitx-utils/keysym.h>
@@ -32,10 +34,12 @@
 #include <fcitx/inputpanel.h>
 #include <fcitx/instance.h>
 
+#include "fcitx5/client_kinds.h"
 #include "fcitx5/config_files.h"
 #include "fcitx5/field_typing.h"
 #include "lang/spelling_set.h"
 #include "lang/statistics_index.h"
+#include "lang/unicode.h"
 #include "persistence/program_rules.h"
 #include "persistence/settings.h"
 
@@ -57,12 +61,32 @@ bool groupHolds(const fcitx::InputMethodGroup& group, std::string_view name) {
     return false;
 }
 
+// A fix whose erase a text-input client has been asked for, held until the
+// client's report shows how it counted the delete.
+struct HeldFix {
+    std::string before;    // the text before the cursor when the erase was asked for
+    std::size_t size = 0;  // code points asked to be erased
+    std::string commit;
+};
+
 // A text field's typing, and the rule for its program as last worked out.
 struct FieldEntry {
     FieldTyping typing;
     std::optional<ProgramMode> rule;
     std::uint64_t rulesGeneration = 0;  // the reading of the rules file it was worked out from
+    DeleteReading reading = DeleteReading::unknown;
+    std::optional<HeldFix> held;
+    // The addon typed the key that ended the word: a toolkit that resets its
+    // input context after a key of its own bindings (GTK 3's Tab) has not
+    // moved the caret.
+    bool ownKeyTyped = false;
 };
+
+bool isAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
 
 class KlavorantAddon final : public fcitx::AddonInstance {
 public:
@@ -110,6 +134,9 @@ private:
         watchers_.push_back(
             instance_->watchEvent(fcitx::EventType::InputContextDestroyed, fcitx::EventWatcherPhase::PreInputMethod,
                                   [this](fcitx::Event& event) { guarded(event, &KlavorantAddon::onDestroyed); }));
+        watchers_.push_back(instance_->watchEvent(
+            fcitx::EventType::InputContextSurroundingTextUpdated, fcitx::EventWatcherPhase::PreInputMethod,
+            [this](fcitx::Event& event) { guarded(event, &KlavorantAddon::onSurroundingText); }));
     }
 
     void guarded(fcitx::Event& event, void (KlavorantAddon::*handler)(fcitx::Event&)) noexcept {
@@ -180,7 +207,14 @@ private:
 
     void onCaretMoved(fcitx::Event& event) {
         const auto field = fields_.find(contextOf(event));
-        if (field != fields_.end()) forgetFieldTyping(field->second.typing);
+        if (field == fields_.end()) return;
+        if (event.type() == fcitx::EventType::InputContextReset && std::exchange(field->second.ownKeyTyped, false))
+            return;
+        forgetFieldTyping(field->second.typing);
+        if (field->second.held) {
+            KLV_LOG(Warn) << "the field changed before it showed its erase: the fix is dropped";
+            field->second.held.reset();
+        }
     }
 
     void onFocusIn(fcitx::Event& event) {
@@ -195,6 +229,37 @@ private:
     }
 
     void onDestroyed(fcitx::Event& event) { fields_.erase(contextOf(event)); }
+
+    // The client's report after an erase held back a fix: how it counted the
+    // delete shows now, and the rest of the fix follows.
+    void onSurroundingText(fcitx::Event& event) {
+        fcitx::InputContext* ic = contextOf(event);
+        const auto field = fields_.find(ic);
+        if (field == fields_.end() || !field->second.held) return;
+        releaseHeldFix(ic, field->second, false);
+    }
+
+    void releaseHeldFix(fcitx::InputContext* ic, FieldEntry& entry, bool atKey) {
+        const HeldFix held = *entry.held;
+        const fcitx::SurroundingText& text = ic->surroundingText();
+        FieldView shown;
+        if (text.isValid()) setSurrounding(shown, text.text(), text.cursor(), text.cursor());
+        const DeleteReading reading =
+            text.isValid() ? readingShown(held.before, held.size, shown.beforeCursor) : DeleteReading::unknown;
+        if (reading == DeleteReading::unknown && !atKey) return;  // a report from before the erase
+        entry.held.reset();
+        if (reading == DeleteReading::bytes) {
+            // Part of the word is left: the rest goes in bytes, as the
+            // framework counts them from the text just reported.
+            const std::size_t left = codePointCount(shown.beforeCursor) - (codePointCount(held.before) - held.size);
+            ic->deleteSurroundingText(-static_cast<int>(left), static_cast<unsigned int>(left));
+        } else if (reading == DeleteReading::unknown) {
+            KLV_LOG(Warn) << "the field did not show its erase before the next key";
+        }
+        if (reading != DeleteReading::unknown) entry.reading = reading;
+        ic->commitString(held.commit);
+        ic->surroundingText().invalidate();
+    }
 
     FieldView viewOf(fcitx::InputContext* ic, FieldEntry& entry) {
         FieldView field;
@@ -232,35 +297,32 @@ private:
                         !panel.clientPreedit().toString().empty() || !panel.preedit().toString().empty();
         lookAtRulesFile(false);
         FieldEntry& entry = fields_[ic];
-        const FieldView field = viewOf(ic, entry);
+        entry.ownKeyTyped = false;
+        if (entry.held) releaseHeldFix(ic, entry, true);
+        FieldView field = viewOf(ic, entry);
+        const fcitx::CapabilityFlags caps = ic->capabilityFlags();
+        const ClientKind kind =
+            clientKindOf(ClientTraits{ic->frontend(), ic->program(), caps.test(fcitx::CapabilityFlag::KeyEventOrderFix),
+                                      caps.test(fcitx::CapabilityFlag::ReportKeyRepeat)});
+        // A field no fix can reach whole is left as typed, like a secret one.
+        if (!fixArrivesWhole(kind, FieldTraits{field.surrounding, caps.test(fcitx::CapabilityFlag::Terminal)}, key.sym))
+            field.secret = true;
         const FieldActions actions = onFieldKey(model_, entry.typing, key, field);
         if (!actions.acted() && !actions.filter && !actions.settingsChanged) return;
         const std::int64_t decided = monotonicNanos();
-        carryOut(keyEvent, ic, field, actions);
+        carryOut(keyEvent, ic, entry, kind, field, actions);
         KLV_LOG(Debug) << "key " << key.sym << " acted on in " << (monotonicNanos() - started) / 1000
                        << " us (decided in " << (decided - started) / 1000 << " us)";
     }
 
-    void carryOut(fcitx::KeyEvent& keyEvent, fcitx::InputContext* ic, const FieldView& field,
-                  const FieldActions& actions) {
-        if (actions.filter) keyEvent.filterAndAccept();
-        // The delete reaches the client at once, the rest is queued behind
-        // it: erase first.
-        if (actions.erase.size > 0) {
-            if (actions.erase.bySurrounding) {
-                ic->deleteSurroundingText(static_cast<int>(actions.erase.offset),
-                                          static_cast<unsigned int>(actions.erase.size));
-            } else {
-                const fcitx::Key backSpace(FcitxKey_BackSpace);
-                for (std::size_t i = 0; i < actions.erase.size; ++i) {
-                    ic->forwardKey(backSpace, false);
-                    ic->forwardKey(backSpace, true);
-                }
-            }
+    void carryOut(fcitx::KeyEvent& keyEvent, fcitx::InputContext* ic, FieldEntry& entry, ClientKind kind,
+                  const FieldView& field, const FieldActions& actions) {
+        if (actions.acted() && !deliver(keyEvent, ic, entry, kind, field, actions)) {
+            KLV_LOG(Debug) << "no way to carry the fix out whole here: the text stays as typed";
+            forgetFieldTyping(entry.typing);
+            return;
         }
-        if (!actions.commit.empty()) ic->commitString(actions.commit);
-        // The user's release of the key follows by itself.
-        if (actions.forwardSym != 0) ic->forwardKey(keyEvent.rawKey(), false);
+        if (actions.filter) keyEvent.filterAndAccept();
         // The report of the text no longer describes the field.
         if (actions.acted() && field.surrounding) ic->surroundingText().invalidate();
         if (!actions.switchTo.empty()) {
@@ -275,7 +337,119 @@ private:
             KLV_LOG(Warn) << "cannot write " << files_.exceptions << ": " << std::strerror(errno);
     }
 
+    // The erase and the text, each the way the client applies in order;
+    // false when nothing was sent because it could not arrive whole.
+    bool deliver(fcitx::KeyEvent& keyEvent, fcitx::InputContext* ic, FieldEntry& entry, ClientKind kind,
+                 const FieldView& field, const FieldActions& actions) {
+        const FieldErase& erase = actions.erase;
+        // The key's own text, for a client that gets the key back as text.
+        const std::uint32_t sym = keyEvent.isRelease() ? 0 : static_cast<std::uint32_t>(keyEvent.origKey().sym());
+        const std::string keyText = isBoundarySym(sym) && !actions.filter ? boundaryKeyText(sym) : std::string();
+        // What a delete ending at the cursor takes away.
+        const std::string_view before = field.beforeCursor;
+        const std::string_view erased = erase.offset == -static_cast<std::int64_t>(erase.size) && erase.bySurrounding
+                                            ? before.substr(before.size() - lastBytes(before, erase.size))
+                                            : std::string_view();
+        switch (kind) {
+            case ClientKind::batchedReply:
+                // Keys forwarded to it are dropped, and its key call's reply
+                // carries any commit ahead of the delete signal: delete now,
+                // and send the text with the key's own after the reply.
+                if (erase.size > 0 && !erase.bySurrounding) return false;
+                if (isBoundarySym(sym) && keyText.empty() && !actions.filter) return false;
+                if (!keyText.empty()) keyEvent.filterAndAccept();
+                if (erase.size > 0)
+                    ic->deleteSurroundingText(static_cast<int>(erase.offset), static_cast<unsigned int>(erase.size));
+                commitAfterReply(ic, actions.commit + keyText);
+                return true;
+            case ClientKind::wayland:
+                if (erase.size > 0 && erase.bySurrounding && !readAlikeByAll(erased, entry.reading)) {
+                    if (entry.reading == DeleteReading::characters) {
+                        deleteCountedInCharacters(ic, erase);
+                        break;
+                    }
+                    // Unknown: a delete asked in characters takes all of the
+                    // word or part of it, never more; the client's report
+                    // then shows which, and the fix follows.
+                    if (erased.empty() || (isBoundarySym(sym) && keyText.empty() && !actions.filter)) return false;
+                    if (!keyText.empty()) keyEvent.filterAndAccept();
+                    deleteCountedInCharacters(ic, erase);
+                    entry.held = HeldFix{field.beforeCursor, erase.size, actions.commit + keyText};
+                    return true;
+                }
+                eraseInOrder(ic, erase);
+                break;
+            case ClientKind::inOrder:
+            case ClientKind::unordered:
+                eraseInOrder(ic, erase);
+                break;
+        }
+        if (!actions.commit.empty()) ic->commitString(actions.commit);
+        // The user's release of the key follows by itself.
+        if (actions.forwardSym != 0) {
+            ic->forwardKey(keyEvent.rawKey(), false);
+            entry.ownKeyTyped = true;
+        }
+        return true;
+    }
+
+    // Whether a delete of this text is read the same by every client: ASCII
+    // has as many bytes as characters, and a client known to count bytes
+    // gets them from the framework.
+    static bool readAlikeByAll(std::string_view erased, DeleteReading reading) {
+        return reading == DeleteReading::bytes || (!erased.empty() && isAscii(erased));
+    }
+
+    static std::size_t lastBytes(std::string_view text, std::size_t codePoints) {
+        std::size_t cut = text.size();
+        for (; codePoints > 0 && cut > 0; --codePoints) {
+            --cut;
+            while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        }
+        return text.size() - cut;
+    }
+
+    // The delete reaches the client at once, the rest is queued behind it:
+    // erase first.
+    static void eraseInOrder(fcitx::InputContext* ic, const FieldErase& erase) {
+        if (erase.size == 0) return;
+        if (erase.bySurrounding) {
+            ic->deleteSurroundingText(static_cast<int>(erase.offset), static_cast<unsigned int>(erase.size));
+            return;
+        }
+        const fcitx::Key backSpace(FcitxKey_BackSpace);
+        for (std::size_t i = 0; i < erase.size; ++i) {
+            ic->forwardKey(backSpace, false);
+            ic->forwardKey(backSpace, true);
+        }
+    }
+
+    // The framework counts a text-input delete in bytes of the text it was
+    // told; told an ASCII text of the same length, it asks for as many bytes
+    // as there are characters.
+    static void deleteCountedInCharacters(fcitx::InputContext* ic, const FieldErase& erase) {
+        fcitx::SurroundingText& text = ic->surroundingText();
+        text.setText(asciiStandIn(text.text()), text.cursor(), text.anchor());
+        ic->deleteSurroundingText(static_cast<int>(erase.offset), static_cast<unsigned int>(erase.size));
+        text.invalidate();
+    }
+
+    void commitAfterReply(fcitx::InputContext* ic, std::string text) {
+        if (text.empty()) return;
+        afterReply_.emplace_back(ic->watch(), std::move(text));
+        if (!afterReplyEvent_) {
+            afterReplyEvent_ = instance_->eventLoop().addDeferEvent([this](fcitx::EventSource*) {
+                for (auto& [context, commit] : std::exchange(afterReply_, {}))
+                    if (fcitx::InputContext* live = context.get()) live->commitString(commit);
+                return true;
+            });
+        }
+        afterReplyEvent_->setOneShot();
+    }
+
     fcitx::Instance* instance_;
+    std::vector<std::pair<fcitx::TrackableObjectReference<fcitx::InputContext>, std::string>> afterReply_;
+    std::unique_ptr<fcitx::EventSource> afterReplyEvent_;
     AddonLayouts layouts_;
     AddonModel model_;
     ConfigFiles files_;

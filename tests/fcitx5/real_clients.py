@@ -84,7 +84,9 @@ class Client:
     command: list[str]
     env: dict[str, str] = field(default_factory=dict)
     cases: tuple[str, ...] = tuple(CASES)
-    fixes: bool = True  # the addon fixes words here; otherwise every text stays as typed
+    # Cases the addon makes no fix in (no way to make it whole): the text
+    # stays as typed. All of them for a client no fix can reach.
+    as_typed: tuple[str, ...] = ()
 
 
 APP = [sys.executable, str(HERE / "text_field_app.py")]
@@ -94,11 +96,14 @@ TERMINAL_CASES = ("fix", "typo", "enter", "burst", "tab", "undo")
 
 X11_CLIENTS: dict[str, Client] = {
     "gtk3": Client(APP + ["gtk3"], {"GTK_IM_MODULE": "fcitx"}, FIELD_CASES[:-2] + ("invisible", "tab", "undo")),
-    "gtk4": Client(APP + ["gtk4"], {"GTK_IM_MODULE": "fcitx"}, FIELD_CASES[:-2] + ("invisible", "tab", "undo")),
+    # Enter cannot come back to it after a fix: GTK 4 drops forwarded keys.
+    "gtk4": Client(APP + ["gtk4"], {"GTK_IM_MODULE": "fcitx"}, FIELD_CASES[:-2] + ("invisible", "tab", "undo"),
+                   as_typed=("enter",)),
     "qt5": Client(APP + ["qt5"], {"QT_IM_MODULE": "fcitx"}, FIELD_CASES),
     "qt6": Client(APP + ["qt6"], {"QT_IM_MODULE": "fcitx"}, FIELD_CASES),
+    # GTK 3 applies XIM's forwarded keys behind its commits: no fix there.
     "gtk3-xim": Client(APP + ["gtk3"], {"GTK_IM_MODULE": "xim", "XMODIFIERS": "@im=fcitx"},
-                       FIELD_CASES[:-2] + ("invisible", "tab", "undo")),
+                       FIELD_CASES[:-2] + ("invisible", "tab", "undo"), as_typed=tuple(CASES)),
     "xterm-xim": Client(["xterm", "-xrm", "XTerm*inputMethod: fcitx", "-e"] + TERMINAL_FIELD,
                         {"XMODIFIERS": "@im=fcitx"}, TERMINAL_CASES),
 }
@@ -223,11 +228,12 @@ def run_case(run: Run, client_name: str, client: Client, case_name: str) -> None
             on_space = (lambda: space_at.append(time.monotonic())) if case.timed and not typed else None
             type_keys(run.keyboard, step.keys, on_space)
             typed = step.as_typed
-            want = step.want if client.fixes else (step.as_typed,)
+            fixes = case_name not in client.as_typed
+            want = step.want if fixes else (step.as_typed,)
             text, seen_at = wait_text(out, want)
             if seen_at is None:
                 raise Failure(f"after {step.keys!r}: the field shows {text!r}, want {' or '.join(map(repr, want))}")
-            if space_at and client.fixes:
+            if space_at and fixes:
                 run.timings_ms.setdefault(client_name, []).append((seen_at - space_at[0]) * 1000)
     finally:
         process.terminate()

@@ -62,7 +62,9 @@ def run_gtk(version: str, kind: str, out: str) -> int:
     def report_ready() -> bool:
         if not os.path.exists(out + ".window") and window_id():
             write_atomically(out + ".window", window_id())
-        if widget.has_focus():
+        # GTK 4 gives the focus to the entry's inner text widget.
+        focused = widget.has_focus() if version == "3.0" else window.is_active() and window.get_focus() is not None
+        if focused:
             write_atomically(out + ".ready", "ready")
             return False
         widget.grab_focus()
