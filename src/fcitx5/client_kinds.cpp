@@ -46,7 +46,7 @@ bool fixArrivesWhole(ClientKind kind, const FieldTraits& field, std::uint32_t sy
             return false;
         case ClientKind::batchedReply:
             // Only a delete erases there, and the key comes back as text.
-            return field.surrounding && (!isBoundarySym(sym) || !boundaryKeyText(sym).empty());
+            return field.surrounding && (!isBoundarySym(sym) || !retypedAsText(sym).empty());
         case ClientKind::wayland:
             // A field that reports no text gets the erase as keys, on another
             // channel than the commit: they race in a toolkit's field that
@@ -56,10 +56,8 @@ bool fixArrivesWhole(ClientKind kind, const FieldTraits& field, std::uint32_t sy
     return false;
 }
 
-std::string boundaryKeyText(std::uint32_t sym) {
-    if (sym == xk::space) return " ";
-    if (sym == xk::Tab) return "\t";
-    return {};
+std::string retypedAsText(std::uint32_t sym) {
+    return sym == xk::space ? " " : std::string();
 }
 
 std::string asciiStandIn(std::string_view text) {

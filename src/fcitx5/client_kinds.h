@@ -37,9 +37,10 @@ struct FieldTraits {
 // double Shift's Shift): otherwise the typed text is left as it is.
 bool fixArrivesWhole(ClientKind kind, const FieldTraits& field, std::uint32_t sym);
 
-// The text a boundary key leaves in a field, for a client that gets the key
-// from the addon as text; empty for a key that is no text (Enter).
-std::string boundaryKeyText(std::uint32_t sym);
+// The text that retypes a key ending a word, for a client that gets the key
+// from the addon as text: a Space. Enter is no text, and a Tab moves the
+// focus in a one-line field: they stay keys (empty).
+std::string retypedAsText(std::uint32_t sym);
 
 // How a text-input client counts a delete.
 enum class DeleteReading { unknown, bytes, characters };

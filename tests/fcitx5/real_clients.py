@@ -16,6 +16,7 @@ case passes when the text is what the table says and stays so.
 from __future__ import annotations
 
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -96,9 +97,9 @@ TERMINAL_CASES = ("fix", "typo", "enter", "burst", "tab", "undo")
 
 X11_CLIENTS: dict[str, Client] = {
     "gtk3": Client(APP + ["gtk3"], {"GTK_IM_MODULE": "fcitx"}, FIELD_CASES[:-2] + ("invisible", "tab", "undo")),
-    # Enter cannot come back to it after a fix: GTK 4 drops forwarded keys.
+    # Enter and Tab cannot come back to it after a fix: GTK 4 drops forwarded keys.
     "gtk4": Client(APP + ["gtk4"], {"GTK_IM_MODULE": "fcitx"}, FIELD_CASES[:-2] + ("invisible", "tab", "undo"),
-                   as_typed=("enter",)),
+                   as_typed=("enter", "tab")),
     "qt5": Client(APP + ["qt5"], {"QT_IM_MODULE": "fcitx"}, FIELD_CASES),
     "qt6": Client(APP + ["qt6"], {"QT_IM_MODULE": "fcitx"}, FIELD_CASES),
     # GTK 3 applies XIM's forwarded keys behind its commits: no fix there.
@@ -199,6 +200,7 @@ class Run:
     root: Path
     display_env: dict[str, str]
     keyboard: object
+    framework: Framework | None = None
     timings_ms: dict[str, list[float]] = field(default_factory=dict)
 
 
@@ -222,6 +224,9 @@ def run_case(run: Run, client_name: str, client: Client, case_name: str) -> None
             run.keyboard.focus(int(wait_file(window, "its window", process)))
         wait_file(out.with_name(out.name + ".ready"), "its field to take the keys", process)
         time.sleep(0.2)  # the frontend's context follows the focus
+        # Every case starts in English. On Wayland one input context serves
+        # the seat, so the last case's layout would carry over.
+        run.framework.controller.SetCurrentIM("keyboard-us")
         typed = ""
         for step in case.steps:
             space_at: list[float] = []
@@ -278,6 +283,7 @@ def run_clients(build_dir: Path, clients: dict[str, Client], names: list[str], f
     for client_name, cases in selected(clients, names):
         client = clients[client_name]
         fw = Framework(build_dir, keep=True, frontends=frontends, display=display_env)
+        run.framework = fw
         try:
             with fw:
                 if not fw.addon_loaded():
@@ -289,7 +295,10 @@ def run_clients(build_dir: Path, clients: dict[str, Client], names: list[str], f
                         print(f"ok   {client_name} × {case_name} ({time.monotonic() - started:.1f} s)", flush=True)
                     except Exception:  # noqa: BLE001 - every failure is reported with its case
                         failed.append(f"{client_name}:{case_name}")
-                        print(f"FAIL {client_name} × {case_name}\n{traceback.format_exc()}", flush=True)
+                        stem = root / f"{client_name}-{case_name}"
+                        print(f"FAIL {client_name} × {case_name}\n{traceback.format_exc()}"
+                              f"the field's texts:\n{read_text(stem.with_suffix('.txt.history'))[-2000:]}"
+                              f"the client's output:\n{read_text(stem.with_suffix('.log'))[-2000:]}", flush=True)
                 micros += fw.boundary_micros()
             if not any(f.startswith(client_name + ":") for f in failed):
                 fw.discard()
@@ -339,10 +348,12 @@ def run_as_user(build_dir: Path, names: list[str], root: Path) -> int:
            "XDG_RUNTIME_DIR": str(home)}
     command = ["runuser", "-u", TEST_USER, "--", "env", "-i"] + [f"{k}={v}" for k, v in env.items()] + [
         "dbus-run-session", "--", sys.executable, str(Path(__file__).resolve()), str(prefix), "wayland-user", *names]
-    try:
-        return subprocess.run(command).returncode
-    finally:
+    result = subprocess.run(command).returncode
+    if result == 0:
         subprocess.run(["rm", "-rf", str(root)])
+    else:
+        print(f"kept: {root}")
+    return result
 
 
 def start_sway(root: Path) -> tuple[subprocess.Popen, str]:
@@ -391,7 +402,12 @@ def main() -> int:
         xvfb, display = start_xvfb(root)
         keyboard = XTestKeyboard(display)
         try:
-            return run_clients(build_dir, X11_CLIENTS, names, ("xcb", "xim"), {"DISPLAY": display}, keyboard, root)
+            result = run_clients(build_dir, X11_CLIENTS, names, ("xcb", "xim"), {"DISPLAY": display}, keyboard, root)
+            if result == 0:
+                shutil.rmtree(root, ignore_errors=True)
+            else:
+                print(f"kept: {root}")
+            return result
         finally:
             keyboard.close()
             xvfb.terminate()

@@ -25,6 +25,10 @@ def write_atomically(path: str, text: str) -> None:
     with open(part, "w", encoding="utf-8") as f:
         f.write(text)
     os.replace(part, path)
+    # Every state the field went through, for a failure's report.
+    if not path.endswith((".ready", ".window")):
+        with open(path + ".history", "a", encoding="utf-8") as f:
+            f.write(repr(text) + "\n")
 
 
 def run_gtk(version: str, kind: str, out: str) -> int:

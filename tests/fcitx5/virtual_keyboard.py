@@ -112,7 +112,8 @@ class VirtualKeyboard:
             body, self.buffer = self.buffer[8:size], self.buffer[size:]
             if obj == self.DISPLAY and opcode == 0:  # wl_display.error
                 object_id, code = struct.unpack_from("<II", body)
-                raise RuntimeError(f"protocol error {code} on object {object_id}: {body[12:].split(b'\0')[0]!r}")
+                message = body[12:].split(b"\0")[0]
+                raise RuntimeError(f"protocol error {code} on object {object_id}: {message!r}")
             if obj == self.REGISTRY and opcode == 0:  # wl_registry.global
                 name, length = struct.unpack_from("<II", body)
                 interface = body[8:8 + length - 1].decode()
