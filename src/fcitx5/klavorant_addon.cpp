@@ -88,7 +88,7 @@ struct FieldEntry {
 };
 
 // How long a held fix waits for the client to show what it needs.
-constexpr std::int64_t heldFixPatience = 300'000'000;  // ns
+constexpr std::int64_t heldFixPatience = 1'000'000'000;  // ns
 
 bool isAscii(std::string_view text) {
     for (const char c : text)
