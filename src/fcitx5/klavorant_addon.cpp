@@ -76,7 +76,7 @@ struct HeldFix {
 
 // A text field's typing, and the rule for its program as last worked out.
 struct FieldEntry {
-    FieldTyping typing;
+    WordTyping typing;
     std::optional<ProgramMode> rule;
     std::uint64_t rulesGeneration = 0;  // the reading of the rules file it was worked out from
     DeleteReading reading = DeleteReading::unknown;
@@ -218,7 +218,7 @@ private:
         if (field == fields_.end()) return;
         if (event.type() == fcitx::EventType::InputContextReset && std::exchange(field->second.ownKeyTyped, false))
             return;
-        forgetFieldTyping(field->second.typing);
+        forgetTyping(field->second.typing);
         if (field->second.held) {
             KLV_LOG(Warn) << "the field changed before it showed its erase: the fix is dropped";
             field->second.held.reset();
@@ -270,7 +270,7 @@ private:
             // The key goes the way of the word's keys, behind them.
             if (!held.keyText.empty()) ic->forwardKey(fcitx::Key(FcitxKey_space), false);
             entry.held.reset();
-            forgetFieldTyping(entry.typing);
+            forgetTyping(entry.typing);
             return;
         }
         const DeleteReading reading =
@@ -363,7 +363,7 @@ private:
             actions.acted() ? deliver(keyEvent, ic, entry, kind, terminal, field, actions) : Delivery::sent;
         if (delivery == Delivery::dropped) {
             KLV_LOG(Debug) << "no way to carry the fix out whole here: the text stays as typed";
-            forgetFieldTyping(entry.typing);
+            forgetTyping(entry.typing);
             return;
         }
         if (actions.filter) keyEvent.filterAndAccept();
