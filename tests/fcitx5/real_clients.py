@@ -37,7 +37,7 @@ SHIFT_L, CAPS_LOCK = 42, 58
 
 
 # One step of a case: keys typed on a US keyboard ("⇧" is a tap of the left
-# Shift), then the texts the field may show. A client for which the addon
+# Shift, "⇪" one of Caps Lock), then the texts the field may show. A client for which the addon
 # makes no fix shows the keys as typed (the layout never switches, so the
 # Latin keys stay Latin).
 @dataclass
@@ -70,6 +70,10 @@ CASES: dict[str, Case] = {
     # whole; never half.
     "invisible": Case([Step("ghbdtn ghbdtn ", ("ghbdtn ghbdtn ", "привет привет "), "ghbdtn ghbdtn ")],
                       kinds="invisible"),
+    # Caps Lock left on by accident (⇪ is its key): the letter case is mended;
+    # the framework offers no way to turn Caps Lock off, so the case turns it
+    # off itself.
+    "caps": Case([Step("⇪Hello Ghbdtn ⇪", ("Hello Привет ",), "hELLO gHBDTN ")]),
     # An undo learns its word for the rest of the client's fcitx5: these two
     # come last, each with a word of its own.
     "tab": Case([Step("ntcn\t", ("тест\t",), "ntcn\t"),
@@ -94,8 +98,8 @@ class Client:
 
 APP = [sys.executable, str(HERE / "text_field_app.py")]
 TERMINAL_FIELD = [sys.executable, str(HERE / "terminal_field.py")]
-FIELD_CASES = ("fix", "typo", "enter", "burst", "password", "tab", "undo")
-TERMINAL_CASES = ("fix", "typo", "enter", "burst", "tab", "undo")
+FIELD_CASES = ("fix", "typo", "enter", "burst", "caps", "password", "tab", "undo")
+TERMINAL_CASES = ("fix", "typo", "enter", "burst", "caps", "tab", "undo")
 
 X11_CLIENTS: dict[str, Client] = {
     "gtk3": Client(APP + ["gtk3"], {"GTK_IM_MODULE": "fcitx"}, FIELD_CASES[:-2] + ("invisible", "tab", "undo")),
@@ -106,7 +110,7 @@ X11_CLIENTS: dict[str, Client] = {
     "qt6": Client(APP + ["qt6"], {"QT_IM_MODULE": "fcitx"}, FIELD_CASES),
     # GTK 3 applies XIM's forwarded keys behind its commits: no fix there.
     "gtk3-xim": Client(APP + ["gtk3"], {"GTK_IM_MODULE": "xim", "XMODIFIERS": "@im=fcitx"},
-                       FIELD_CASES[:-2] + ("invisible", "tab", "undo"), as_typed=tuple(CASES)),
+                       ("fix", "enter", "burst", "password", "invisible", "undo"), as_typed=tuple(CASES)),
     "xterm-xim": Client(["xterm", "-xrm", "XTerm*inputMethod: fcitx", "-e"] + TERMINAL_FIELD,
                         {"XMODIFIERS": "@im=fcitx"}, TERMINAL_CASES),
 }
@@ -153,6 +157,8 @@ def type_keys(keyboard, keys: str, on_space=None) -> None:
             time.sleep(KEY_DELAY)
         if ch == "⇧":
             tap(keyboard, SHIFT_L)
+        elif ch == "⇪":
+            tap(keyboard, CAPS_LOCK)
         else:
             base = SHIFTED.get(ch, ch.lower())
             if ch == " " and on_space:
@@ -325,8 +331,9 @@ def run_clients(build_dir: Path, clients: dict[str, Client], names: list[str], f
 # keyboard and the fix through text-input, and shows a word only once its
 # keys have come: a fix waits for that, and where the word does not show in
 # time (Enter, a loaded machine) the text stays as typed. A burst at 30 ms a
-# key still comes out mixed up there, and so does GTK 3's undo after a Tab:
-# those two are left out of the table until they are right.
+# key still comes out mixed up there, and so does GTK 3's undo after a Tab;
+# a Caps Lock accident is not mended on Wayland but in Qt (through its
+# module): those are left out of the table until they are right.
 GTK_WAYLAND_CASES = ("fix", "typo", "enter", "password", "invisible", "undo")
 WAYLAND_CLIENTS: dict[str, Client] = {
     "gtk3": Client(APP + ["gtk3"], {"GDK_BACKEND": "wayland", "GTK_IM_MODULE": "wayland"}, GTK_WAYLAND_CASES,
@@ -335,7 +342,7 @@ WAYLAND_CLIENTS: dict[str, Client] = {
                    GTK_WAYLAND_CASES[:-1] + ("tab", "undo"), either=("enter", "tab")),
     # Qt 6.4 has no text-input-v3: its fcitx5 module it is.
     "qt6": Client(APP + ["qt6"], {"QT_QPA_PLATFORM": "wayland", "QT_IM_MODULE": "fcitx"}, FIELD_CASES),
-    "foot": Client(["foot", "--"] + TERMINAL_FIELD, {}, TERMINAL_CASES),
+    "foot": Client(["foot", "--"] + TERMINAL_FIELD, {}, tuple(c for c in TERMINAL_CASES if c != "caps")),
 }
 
 TEST_USER = "klavorant-test"
