@@ -48,10 +48,10 @@ bool fixArrivesWhole(ClientKind kind, const FieldTraits& field, std::uint32_t sy
             // Only a delete erases there, and the key comes back as text.
             return field.surrounding && (!isBoundarySym(sym) || !retypedAsText(sym).empty());
         case ClientKind::wayland:
-            // A field that reports no text gets the erase as keys, on another
-            // channel than the commit: they race in a toolkit's field that
-            // hides its text; a terminal takes both in order.
-            return field.surrounding || field.terminal;
+            // A field that reports no text would get the erase as keys, on
+            // another channel than the commit: they race, in a toolkit's
+            // hidden entry and in a terminal alike.
+            return field.surrounding;
     }
     return false;
 }

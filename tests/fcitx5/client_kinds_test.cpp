@@ -48,7 +48,7 @@ TEST(ClientKinds, AFixIsMadeOnlyWhereItCanArriveWhole) {
         {"batched, nor can Tab", ClientKind::batchedReply, {true, false}, xk::Tab, false},
         {"batched, a field without text cannot be erased", ClientKind::batchedReply, {false, false}, xk::space, false},
         {"Wayland, a field that shows its text", ClientKind::wayland, {true, false}, xk::space, true},
-        {"Wayland, a terminal", ClientKind::wayland, {false, true}, xk::space, true},
+        {"Wayland, a terminal: its erase would race the text", ClientKind::wayland, {false, true}, xk::space, false},
         {"Wayland, a field that hides its text without a purpose",
          ClientKind::wayland,
          {false, false},

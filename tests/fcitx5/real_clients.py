@@ -358,7 +358,9 @@ WAYLAND_CLIENTS: dict[str, Client] = {
     # two cores (it passed at lower loads): left out like GTK's.
     "qt6": Client(APP + ["qt6"], {"QT_QPA_PLATFORM": "wayland", "QT_IM_MODULE": "fcitx"},
                   tuple(c for c in FIELD_CASES if c != "burst")),
-    "foot": Client(["foot", "--"] + TERMINAL_FIELD, {}, tuple(c for c in TERMINAL_CASES if c != "caps")),
+    # foot shows no text: its erase would be keys racing the fix on another
+    # channel (it lost that race under load), so it gets no fix.
+    "foot": Client(["foot", "--"] + TERMINAL_FIELD, {}, ("fix", "enter", "undo"), as_typed=tuple(CASES)),
 }
 
 TEST_USER = "klavorant-test"
