@@ -1,5 +1,7 @@
 #include "pipeline/typing_state.h"
 
+#include <utility>
+
 #include "bridge/layout_switching.h"
 
 namespace klv {
@@ -15,6 +17,10 @@ LayoutReading layoutFor(const Pipeline& p, os::Handle hkl) {
     if (lang == langRussian) language = "ru";
     if (lang == langUkrainian) language = "uk";
     return ReadLayout(built, language, p.settings.layoutLang);
+}
+
+bool queueJob(TypingState& typing, job j) {
+    return typing.jobQueue.tryPut(std::move(j));
 }
 
 bool leaveAlone(const Foreground& front) {

@@ -166,6 +166,12 @@ LayoutReading layoutFor(const Pipeline& p, os::Handle hkl);
 // or a program whose rule is off.
 bool leaveAlone(const Foreground& front);
 
+// With stateMu held: queues the job; false, and nothing queued, when the
+// queue is full. The main loop runs it on msgRunJobs, which the caller posts
+// once it has released the lock. The only consumer of the queue is this same
+// thread, so a job that finds the queue full could never get in by waiting.
+bool queueJob(TypingState& typing, job j);
+
 // With stateMu held: what the typing core is told a key was typed into.
 TypingContext typingContext(const Pipeline& p);
 
