@@ -14,7 +14,6 @@
 #include <string>
 #include <system_error>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 #include <fcitx-utils/capabilityflags.h>
@@ -27,6 +26,8 @@
 #include <fcitx/addonmanager.h>
 #include <fcitx/event.h>
 #include <fcitx/inputcontext.h>
+#include <fcitx/inputcontextmanager.h>
+#include <fcitx/inputcontextproperty.h>
 #include <fcitx/inputmethodgroup.h>
 #include <fcitx/inputmethodmanager.h>
 #include <fcitx/inputpanel.h>
@@ -58,7 +59,8 @@ bool groupHolds(const fcitx::InputMethodGroup& group, std::string_view name) {
 }
 
 // A text field's typing, and the rule for its program as last worked out.
-struct FieldEntry {
+// The framework keeps one for each input context and ends it with the context.
+struct FieldEntry final : fcitx::InputContextProperty {
     WordTyping typing;
     std::optional<ProgramMode> rule;
     std::uint64_t rulesGeneration = 0;  // the reading of the rules file it was worked out from
@@ -94,6 +96,7 @@ private:
         }
         model_.layouts = &layouts_;
         loadFiles();
+        instance_->inputContextManager().registerProperty("klavorantField", &fieldFactory_);
         watchers_.push_back(
             instance_->watchEvent(fcitx::EventType::InputContextKeyEvent, fcitx::EventWatcherPhase::PreInputMethod,
                                   [this](fcitx::Event& event) { guarded(event, &KlavorantAddon::onKey); }));
@@ -107,9 +110,6 @@ private:
         watchers_.push_back(
             instance_->watchEvent(fcitx::EventType::InputContextFocusIn, fcitx::EventWatcherPhase::PreInputMethod,
                                   [this](fcitx::Event& event) { guarded(event, &KlavorantAddon::onFocusIn); }));
-        watchers_.push_back(
-            instance_->watchEvent(fcitx::EventType::InputContextDestroyed, fcitx::EventWatcherPhase::PreInputMethod,
-                                  [this](fcitx::Event& event) { guarded(event, &KlavorantAddon::onDestroyed); }));
     }
 
     void guarded(fcitx::Event& event, void (KlavorantAddon::*handler)(fcitx::Event&)) noexcept {
@@ -178,9 +178,10 @@ private:
         return static_cast<fcitx::InputContextEvent&>(event).inputContext();
     }
 
+    FieldEntry& fieldOf(fcitx::InputContext* ic) { return *ic->propertyFor(&fieldFactory_); }
+
     void onCaretMoved(fcitx::Event& event) {
-        const auto field = fields_.find(contextOf(event));
-        if (field != fields_.end()) forgetTyping(field->second.typing);
+        if (fcitx::InputContext* ic = contextOf(event)) forgetTyping(fieldOf(ic).typing);
     }
 
     void onFocusIn(fcitx::Event& event) {
@@ -189,12 +190,10 @@ private:
         fcitx::InputContext* ic = contextOf(event);
         if (!ic) return;
         // The names to write rules with, for whoever looks at the log.
-        const std::optional<ProgramMode> rule = ruleOf(ic, fields_[ic]);
+        const std::optional<ProgramMode> rule = ruleOf(ic, fieldOf(ic));
         KLV_LOG(Debug) << "focus on a field of program \"" << ic->program() << "\", rule "
                        << (rule ? modeName(*rule) : std::string_view("none"));
     }
-
-    void onDestroyed(fcitx::Event& event) { fields_.erase(contextOf(event)); }
 
     FieldView viewOf(fcitx::InputContext* ic, FieldEntry& entry) {
         FieldView field;
@@ -231,7 +230,7 @@ private:
         key.composing = isComposeSym(static_cast<std::uint32_t>(keyEvent.key().sym())) || isComposeSym(key.sym) ||
                         !panel.clientPreedit().toString().empty() || !panel.preedit().toString().empty();
         lookAtRulesFile(false);
-        FieldEntry& entry = fields_[ic];
+        FieldEntry& entry = fieldOf(ic);
         const FieldView field = viewOf(ic, entry);
         const FieldActions actions = onFieldKey(model_, entry.typing, key, field);
         if (!actions.acted() && !actions.filter && !actions.settingsChanged) return;
@@ -280,7 +279,7 @@ private:
     AddonModel model_;
     ConfigFiles files_;
     RulesWatch rules_;
-    std::unordered_map<fcitx::InputContext*, FieldEntry> fields_;
+    fcitx::FactoryFor<FieldEntry> fieldFactory_{[](fcitx::InputContext&) { return new FieldEntry; }};
     std::vector<std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>>> watchers_;
 };
 
