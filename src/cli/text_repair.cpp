@@ -5,11 +5,6 @@
 #include "lang/word_boundary.h"
 
 namespace klv::cli {
-namespace {
-
-constexpr std::size_t maxWordKeys = 40;
-
-}  // namespace
 
 std::string fixText(std::string_view text, const Layout& en, const Layout& alt, const Options& options,
                     const WordSet& exceptions) {
@@ -30,7 +25,7 @@ std::string fixText(std::string_view text, const Layout& en, const Layout& alt, 
             continue;
         }
         const auto keys = keysOf(*context.current, token);
-        if (keys && keys->size() <= maxWordKeys) {
+        if (keys && keys->size() <= keyBufLimit) {
             if (auto fix = decideWordFix(*keys, context)) {
                 out += fix->fixed;
                 continue;
