@@ -2,9 +2,10 @@
 #pragma once
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
+
+#include "persistence/file_handles.h"
 
 namespace klv::tools {
 
@@ -12,17 +13,10 @@ namespace klv::tools {
 // later build would take for finished. False, with the reason on standard
 // error under the tool's name, when either step failed.
 inline bool writeBuildOutput(const char* tool, const std::string& out, std::string_view bytes) {
-    struct FileCloser {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
     const std::string partial = out + ".partial";
-    {
-        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(partial.c_str(), "wb"));
-        if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
-            std::fflush(file.get()) != 0) {
-            std::fprintf(stderr, "%s: cannot write %s\n", tool, partial.c_str());
-            return false;
-        }
+    if (!writeWhole(partial, bytes)) {
+        std::fprintf(stderr, "%s: cannot write %s\n", tool, partial.c_str());
+        return false;
     }
     std::remove(out.c_str());
     if (std::rename(partial.c_str(), out.c_str()) != 0) {

@@ -121,21 +121,4 @@ void applyProgramRule(Options& options, const ProgramRules& rules) {
     options.spellEnabled = options.spellEnabled && fixesSpelling(rule);
 }
 
-WordSet parseExceptions(std::string_view content) {
-    WordSet words;
-    std::size_t pos = 0;
-    while (pos < content.size()) {
-        std::size_t lf = content.find('\n', pos);
-        std::size_t end = lf == std::string_view::npos ? content.size() : lf;
-        if (end - pos > maxLineBytes) break;
-        std::string_view line = content.substr(pos, end - pos);
-        if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-        std::string word = lowerCase(trimWhiteSpace(line));
-        if (!word.empty()) words.insert(std::move(word));
-        if (lf == std::string_view::npos) break;
-        pos = lf + 1;
-    }
-    return words;
-}
-
 }  // namespace klv::cli

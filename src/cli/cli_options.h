@@ -33,9 +33,6 @@ struct ParseResult {
 ParseResult parseArguments(const std::vector<std::string_view>& args);
 std::string usage();
 
-// Exceptions from file content: trimmed, lower-cased, empty lines skipped.
-WordSet parseExceptions(std::string_view content);
-
 // What the rules say for options.program, applied to the switches: "manual"
 // and "off" fix nothing, "nospell" no misspelling. Without a program, nothing
 // changes.

@@ -2,7 +2,8 @@
 #include <cstdio>
 #include <iostream>
 #include <iterator>
-#include <memory>
+#include <optional>
+#include <string>
 
 #include "cli/cli_options.h"
 #include "cli/text_repair.h"
@@ -10,27 +11,9 @@
 #include "lang/text_conversion.h"
 #include "lang/unicode.h"
 #include "lang/word_statistics.h"
+#include "persistence/file_handles.h"
 #include "persistence/program_rules.h"
-
-namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// False when the file cannot be opened or a read fails (a directory opens on
-// some systems and only fails at the first read).
-bool readFile(const std::string& path, std::string& content) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return false;
-    content.clear();
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) content.append(buffer, got);
-    return std::ferror(file.get()) == 0;
-}
-
-}  // namespace
+#include "persistence/settings.h"
 
 int main(int argc, char** argv) {
     using namespace klv;
@@ -45,24 +28,23 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (parsed.options.program) {
-        std::string rulesText = defaultRulesText();
-        if (parsed.options.rulesFile && !readFile(*parsed.options.rulesFile, rulesText)) {
+        std::optional<std::string> rulesText = defaultRulesText();
+        if (parsed.options.rulesFile) rulesText = readWhole(*parsed.options.rulesFile, rulesFileLimit);
+        if (!rulesText) {
             std::fprintf(stderr, "klavorant-cli: cannot read rules file %s\n", parsed.options.rulesFile->c_str());
             return 1;
         }
-        cli::applyProgramRule(parsed.options, parseProgramRules(rulesText));
+        cli::applyProgramRule(parsed.options, parseProgramRules(*rulesText));
     }
     const cli::Options& options = parsed.options;
 
-    WordSet exceptions;
-    if (options.exceptionsFile) {
-        std::string content;
-        if (!readFile(*options.exceptionsFile, content)) {
-            std::fprintf(stderr, "klavorant-cli: cannot read exceptions file %s\n", options.exceptionsFile->c_str());
-            return 1;
-        }
-        exceptions = cli::parseExceptions(content);
+    // The exceptions file as the program and the addon read theirs.
+    Settings files;
+    if (options.exceptionsFile && !readExceptionsFile(files, *options.exceptionsFile)) {
+        std::fprintf(stderr, "klavorant-cli: cannot read exceptions file %s\n", options.exceptionsFile->c_str());
+        return 1;
     }
+    const WordSet& exceptions = files.exceptions;
 
     Layout en = MakeEN();
     Layout alt = options.second == "uk" ? MakeUK() : MakeRU();

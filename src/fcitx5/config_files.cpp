@@ -6,6 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string>
+
+#include "persistence/file_handles.h"
 
 namespace klv {
 
@@ -22,30 +26,6 @@ FileStamp stampOf(const struct stat& st) {
     stamp.size = static_cast<std::int64_t>(st.st_size);
     stamp.inode = static_cast<std::uint64_t>(st.st_ino);
     return stamp;
-}
-
-// The whole file; false with errno set when it cannot be read.
-bool readWholeFile(const std::string& path, std::string& content) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    content.clear();
-    char chunk[16 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            const int readError = got < 0 ? errno : 0;
-            ::close(fd);
-            errno = readError;
-            return got == 0;
-        }
-        content.append(chunk, static_cast<std::size_t>(got));
-        if (content.size() > rulesFileLimit) {
-            ::close(fd);
-            errno = EFBIG;
-            return false;
-        }
-    }
 }
 
 }  // namespace
@@ -89,12 +69,13 @@ RulesLook lookAtRules(RulesWatch& watch, std::int64_t nowNanos, bool now, std::s
         return RulesLook::failed;
     }
     if (!stamp.exists) return RulesLook::reloaded;
-    std::string content;
-    if (!readWholeFile(watch.path, content)) {
+    errno = 0;
+    const std::optional<std::string> content = readWhole(watch.path, rulesFileLimit);
+    if (!content) {
         error = std::strerror(errno);
         return RulesLook::failed;
     }
-    watch.rules = parseProgramRules(content);
+    watch.rules = parseProgramRules(*content);
     return RulesLook::reloaded;
 }
 

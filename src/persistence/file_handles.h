@@ -24,7 +24,7 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 // removed, since a part of the text is no use to anyone.
 bool writeWhole(const std::string& path, std::string_view text);
 // The whole file; nothing when it cannot be opened or read to its end, or
-// holds more than limit bytes (the rest is not read then).
+// holds more than limit bytes (the rest is not read then; errno EFBIG).
 std::optional<std::string> readWhole(const std::string& path, std::size_t limit = SIZE_MAX);
 // False when the file could not be removed.
 bool removeFile(const std::string& path);

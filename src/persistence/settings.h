@@ -38,7 +38,7 @@ std::string joinPath(std::string_view directory, std::string_view name);
 // Both files are read as lines separated by LF, a CR before the LF dropped;
 // the last line counts without a LF. The first line longer than maxLineBytes
 // (CR included) or a read error ends the file: what came before stays.
-// False when the file cannot be opened.
+// False when the file cannot be opened or a read fails.
 bool readLines(const std::string& path, const std::function<void(std::string_view)>& onLine);
 
 // The files at paths of the caller's choosing (the program keeps them beside

@@ -1,5 +1,6 @@
 // The settings and the learned words, each kept in a small text file
 // beside the executable.
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -148,9 +149,10 @@ bool readLines(const std::string& path, const std::function<void(std::string_vie
     for (;;) {
         std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file.get());
         if (got == 0) {
-            // A read error ends the file where it stands; only a clean end
+            // A read error ends the file where it stands (a directory opens
+            // on some systems and fails at the first read); only a clean end
             // of file gives the last, unterminated line.
-            if (std::ferror(file.get())) return true;
+            if (std::ferror(file.get())) return false;
             if (!line.empty()) onLine(line);
             return true;
         }
@@ -313,7 +315,10 @@ std::optional<std::string> readWhole(const std::string& path, std::size_t limit)
     for (;;) {
         const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file.get());
         bytes.append(chunk.data(), got);
-        if (bytes.size() > limit) return std::nullopt;
+        if (bytes.size() > limit) {
+            errno = EFBIG;
+            return std::nullopt;
+        }
         if (got < chunk.size()) break;
     }
     if (std::ferror(file.get())) return std::nullopt;

@@ -31,18 +31,6 @@ struct RunningJob {
 
 }  // namespace
 
-// The only consumer of the queue is this same thread, so a request that finds
-// the queue full could never get in by waiting: it is dropped and the state it
-// would have consumed (the word, the undo) stays for the next attempt.
-bool queueJob(TypingState& typing, job j) {
-    return typing.jobQueue.tryPut(std::move(j));
-}
-
-bool manualFix(Pipeline& p, bool capsLock) {
-    job fix = FixByHand(p.typing.word, typingContext(p), capsLock);
-    return fix.kind != JobKind::none && queueJob(p.typing, std::move(fix));
-}
-
 namespace {
 
 // Space comes back as text; Tab and Enter as key presses, so that a dialog or

@@ -4,7 +4,6 @@
 
 #include "bridge/keystrokes.h"
 #include "persistence/settings.h"
-#include "pipeline/fix_jobs.h"
 #include "pipeline/left_alone.h"
 
 namespace klv {
@@ -130,6 +129,11 @@ KeyOutcome decideKey(Pipeline& p, const KeyFacts& key) {
     if (fix.kind != JobKind::none && queueJob(t, std::move(fix)))
         return typed.kind == KeyKind::boundary ? withholding(msgRunJobs) : passing(msgRunJobs);
     return passing();
+}
+
+bool manualFix(Pipeline& p, bool capsLock) {
+    job fix = FixByHand(p.typing.word, typingContext(p), capsLock);
+    return fix.kind != JobKind::none && queueJob(p.typing, std::move(fix));
 }
 
 void toggleAuto(Pipeline& p) {

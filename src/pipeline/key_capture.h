@@ -47,6 +47,9 @@ struct KeyOutcome {
 // own hotkeys. Asks the system nothing.
 KeyOutcome decideKey(Pipeline& p, const KeyFacts& key);
 
+// With stateMu held, for a double Shift or Pause; capsLock: Caps Lock is on
+// as the key that asked for the fix found it. True when a job was queued.
+bool manualFix(Pipeline& p, bool capsLock);
 // With stateMu held: flips autoEnabled. The caller posts msgAutoChanged once
 // it has released the lock.
 void toggleAuto(Pipeline& p);

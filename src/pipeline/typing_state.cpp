@@ -1,5 +1,7 @@
 #include "pipeline/typing_state.h"
 
+#include <utility>
+
 #include "bridge/layout_switching.h"
 
 namespace klv {
@@ -15,6 +17,20 @@ LayoutReading layoutFor(const Pipeline& p, os::Handle hkl) {
     if (lang == langRussian) language = "ru";
     if (lang == langUkrainian) language = "uk";
     return ReadLayout(built, language, p.settings.layoutLang);
+}
+
+std::string heldKeysBroken(const TypingState& t) {
+    for (std::size_t i = 0; i < t.heldKeys.size(); ++i) {
+        if (t.heldKeys[i].order >= t.nextOrder) return "a held key is placed after the next key to come";
+        if (i > 0 && t.heldKeys[i - 1].order >= t.heldKeys[i].order) return "held keys out of typing order";
+    }
+    if (t.ownEventsPending < 0) return "fewer own events on their way back than none";
+    if (t.word.keyBuf.size() > keyBufLimit) return "a word longer than a word may be";
+    return {};
+}
+
+bool queueJob(TypingState& typing, job j) {
+    return typing.jobQueue.tryPut(std::move(j));
 }
 
 bool leaveAlone(const Foreground& front) {

@@ -81,6 +81,10 @@ struct TypingState {
     JobQueue jobQueue;
 
     // The user's keys held back while the program's own typing is in flight.
+    // Invariants, true between any two events (heldKeysBroken checks them):
+    // heldKeys are in strictly rising order, each below nextOrder; the count
+    // of own events on their way back is never negative; keyBuf holds no
+    // more than keyBufLimit keys.
     std::vector<HeldKey> heldKeys;      // held back, in typing order
     std::deque<HeldKey> replayingKeys;  // typed again, not yet back through the hook
     std::int64_t ownEventsPending = 0;  // own synthesized events not yet back through the hook
@@ -177,6 +181,16 @@ LayoutReading layoutFor(const Pipeline& p, os::Handle hkl);
 // Nothing at all may happen in front: a password field, a window above ours,
 // or a program whose rule is off.
 bool leaveAlone(const Foreground& front);
+
+// The first invariant of the held keys that does not hold, in words; empty
+// when they all do. With stateMu held.
+std::string heldKeysBroken(const TypingState& typing);
+
+// With stateMu held: queues the job; false, and nothing queued, when the
+// queue is full. The main loop runs it on msgRunJobs, which the caller posts
+// once it has released the lock. The only consumer of the queue is this same
+// thread, so a job that finds the queue full could never get in by waiting.
+bool queueJob(TypingState& typing, job j);
 
 // With stateMu held: what the typing core is told a key was typed into.
 TypingContext typingContext(const Pipeline& p);

@@ -73,30 +73,5 @@ TEST(ParseArguments, ReadsTheCommandAndItsOptionsOrNamesTheBadArgument) {
     }
 }
 
-struct ExceptionsCase {
-    const char* name;
-    std::string content;
-    WordSet words;
-};
-
-const ExceptionsCase exceptionsCases[] = {
-    {"trimmed and lower-cased", "  Привет \t\n\nGHBDTN\r\n", {"привет", "ghbdtn"}},
-    {"no line feed after the last line", "one\ntwo", {"one", "two"}},
-    {"white space inside a line stays", "a b\n\u00A0\u3000\n", {"a b"}},
-    {"empty file", "", {}},
-    {"byte-order mark is kept", "\xEF\xBB\xBFword\nnext", {"\uFEFFword", "next"}},
-    {"invalid bytes become U+FFFD", "ab\xFF\n", {"ab\uFFFD"}},
-    {"an over-long line stops reading", "first\n" + std::string(65536, 'x') + "\nlast", {"first"}},
-    {"a line of the limit is read",
-     "first\n" + std::string(65535, 'x') + "\nlast",
-     {"first", std::string(65535, 'x'), "last"}},
-};
-
-TEST(ParseExceptions, TakesOneTrimmedLowerCaseWordALine) {
-    for (const ExceptionsCase& c : exceptionsCases) {
-        EXPECT_EQ(parseExceptions(c.content), c.words) << c.name;
-    }
-}
-
 }  // namespace
 }  // namespace klv::cli

@@ -207,6 +207,7 @@ void processInput(std::int64_t until, bool answering) {
         }
         if (!withheld && !event.mouse) deliver(event.ki);
         noteOutcome(event, withheld, at);
+        if (s.afterEvent) s.afterEvent();
     }
     s.nowNanos = std::max(s.nowNanos, until);
 }
@@ -241,7 +242,9 @@ void reset() {
     const HookProc keyboard = s.keyboardHook;
     const HookProc mouse = s.mouseHook;
     std::mutex* lock = s.watchedLock;
+    std::function<void()> afterEvent = std::move(s.afterEvent);
     s = System{};
+    s.afterEvent = std::move(afterEvent);
     watchCallsUnderLock = false;
     s.keyboardHook = keyboard;
     s.mouseHook = mouse;

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -125,6 +126,9 @@ struct System {
     std::set<std::uint16_t> keysDown;
     bool capsLock = false;
     HookProc keyboardHook = nullptr;
+    // Called after every event the desktop has delivered or withheld.
+    std::function<void()> afterEvent;
+    std::vector<std::string> invariantsBroken;  // what afterEvent found, in order
     HookProc mouseHook = nullptr;
     os::Handle keyboardHookHandle = 0;  // what installHook gave out; 0 when set by a test
     os::Handle mouseHookHandle = 0;

@@ -264,6 +264,41 @@ TEST_F(SettingsFiles, LoadsExceptionsTrimmedAndLowerCasedWithoutEmptyLines) {
     EXPECT_EQ(settings.exceptions, (WordSet{"known", "привет", "ghbdtn", "рек"}));
 }
 
+struct ExceptionsCase {
+    const char* name;
+    std::string content;
+    WordSet words;
+};
+
+const ExceptionsCase exceptionsCases[] = {
+    {"trimmed and lower-cased", "  Привет \t\n\nGHBDTN\r\n", {"привет", "ghbdtn"}},
+    {"no line feed after the last line", "one\ntwo", {"one", "two"}},
+    {"white space inside a line stays", "a b\n\u00A0\u3000\n", {"a b"}},
+    {"empty file", "", {}},
+    {"byte-order mark is kept", "\xEF\xBB\xBFword\nnext", {"\uFEFFword", "next"}},
+    {"invalid bytes become U+FFFD", "ab\xFF\n", {"ab\uFFFD"}},
+    {"an over-long line stops reading", "first\n" + std::string(65536, 'x') + "\nlast", {"first"}},
+    {"a line of the limit is read",
+     "first\n" + std::string(65535, 'x') + "\nlast",
+     {"first", std::string(65535, 'x'), "last"}},
+};
+
+TEST_F(SettingsFiles, TakesOneTrimmedLowerCaseExceptionALine) {
+    for (const ExceptionsCase& c : exceptionsCases) {
+        writeFile("isklyucheniya.txt", c.content);
+        Settings read;
+        EXPECT_TRUE(readExceptionsFile(read, (dir / "isklyucheniya.txt").string())) << c.name;
+        EXPECT_EQ(read.exceptions, c.words) << c.name;
+    }
+}
+
+TEST_F(SettingsFiles, ADirectoryInPlaceOfTheExceptionsFileCannotBeRead) {
+    fs::create_directory(dir / "isklyucheniya.txt");
+    Settings read;
+    EXPECT_FALSE(readExceptionsFile(read, (dir / "isklyucheniya.txt").string()));
+    EXPECT_TRUE(read.exceptions.empty());
+}
+
 TEST_F(SettingsFiles, LoadsAnExceptionsFileOfAHundredThousandWords) {
     std::string content;
     for (int i = 0; i < 100000; ++i) content += "Word" + std::to_string(i) + "\r\n";

@@ -26,6 +26,7 @@ void PipelineTest::TearDown() {
     // again), every hook call answered in time, no wait with the lock held,
     // the clipboard closed and unlocked.
     fake::loopWaits();
+    EXPECT_EQ(fake::sys().invariantsBroken, std::vector<std::string>{}) << "the held keys after some event";
     EXPECT_EQ(fake::sys().hookTimeouts, 0);
     EXPECT_FALSE(fake::sys().waitedWithLockHeld);
     for (const fake::SendCall& call : fake::sys().sendCalls) {

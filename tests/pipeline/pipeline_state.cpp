@@ -22,6 +22,11 @@ void resetPipelineState(const std::filesystem::path& directory) {
     s.mouseHook = &mouseProc;
     s.watchedLock = &pipeline.stateMu;
     fake::reset();
+    // Whatever a test does, the held keys keep their invariants after every event.
+    s.afterEvent = [] {
+        std::string broken = heldKeysBroken(pipeline.typing);
+        if (!broken.empty()) fake::sys().invariantsBroken.push_back(std::move(broken));
+    };
     // As at start-up: the program's window owns what it puts on the clipboard.
     os::setClipboardOwner(fake::programWindow);
 

@@ -189,6 +189,8 @@ struct Soak {
         require(pipeline.typing.word.keyBuf.size() <= keyBufLimit,
                 what + ": keyBuf holds " + std::to_string(pipeline.typing.word.keyBuf.size()) + " keys");
         require(pipeline.typing.jobQueue.size() <= jobQueueCapacity, what + ": the queue holds more than its room");
+        require(fake::sys().invariantsBroken.empty(),
+                what + ": " + (fake::sys().invariantsBroken.empty() ? "" : fake::sys().invariantsBroken.front()));
         if (pipeline.typing.jobQueue.size() == jobQueueCapacity) ++fullQueueMoments;
         fake::advanceMillis(random.chance(900) ? random.below(250) : random.below(3000));
     }
