@@ -4,7 +4,6 @@
 
 #include "bridge/focus_and_integrity.h"
 #include "lang/unicode.h"
-#include "pipeline/key_capture.h"
 
 namespace klv {
 
@@ -27,10 +26,6 @@ bool containsEdit(std::u16string_view className) {
         if (match) return true;
     }
     return false;
-}
-
-bool continuesWord(std::uint16_t vk) {
-    return WordKey(vk) || vk == os::vkBack;
 }
 
 std::uint32_t ourIntegrity(Foreground& front) {
@@ -159,18 +154,6 @@ bool setRuleInFront(Pipeline& p, ProgramMode mode) {
     front.rules = std::move(rules);
     front.rulesWriteTime = os::fileWriteTime(front.rulesPath);
     applyRules(p);
-    return true;
-}
-
-bool leaveAlone(const Foreground& front) {
-    return front.password || front.facts.aboveUs || front.rule == ProgramMode::off;
-}
-
-bool leaveKeyAlone(TypingState& typing, const Foreground& front, std::uint16_t vk) {
-    if (!leaveAlone(front) && !typing.wordLeftAlone) return false;
-    resetWord(typing);
-    typing.lastJob.reset();
-    typing.wordLeftAlone = continuesWord(vk);
     return true;
 }
 

@@ -39,7 +39,7 @@ const AddonLayouts& layouts() {
 
 struct Typist {
     AddonModel model{Settings{}, &layouts()};
-    FieldTyping typing;
+    WordTyping typing;
     FieldView field;
     std::int64_t now = 1'000'000'000;
 
@@ -266,7 +266,7 @@ TEST_P(UnderARule, TheProgramGetsWhatItsRuleAllows) {
     if (c.rule == ProgramMode::off) {
         // Nothing of the typing is kept, and the hotkey is an ordinary key.
         EXPECT_TRUE(t.typing.keyBuf.empty());
-        EXPECT_FALSE(t.typing.lastFix);
+        EXPECT_FALSE(t.typing.lastJob);
         EXPECT_TRUE(t.typing.shiftTimes.empty());
         const FieldActions hotkey = t.key('a', codeOf('a'), keyState::Ctrl | keyState::Alt);
         EXPECT_FALSE(hotkey.filter);

@@ -96,6 +96,18 @@ def undo_learns(fw: Framework) -> None:
     expect("a learned word stays", field.text, "ghbdtn ghbdtn ")
 
 
+def caps_lock_accident(fw: Framework) -> None:
+    # The framework offers an addon no way to turn Caps Lock off: the letter
+    # case is mended, word by word.
+    field = Field(fw, CAP_KEY_EVENT_ORDER_FIX)
+    field.type_caps_lock_on("hELLO gHBDTN ")
+    expect("text", field.text, "Hello Привет ")
+    expect("input method", field.im, "keyboard-ru")
+    field.double_shift()
+    expect("text after the undo", field.text, "Hello gHBDTN ")
+    expect("input method after the undo", field.im, "keyboard-us")
+
+
 def double_shift_fixes_word(fw: Framework) -> None:
     field = Field(fw, CAP_SURROUNDING_TEXT)
     field.switch_to("keyboard-ru")
@@ -214,6 +226,7 @@ SCENARIOS = {
     "password_field": secret_field(CAP_PASSWORD),
     "sensitive_field": secret_field(CAP_SENSITIVE),
     "undo_learns": undo_learns,
+    "caps_lock_accident": caps_lock_accident,
     "double_shift_fixes_word": double_shift_fixes_word,
     "selection_converted": selection_converted,
     "ctrl_alt_a_saved": toggle_auto,

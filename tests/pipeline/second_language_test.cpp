@@ -83,12 +83,12 @@ TEST_F(SecondLanguage, ChangesAtOnceForTheNextWordAndIsSaved) {
 TEST_F(SecondLanguage, ForgetsTheWordInProgressAndTheUndo) {
     // A fix that could be undone, then half a word before the change.
     typeWordAndSpace("ghbdtn");
-    ASSERT_TRUE(pipeline.typing.lastJob.has_value());
+    ASSERT_TRUE(pipeline.typing.word.lastJob.has_value());
     fake::setForegroundLayout(fake::hklEnglish);
     fake::typeWord("ghb");
     ASSERT_TRUE(setSecondLanguage(pipeline, "uk"));
-    EXPECT_FALSE(pipeline.typing.lastJob.has_value());
-    EXPECT_TRUE(pipeline.typing.keyBuf.empty());
+    EXPECT_FALSE(pipeline.typing.word.lastJob.has_value());
+    EXPECT_TRUE(pipeline.typing.word.keyBuf.empty());
 
     // The keys typed before the change were read with Russian: the rest of
     // the word is judged alone, never as "привіт" made of both halves.
