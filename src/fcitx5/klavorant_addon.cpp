@@ -237,8 +237,9 @@ private:
         if (!actions.acted() && !actions.filter && !actions.settingsChanged) return;
         const std::int64_t decided = monotonicNanos();
         carryOut(keyEvent, ic, field, actions);
-        KLV_LOG(Debug) << "key " << key.sym << " acted on in " << (monotonicNanos() - started) / 1000
-                       << " us (decided in " << (decided - started) / 1000 << " us)";
+        // Times only: the log never names a key or the text of a field.
+        KLV_LOG(Debug) << "key acted on in " << (monotonicNanos() - started) / 1000 << " us (decided in "
+                       << (decided - started) / 1000 << " us)";
     }
 
     void carryOut(fcitx::KeyEvent& keyEvent, fcitx::InputContext* ic, const FieldView& field,

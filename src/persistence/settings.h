@@ -22,6 +22,8 @@ struct Settings {
     // start chooses one from the installed layouts.
     bool layoutLangGiven = false;
     std::string uiLang;  // empty: not chosen yet
+    // The hooks are removed while a full-screen program is in front.
+    bool fullScreenPause = true;
     WordSet exceptions;
     // Full path of the running executable (UTF-8), set first thing at start-up:
     // both files live beside it.

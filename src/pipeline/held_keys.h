@@ -43,5 +43,10 @@ bool replayedKeyBack(Pipeline& p, std::uint16_t vk, std::uint16_t scan, bool pre
 bool sendOwn(Pipeline& p, std::span<const os::input> records);
 // Types the held keys again once nothing is in flight (main loop, without stateMu).
 void replayHeldKeys(Pipeline& p);
+// Main loop, without stateMu: true when nothing is in flight and no key is
+// held. Own events lost for longer than flightTimeout are given up on, and
+// keys held behind them are asked to be typed again, as a key of the user's
+// would have them.
+bool typingSettled(Pipeline& p, std::int64_t now);
 
 }  // namespace klv

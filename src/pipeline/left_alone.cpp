@@ -142,6 +142,7 @@ void startProgramRules(Pipeline& p) {
 void applyRules(Pipeline& p) {
     Foreground& front = p.front;
     front.rule = ruleFor(front.rules, front.facts.program);
+    front.keepHooks = keepsHooks(front.rules, front.facts.program);
 }
 
 bool setRuleInFront(Pipeline& p, ProgramMode mode) {

@@ -15,6 +15,7 @@
 
 #include "bridge/bridge.h"
 #include "bridge/focus_and_integrity.h"
+#include "bridge/window_placement.h"
 #include "lang/keyboard_layout.h"
 #include "lang/word_boundary.h"
 #include "persistence/program_rules.h"
@@ -108,7 +109,8 @@ struct Foreground {
     os::Handle hkl = 0;
     WindowFacts facts;
     std::optional<ProgramMode> rule;
-    bool password = false;  // the focus is a password field, as of the latest key
+    bool keepHooks = false;  // a "keephooks" line names its program
+    bool password = false;   // the focus is a password field, as of the latest key
     os::Handle focus = 0;
     std::u16string focusClass;
     // The latest program in front that is not this one, the taskbar or the
@@ -117,6 +119,13 @@ struct Foreground {
     std::optional<WindowFacts> lastProgram;
     std::unordered_map<os::Handle, WindowFacts> known;  // by window, checked against its process
     std::optional<std::uint32_t> ownIntegrity;
+    // The frameless window in front as the full-screen check last read it: its
+    // class, where it lay and its monitor's area. While it stays put the
+    // monitor, the dearest thing to ask, is not asked again.
+    os::Handle placedWindow = 0;
+    std::u16string placedClass;
+    os::rect placement;
+    os::rect placedMonitor;
 
     // The rules and their file; no path, no file (the file is read at start-up).
     ProgramRules rules;
@@ -130,6 +139,9 @@ struct HookHealth {
     os::Handle keyboard = 0;
     os::Handle mouse = 0;
     std::uint32_t lastHookTick = 0;  // the tick of the latest call of either hook procedure
+    // Both hooks were removed on purpose, for a full-screen program in front:
+    // nothing heals them until it has left.
+    bool removedForFullScreen = false;
 };
 
 // Called first thing by both hook procedures.

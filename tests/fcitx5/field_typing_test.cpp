@@ -291,6 +291,10 @@ TEST(FieldTyping, TheRuleIsTheOneForTheProgramsName) {
     // Native Wayland names no program; and no window class stands for a console.
     EXPECT_EQ(programRule(rules, ""), std::nullopt);
     EXPECT_EQ(programRule(parseProgramRules("off <console>\n"), "xterm"), std::nullopt);
+    // The addon has no hooks to keep: a keephooks line changes nothing.
+    EXPECT_EQ(programRule(parseProgramRules("keephooks kitty\nnospell kitty\nkeephooks kitty\n"), "kitty"),
+              ProgramMode::nospell);
+    EXPECT_EQ(programRule(parseProgramRules("keephooks gedit\n"), "gedit"), std::nullopt);
 }
 
 // A folder of its own for files the test writes, removed at the end.

@@ -11,6 +11,7 @@ and the framework's log, and keeps its directory.
 
 from __future__ import annotations
 
+import re
 import statistics
 import sys
 import time
@@ -136,11 +137,11 @@ def toggle_auto(fw: Framework) -> None:
     expect("Ctrl+Alt+A handled", field.tap(ord("a"), EVDEV["a"], CTRL | ALT), True)
     field.key(KEY_ALT_L, EVDEV_OF_SYM[KEY_ALT_L], CTRL | ALT, release=True)
     field.key(KEY_CONTROL_L, EVDEV_OF_SYM[KEY_CONTROL_L], CTRL, release=True)
-    expect("settings file", ini.read_bytes(), b"lang=ru\r\nauto=0\r\nspell=1\r\nui=\r\n")
+    expect("settings file", ini.read_bytes(), b"lang=ru\r\nauto=0\r\nspell=1\r\nui=\r\nfullscreen=1\r\n")
     field.type("ghbdtn ")
     expect("no switch while off", field.text, "ghbdtn ")
     field.tap(ord("a"), EVDEV["a"], CTRL | ALT)
-    expect("settings file", ini.read_bytes(), b"lang=ru\r\nauto=1\r\nspell=1\r\nui=\r\n")
+    expect("settings file", ini.read_bytes(), b"lang=ru\r\nauto=1\r\nspell=1\r\nui=\r\nfullscreen=1\r\n")
 
 
 def unwritable_files(fw: Framework) -> None:
@@ -256,6 +257,23 @@ def prefer_ukrainian(fw: Framework) -> None:
 three_layouts_ukrainian_preferred.before_start = prefer_ukrainian  # type: ignore[attr-defined]
 
 
+def log_names_no_keys_or_text(fw: Framework) -> None:
+    # The framework's log at the addon's most verbose level: what a user who
+    # turned it on to find a program's name would hand to anyone.
+    field = Field(fw, CAP_SURROUNDING_TEXT | CAP_KEY_EVENT_ORDER_FIX)
+    field.type("helllo ghbdtn ")
+    field.double_shift()
+    expect("text", field.text, "hello ghbdtn ")
+    log = fw.log()
+    if " acted on in " not in log:
+        raise Failure("the log holds no line of the key handling: the level was not the most verbose")
+    for text in ("ghbdtn", "привет", "helllo", "hello"):
+        if text in log:
+            raise Failure(f"the log names the text {text!r}")
+    if re.search(r"\bkey\s+(0x)?[0-9a-fA-F]+\b", log):
+        raise Failure("the log names a key")
+
+
 SCENARIOS = {
     "ghbdtn_no_capability": wrong_layout(0, "BackSpace"),
     "ghbdtn_key_event_order_fix": wrong_layout(CAP_KEY_EVENT_ORDER_FIX, "BackSpace"),
@@ -276,6 +294,7 @@ SCENARIOS = {
     "rules_edited_without_restart": rules_edited_without_restart,
     "three_layouts_russian_preferred": three_layouts_russian_preferred,
     "three_layouts_ukrainian_preferred": three_layouts_ukrainian_preferred,
+    "log_names_no_keys_or_text": log_names_no_keys_or_text,
 }
 
 

@@ -32,7 +32,7 @@ TEST_F(InterfaceTexts, HoldSixLanguagesWithTheSameKeys) {
     for (std::string_view lang : uiLangOrder) {
         ASSERT_TRUE(uiTexts.contains(std::string(lang))) << lang;
         const TextTable& table = uiTexts.at(std::string(lang));
-        EXPECT_EQ(table.size(), 38u) << lang;
+        EXPECT_EQ(table.size(), 40u) << lang;
         for (const char* key :
              {"help",           "auto_on",         "auto_off",       "spell_on",          "spell_off",
               "start_on",       "start_off",       "lang_btn",       "err_auto",          "already",
