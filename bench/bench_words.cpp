@@ -79,6 +79,18 @@ const Layout& indexedRU() {
     return indexedPair().ru;
 }
 
+const Layout& indexedUK() {
+    static const Layout uk = [] {
+        Layout layout = MakeUK();
+        if (!openEmbeddedStatistics(layout, "uk.txt.gz") || !openEmbeddedSpellingSet(layout, "uk")) {
+            std::fprintf(stderr, "the Ukrainian index or spelling set does not open\n");
+            std::abort();
+        }
+        return layout;
+    }();
+    return uk;
+}
+
 const std::vector<std::string>& russianHardWords() {
     static const std::vector<std::string> words = hardRussianWords(loadedRU());
     return words;

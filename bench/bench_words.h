@@ -19,6 +19,8 @@ const Layout& loadedEN();
 const Layout& loadedRU();
 const Layout& indexedEN();
 const Layout& indexedRU();
+// The Ukrainian layout read in place, for three layouts at once.
+const Layout& indexedUK();
 
 // The hard sets of the typo search, built once.
 const std::vector<std::string>& russianHardWords();

@@ -48,9 +48,13 @@ def figure(k, n):
     return {"k": k, "n": n, "rate": k / n if n else 0.0, "low": low, "high": high}
 
 
-def fix_words(cli, words, active, second, spell=True):
-    """What the program leaves in place of each word at a Space."""
+def fix_words(cli, words, active, second, spell=True, layouts=None):
+    """What the program leaves in place of each word at a Space. The words come
+    one after the other as in one window: with layouts, the language of the
+    words before settles a word that reads as a word in Russian and Ukrainian."""
     args = [cli, "fix", "--active", active, "--second", second]
+    if layouts:
+        args += ["--layouts", layouts]
     if not spell:
         args.append("--no-spell")
     out = subprocess.run(args, input="\n".join(words) + "\n", capture_output=True, text=True, check=True).stdout
@@ -183,6 +187,68 @@ def measure_misspellings(cli, corpus, name, listname, lang, second, frequency):
     }
 
 
+THREE = "en,ru,uk"
+# Correct words typed on their own layout: (language, the two layouts it had).
+THREE_TYPED_RIGHT = [("en", "ru"), ("ru", "ru"), ("uk", "uk")]
+# Words typed on another layout: (meant, typed on, the second language of the
+# two layouts that could fix it; None where two layouts cannot).
+THREE_WRONG_LAYOUT = [("uk", "ru", None), ("ru", "uk", None), ("uk", "en", "uk"), ("ru", "en", "ru")]
+LANGUAGE_NAMES = {"en": "English", "ru": "Russian", "uk": "Ukrainian"}
+
+
+def measure_three_layouts(cli, corpus):
+    """English, Russian and Ukrainian layouts installed at once, beside the two
+    layouts of English and the word's own language."""
+    rows = []
+    for lang, second in THREE_TYPED_RIGHT:
+        words = [row[0] for row in read_tsv(os.path.join(corpus, f"{lang}.tsv"))]
+        changed = lambda out: figure(sum(w != f for w, f in zip(words, out)), len(words))  # noqa: E731
+        rows.append({
+            "kind": "changed", "lang": lang,
+            "two": changed(fix_words(cli, words, lang, second)),
+            "three_ru": changed(fix_words(cli, words, lang, "ru", layouts=THREE)),
+            "three_uk": changed(fix_words(cli, words, lang, "uk", layouts=THREE)),
+        })
+    for meant, active, second in THREE_WRONG_LAYOUT:
+        words = [row[0] for row in read_tsv(os.path.join(corpus, f"{meant}.tsv"))]
+        pairs = [(w, keys.typed_in(meant, active, w)) for w in words]
+        # Only words whose keys give another text there: the rest are typed right.
+        pairs = [(w, t) for w, t in pairs if t is not None and t != w]
+        typed = [t for _, t in pairs]
+
+        def right(out):
+            return figure(sum(w == f for (w, _), f in zip(pairs, out)), len(pairs))
+
+        two = right(fix_words(cli, typed, active, second)) if second else None
+        rows.append({
+            "kind": "wrong_layout", "lang": meant, "active": active, "of": len(words),
+            "two": two,
+            "three_ru": right(fix_words(cli, typed, active, "ru", layouts=THREE)),
+            "three_uk": right(fix_words(cli, typed, active, "uk", layouts=THREE)),
+        })
+    return rows
+
+
+def three_layouts_table(rows):
+    lines = ["| three layouts | two layouts | English, Russian, Ukrainian; Russian preferred | "
+             "English, Russian, Ukrainian; Ukrainian preferred | cases |", "|---|---|---|---|---|"]
+    for r in rows:
+        name = LANGUAGE_NAMES[r["lang"]]
+        if r["kind"] == "changed":
+            label = f"**Correct {name} words changed** (two layouts: English and {name})" if r["lang"] != "en" else \
+                "**Correct English words changed** (two layouts: English and Russian)"
+            cases = f"{r['three_ru']['n']:,}"
+            digits = 2
+        else:
+            where = "English keys" if r["active"] == "en" else f"the {LANGUAGE_NAMES[r['active']]} layout"
+            label = f"**{name} typed on {where}, fixed right**"
+            cases = f"{r['three_ru']['n']:,} of {r['of']:,}"
+            digits = 1
+        two = pct(r["two"], digits) if r["two"] else "no fix"
+        lines.append(f"| {label} | {two} | {pct(r['three_ru'], digits)} | {pct(r['three_uk'], digits)} | {cases} |")
+    return "\n".join(lines)
+
+
 def measure(cli, work):
     corpus = os.path.join(work, "corpus")
     results = {"configs": [], "misspellings": []}
@@ -194,6 +260,7 @@ def measure(cli, work):
         frequency.update(counts)
     for name, listname, lang, second in MISSPELLING_RUNS:
         results["misspellings"].append(measure_misspellings(cli, corpus, name, listname, lang, second, frequency))
+    results["three_layouts"] = measure_three_layouts(cli, corpus)
     return results
 
 
@@ -243,6 +310,8 @@ def tables(results, manifest, before=None):
         if before:
             line += f" {pct(before['misspellings'][i]['fixed_right'], 1)} |"
         lines.append(line)
+    if results.get("three_layouts"):
+        lines += ["", three_layouts_table(results["three_layouts"])]
     return "\n".join(lines)
 
 
@@ -372,7 +441,8 @@ def publish(results, manifest, results_dir, readme, before=None):
     os.makedirs(results_dir, exist_ok=True)
     with open(os.path.join(results_dir, "figures.json"), "w", encoding="utf-8") as f:
         slim = {"configs": [{k: v for k, v in x.items() if k != "examples"} for x in results["configs"]],
-                "misspellings": [{k: v for k, v in m.items() if k != "examples"} for m in results["misspellings"]]}
+                "misspellings": [{k: v for k, v in m.items() if k != "examples"} for m in results["misspellings"]],
+                "three_layouts": results.get("three_layouts", [])}
         json.dump(slim, f, ensure_ascii=False, indent=1, sort_keys=True)
         f.write("\n")
     with open(os.path.join(results_dir, "examples.md"), "w", encoding="utf-8") as f:

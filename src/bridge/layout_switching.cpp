@@ -13,6 +13,15 @@ std::vector<os::Handle> layoutsList() {
     return os::keyboardLayoutList();
 }
 
+bool russianAndUkrainian(std::span<const os::Handle> layouts) {
+    bool russian = false, ukrainian = false;
+    for (os::Handle hkl : layouts) {
+        russian = russian || primaryLanguage(hkl) == langRussian;
+        ukrainian = ukrainian || primaryLanguage(hkl) == langUkrainian;
+    }
+    return russian && ukrainian;
+}
+
 os::Handle findHKL(bool toSecond, std::string_view secondLang) {
     const std::uint32_t wanted = !toSecond ? langEnglish : (secondLang == "uk" ? langUkrainian : langRussian);
     os::Handle fallback = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct ForegroundLayout {
 };
 ForegroundLayout fgLayout();
 std::vector<os::Handle> layoutsList();
+// Russian and Ukrainian layouts are both among these: both languages take part.
+bool russianAndUkrainian(std::span<const os::Handle> layouts);
 // secondLang is the layout-language setting ("ru" or "uk"); 0 when none fits.
 os::Handle findHKL(bool toSecond, std::string_view secondLang);
 void switchLayout(os::Handle window, bool toSecond, std::string_view secondLang);

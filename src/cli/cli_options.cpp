@@ -21,6 +21,26 @@ bool takeValue(const std::vector<std::string_view>& args, std::size_t& i, std::s
     return true;
 }
 
+bool isLanguage(std::string_view value) {
+    return value == "en" || value == "ru" || value == "uk";
+}
+
+// en,ru,uk: two or more languages, each once.
+bool parseLayouts(std::string_view value, std::vector<std::string>& layouts) {
+    layouts.clear();
+    for (;;) {
+        const std::size_t comma = value.find(',');
+        const std::string_view name = value.substr(0, comma);
+        if (!isLanguage(name)) return false;
+        for (const std::string& seen : layouts)
+            if (seen == name) return false;
+        layouts.emplace_back(name);
+        if (comma == std::string_view::npos) break;
+        value.remove_prefix(comma + 1);
+    }
+    return layouts.size() >= 2;
+}
+
 bool startsWithOption(std::string_view arg, std::string_view name) {
     return arg == name || (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=');
 }
@@ -29,12 +49,16 @@ bool startsWithOption(std::string_view arg, std::string_view name) {
 
 std::string usage() {
     return "Usage:\n"
-           "  klavorant-cli fix [--active en|ru|uk] [--second ru|uk] [--no-auto] [--no-spell] [--exceptions FILE]\n"
-           "                    [--program NAME [--rules FILE]]\n"
+           "  klavorant-cli fix [--active en|ru|uk] [--second ru|uk] [--layouts LANGS] [--no-auto] [--no-spell]\n"
+           "                    [--exceptions FILE] [--program NAME [--rules FILE]]\n"
            "      Reads UTF-8 text on standard input and writes it with every word repaired as\n"
            "      Klavorant 2 repairs it at a Space: typed in the wrong layout, or misspelt.\n"
            "      --active      language of the layout in the foreground (default en)\n"
-           "      --second      second language besides English (default ru)\n"
+           "      --second      second language besides English (default ru); with --layouts,\n"
+           "                    the one preferred where the text cannot tell Russian from Ukrainian\n"
+           "      --layouts     the installed layouts, such as en,ru,uk: each read as itself, and\n"
+           "                    a word goes to whichever reads it best (default: en and --second,\n"
+           "                    a Russian or Ukrainian --active read as --second)\n"
            "      --no-auto     no layout switching\n"
            "      --no-spell    no typo correction\n"
            "      --exceptions  file of words never touched, one a line\n"
@@ -75,7 +99,7 @@ ParseResult parseArguments(const std::vector<std::string_view>& args) {
         std::string value;
         if (o.command == Command::fix && startsWithOption(arg, "--active")) {
             if (!takeValue(args, i, "--active", value, r.error)) return r;
-            if (value != "en" && value != "ru" && value != "uk") {
+            if (!isLanguage(value)) {
                 r.error = "bad value for --active: " + value;
                 return r;
             }
@@ -87,6 +111,12 @@ ParseResult parseArguments(const std::vector<std::string_view>& args) {
                 return r;
             }
             o.second = value;
+        } else if (o.command == Command::fix && startsWithOption(arg, "--layouts")) {
+            if (!takeValue(args, i, "--layouts", value, r.error)) return r;
+            if (!parseLayouts(value, o.layouts)) {
+                r.error = "bad value for --layouts: " + value + " (two or more of en, ru, uk, each once)";
+                return r;
+            }
         } else if (startsWithOption(arg, "--exceptions")) {
             if (!takeValue(args, i, "--exceptions", value, r.error)) return r;
             o.exceptionsFile = value;
@@ -106,7 +136,16 @@ ParseResult parseArguments(const std::vector<std::string_view>& args) {
         }
     }
     if (o.rulesFile && !o.program) r.error = "--rules needs --program";
+    if (!o.layouts.empty() && !layoutsInclude(o, o.active))
+        r.error = "--layouts has no layout for --active " + o.active;
     return r;
+}
+
+bool layoutsInclude(const Options& options, std::string_view language) {
+    if (options.layouts.empty()) return language == "en" || language == options.second;
+    for (const std::string& name : options.layouts)
+        if (name == language) return true;
+    return false;
 }
 
 void applyProgramRule(Options& options, const ProgramRules& rules) {

@@ -18,6 +18,9 @@ struct Options {
     Command command = Command::none;
     std::string active = "en";
     std::string second = "ru";
+    // The languages whose layouts are installed; empty for English and the
+    // second language, where a Cyrillic --active is read as the second one.
+    std::vector<std::string> layouts;
     bool autoEnabled = true;
     bool spellEnabled = true;
     std::optional<std::string> exceptionsFile;  // none: no exceptions
@@ -32,6 +35,10 @@ struct ParseResult {
 
 ParseResult parseArguments(const std::vector<std::string_view>& args);
 std::string usage();
+
+// Whether the layout of a language ("en", "ru", "uk") is installed: named by
+// --layouts, or by default English and the second language.
+bool layoutsInclude(const Options& options, std::string_view language);
 
 // What the rules say for options.program, applied to the switches: "manual"
 // and "off" fix nothing, "nospell" no misspelling. Without a program, nothing

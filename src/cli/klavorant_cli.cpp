@@ -46,20 +46,26 @@ int main(int argc, char** argv) {
     }
     const WordSet& exceptions = files.exceptions;
 
-    Layout en = MakeEN();
-    Layout alt = options.second == "uk" ? MakeUK() : MakeRU();
     // The built indexes are read in place; the lists are carried as well, for
-    // a machine that cannot read the indexes as written.
-    const char* altList = options.second == "uk" ? "uk.txt.gz" : "ru.txt.gz";
-    if (!openEmbeddedStatistics(en, "en.txt.gz")) load(en, "en.txt.gz");
-    if (!openEmbeddedStatistics(alt, altList)) load(alt, altList);
-    openEmbeddedSpellingSet(en, "en");
-    openEmbeddedSpellingSet(alt, options.second == "uk" ? "uk" : "ru");
+    // a machine that cannot read the indexes as written. Only the languages
+    // taking part are opened.
+    const auto open = [&](Layout layout, const char* language) {
+        if (!cli::layoutsInclude(options, language)) return layout;
+        const std::string list = std::string(language) + ".txt.gz";
+        if (!openEmbeddedStatistics(layout, list)) load(layout, list);
+        openEmbeddedSpellingSet(layout, language);
+        return layout;
+    };
+    const Layout en = open(MakeEN(), "en");
+    const Layout ru = open(MakeRU(), "ru");
+    const Layout uk = open(MakeUK(), "uk");
+    const cli::TextLayouts layouts = cli::textLayouts(options, en, ru, uk);
 
     std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
     input = sanitizeUtf8(input);
-    std::string output = options.command == cli::Command::fix ? cli::fixText(input, en, alt, options, exceptions)
-                                                              : convertText(en, alt, exceptions, input);
+    std::string output = options.command == cli::Command::fix
+                             ? cli::fixText(input, layouts, options, exceptions)
+                             : convertText(en, *layouts.installed.preferred, exceptions, input);
     std::fwrite(output.data(), 1, output.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -13,15 +13,23 @@ namespace {
 constexpr std::uint32_t chordStates = keyState::Ctrl | keyState::Alt | keyState::Super | keyState::Super2 |
                                       keyState::Hyper | keyState::Hyper2 | keyState::Meta;
 
-const TypingLayouts builtLayouts(const AddonModel& model) {
+// The languages of the field's group of input methods take part, and the
+// one in front; a group of neither Cyrillic one has English read against the
+// second language of the settings.
+const TypingLayouts layoutsTakingPart(const AddonModel& model, const FieldView& field) {
     const AddonLayouts& l = *model.layouts;
-    return {&l.en, &l.ru, &l.uk};
+    const std::string_view language = languageOfInputMethod(field.inputMethod);
+    const bool any = field.groupHasRussian || field.groupHasUkrainian;
+    const bool ukrainianSecond = model.settings.layoutLang == "uk";
+    const bool ru = language == "ru" || (any ? field.groupHasRussian : !ukrainianSecond);
+    const bool uk = language == "uk" || (any ? field.groupHasUkrainian : ukrainianSecond);
+    return {&l.en, ru ? &l.ru : nullptr, uk ? &l.uk : nullptr};
 }
 
 TypingContext typingContext(const AddonModel& model, const FieldView& field, bool leftAlone) {
     const Settings& s = model.settings;
     TypingContext c;
-    c.reading = ReadLayout(builtLayouts(model), languageOfInputMethod(field.inputMethod),
+    c.reading = ReadLayout(layoutsTakingPart(model, field), languageOfInputMethod(field.inputMethod),
                            secondLanguage(s.layoutLang, field.groupHasRussian, field.groupHasUkrainian));
     c.en = &model.layouts->en;
     c.autoEnabled = s.autoEnabled;

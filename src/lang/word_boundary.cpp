@@ -1,5 +1,6 @@
 #include "lang/word_boundary.h"
 
+#include <array>
 #include <vector>
 
 #include "lang/typo_correction.h"
@@ -33,6 +34,60 @@ bool capsLockAccident(std::string_view word) {
     return letters >= 2;
 }
 
+InstalledLayouts installedLayouts(const Layout* en, const Layout* ru, const Layout* uk, std::string_view second) {
+    InstalledLayouts installed{en, ru, uk, nullptr};
+    const bool ukrainian = second == "uk";
+    // With one Cyrillic layout installed the setting means that one, as it
+    // did when only one took part.
+    installed.preferred = ukrainian ? (uk ? uk : ru) : (ru ? ru : uk);
+    return installed;
+}
+
+void readWith(WordContext& context, const InstalledLayouts& installed, const Layout* current) {
+    context.en = installed.en;
+    context.preferred = installed.preferred;
+    context.current = current;
+    context.other = nullptr;
+    context.third = nullptr;
+    if (!current) return;
+    // English is the other layout of a Cyrillic one, as with two layouts; from
+    // English the preferred Cyrillic layout comes first.
+    for (const Layout* layout : {installed.en, installed.preferred, installed.ru, installed.uk}) {
+        if (!layout || layout == current || layout == context.other || layout == context.third) continue;
+        (context.other ? context.third : context.other) = layout;
+        if (context.third) break;
+    }
+}
+
+const Layout* ChooseLayout(std::span<const Key> keys, const WordContext& context, const WordSet& exceptions) {
+    if (!context.current) return nullptr;
+    const Layout& current = *context.current;
+    std::array<const Layout*, 2> chosen{};
+    std::size_t count = 0;
+    for (const Layout* alt : {context.other, context.third}) {
+        if (!alt || alt == &current || !ShouldSwitch(keys, current, *alt, exceptions)) continue;
+        // Russian and Ukrainian share most letters on the same keys: a word
+        // that reads the same in both is typed right in either.
+        if (Text(*alt, keys) == Text(current, keys)) continue;
+        chosen[count++] = alt;
+    }
+    if (count < 2) return chosen[0];
+    const Layout* first = chosen[0];
+    const Layout* second = chosen[1];
+    const bool toSecond = ShouldSwitch(keys, *first, *second, exceptions);
+    const bool toFirst = ShouldSwitch(keys, *second, *first, exceptions);
+    if (toSecond != toFirst) return toSecond ? second : first;
+    // Both readings are words (системы, системі), or neither is: the text
+    // cannot tell.
+    for (const Layout* settle : {context.recent, context.preferred})
+        if (settle && (settle == first || settle == second)) return settle;
+    return first;
+}
+
+const Layout* recentAfter(const Layout* recent, const Layout* wordLayout, const Layout* en) {
+    return wordLayout && wordLayout != en ? wordLayout : recent;
+}
+
 std::optional<WordFix> decideWordFix(std::span<const Key> keys, const WordContext& context) {
     const WordSet noExceptions;
     const WordSet& exceptions = context.exceptions ? *context.exceptions : noExceptions;
@@ -46,23 +101,33 @@ std::optional<WordFix> decideWordFix(std::span<const Key> keys, const WordContex
     // layout: the keys of gHBDTN are the keys of Привет with Caps Lock off.
     // A learned word stays as typed, the case included.
     std::vector<Key> mended;
-    if (context.capsLock && (capsLockAccident(fix.orig) || capsLockAccident(Text(other, keys)))) {
+    if (context.capsLock && (capsLockAccident(fix.orig) || capsLockAccident(Text(other, keys)) ||
+                             (context.third && capsLockAccident(Text(*context.third, keys))))) {
         if (exceptions.contains(lowerCase(fix.orig))) return std::nullopt;
         mended.assign(keys.begin(), keys.end());
         for (Key& key : mended) key.Upper = !key.Upper;
         keys = mended;
         fix.capsLockOff = true;
     }
-    const bool doSwitch = context.autoEnabled && ShouldSwitch(keys, current, other, exceptions);
-    const Layout& target = doSwitch ? other : current;
-    if (doSwitch) fix.switchTo = &target == context.en ? SwitchTarget::toEnglish : SwitchTarget::toSecond;
+    const Layout* chosen = context.autoEnabled ? ChooseLayout(keys, context, exceptions) : nullptr;
+    const Layout& target = chosen ? *chosen : current;
+    // Between Russian and Ukrainian both ways go to "the second language":
+    // from and to say which.
+    const auto towards = [&](const Layout* layout) {
+        return layout == context.en ? SwitchTarget::toEnglish : SwitchTarget::toSecond;
+    };
+    if (chosen) {
+        fix.switchTo = towards(chosen);
+        fix.undoTo = towards(&current);
+    }
+    fix.from = &current;
+    fix.to = &target;
     fix.fixed = Text(target, keys);
     if (context.spellEnabled) {
         SplitResult split = SplitCore(target, fix.fixed);
         if (const auto corrected = Correct(target, split.core, exceptions)) fix.fixed = *corrected + split.tail;
     }
     if (fix.fixed == fix.orig) return std::nullopt;
-    fix.undoTo = reverseSwitch(fix.switchTo);
     return fix;
 }
 

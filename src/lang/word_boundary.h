@@ -48,6 +48,11 @@ struct WordFix {
     std::string fixed;  // the text to type in its place
     SwitchTarget switchTo = SwitchTarget::none;
     SwitchTarget undoTo = SwitchTarget::none;  // the switch that reverses this one
+    // The layout the word was read with as typed, and the one whose reading
+    // goes in its place (the same one when the layout stays): with Russian
+    // and Ukrainian both installed, "to the second language" names neither.
+    const Layout* from = nullptr;
+    const Layout* to = nullptr;
     // The word was typed with Caps Lock on by accident: its case is inverted
     // in fixed, and Caps Lock is to be turned off with the fix.
     bool capsLockOff = false;
@@ -61,7 +66,46 @@ struct WordContext {
     bool spellEnabled = true;
     const WordSet* exceptions = nullptr;
     bool capsLock = false;  // Caps Lock is on as the word ends
+    // A third installed layout that takes part beside current and other
+    // (English, Russian and Ukrainian all installed); null with two.
+    const Layout* third = nullptr;
+    // Where two readings are both words, the Cyrillic language of the words
+    // typed or fixed just before in the same window decides, then the
+    // preferred one. Null for none.
+    const Layout* recent = nullptr;
+    const Layout* preferred = nullptr;
 };
+
+// The layouts whose languages take part, one per language; null for a
+// language without an installed layout.
+struct InstalledLayouts {
+    const Layout* en = nullptr;
+    const Layout* ru = nullptr;
+    const Layout* uk = nullptr;
+    // The Cyrillic layout preferred where the text cannot tell: the second
+    // language of the settings, or the one installed when that one is not.
+    const Layout* preferred = nullptr;
+};
+
+// The installed layouts for a second language of "ru" or "uk": English, and
+// whichever of ru and uk are given (null for not installed).
+InstalledLayouts installedLayouts(const Layout* en, const Layout* ru, const Layout* uk, std::string_view second);
+
+// Sets current, other, third, en and preferred of the context for a word
+// typed on current: every other installed layout takes part, the preferred
+// Cyrillic one first. A current layout of none leaves the word alone.
+void readWith(WordContext& context, const InstalledLayouts& installed, const Layout* current);
+
+// Which layout the keys were meant for, among the readings on other and third
+// that the pair rule (ShouldSwitch from current) prefers to the typed text: a
+// reading the same as the typed text is no change. Of two such readings the
+// pair rule between them picks; where it picks neither (both words), recent
+// then preferred decides. Null when the word stays on current.
+const Layout* ChooseLayout(std::span<const Key> keys, const WordContext& context, const WordSet& exceptions);
+
+// The recent language a finished word leaves in its window: the Cyrillic
+// layout it was typed or fixed in. An English word leaves it as it was.
+const Layout* recentAfter(const Layout* recent, const Layout* wordLayout, const Layout* en);
 
 // hELLO or gHBDTN: two letters or more, the first in lower case and every
 // other one in upper case, what Shift gives for a capital with Caps Lock on.

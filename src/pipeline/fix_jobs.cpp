@@ -81,7 +81,8 @@ void doJob(Pipeline& p, job j) {
             appendSpaces(records, spaces, j.asKeys);
         }
         if (j.switchTo != SwitchTarget::none)
-            switchLayout(window, j.switchTo == SwitchTarget::toSecond, p.settings.layoutLang);
+            switchLayout(window, j.switchTo == SwitchTarget::toSecond,
+                         j.to && j.to != &p.enLayout ? std::string_view(j.to->Name) : p.settings.layoutLang);
         const bool whole = sendOwn(p, records);
         if (j.kind == jobAuto) {
             std::lock_guard<std::mutex> lock(p.stateMu);

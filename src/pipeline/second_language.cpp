@@ -24,15 +24,23 @@ Layout secondLayout(std::string_view layoutLang) {
 
 bool setSecondLanguage(Pipeline& p, std::string_view layoutLang) {
     if (layoutLang != "ru" && layoutLang != "uk") return false;
-    // Built before the lock: finding the embedded data asks the system, and
-    // nothing that asks the system runs while a key may be waiting for stateMu.
-    Layout layout = secondLayout(layoutLang);
+    // With both Cyrillic languages built the choice only says which one is
+    // preferred. Otherwise the layout is built before the lock: finding the
+    // embedded data asks the system, and nothing that asks the system runs
+    // while a key may be waiting for stateMu.
+    const bool both = p.thirdLayout.Name == layoutLang;
+    Layout layout = both ? Layout{} : secondLayout(layoutLang);
     {
         std::lock_guard lock(p.stateMu);
         if (p.settings.layoutLang == layoutLang) return false;
-        p.altLayout = std::move(layout);
+        if (both)
+            std::swap(p.altLayout, p.thirdLayout);
+        else
+            p.altLayout = std::move(layout);
         p.settings.layoutLang = std::string(layoutLang);
+        // The undo and the language of the words before point at the layouts.
         forgetWordAndUndo(p.typing.word);
+        p.typing.word.recent = nullptr;
     }
     saveSettings(p.settings);
     return true;

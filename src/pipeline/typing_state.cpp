@@ -8,10 +8,14 @@ namespace klv {
 
 LayoutReading layoutFor(const Pipeline& p, os::Handle hkl) {
     const std::uint32_t lang = primaryLanguage(hkl);
-    // The program builds the statistics of one second language, the one the
-    // settings chose: any Cyrillic layout is read with them.
-    const bool second = p.settings.layoutLang == "uk";
-    const TypingLayouts built{&p.enLayout, second ? nullptr : &p.altLayout, second ? &p.altLayout : nullptr};
+    // With one Cyrillic layout installed the program builds the statistics
+    // of the second language the settings chose, and any Cyrillic layout is
+    // read with them; with both installed it builds both, each its language's.
+    const bool uk = p.settings.layoutLang == "uk";
+    const bool both = !p.thirdLayout.Name.empty();
+    const Layout* ru = both ? (uk ? &p.thirdLayout : &p.altLayout) : (uk ? nullptr : &p.altLayout);
+    const Layout* ukLayout = both ? (uk ? &p.altLayout : &p.thirdLayout) : (uk ? &p.altLayout : nullptr);
+    const TypingLayouts built{&p.enLayout, ru, ukLayout};
     std::string_view language;
     if (lang == langEnglish) language = "en";
     if (lang == langRussian) language = "ru";

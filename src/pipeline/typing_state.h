@@ -166,6 +166,10 @@ struct Pipeline {
     // The English layout and the second one, built at start-up, read-only after.
     Layout enLayout;
     Layout altLayout;
+    // The other Cyrillic language, built when Russian and Ukrainian layouts
+    // are both installed: then each is read as itself and all three take
+    // part. Without statistics and unnamed otherwise.
+    Layout thirdLayout;
     // The program's window: every message the program posts itself goes there,
     // so that a modal loop (a message box, moving the window, a menu)
     // dispatches it to the window procedure instead of dropping it as it drops

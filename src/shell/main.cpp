@@ -31,6 +31,7 @@ void buildLayouts(klv::Pipeline& p) {
     openEmbeddedStatistics(p.enLayout, "en.txt.gz");
     openEmbeddedSpellingSet(p.enLayout, "en");
     p.altLayout = secondLayout(p.settings.layoutLang);
+    if (russianAndUkrainian(layoutsList())) p.thirdLayout = secondLayout(otherSecondLanguage(p.settings.layoutLang));
 }
 
 // Runs until the quit message or a failing wait. The program's own messages go

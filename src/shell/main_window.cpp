@@ -131,7 +131,7 @@ void onCommand(Shell& shell, int id) {
             setText(shell.spellBtn, spellLabel(settings));
             setText(shell.startBtn, startLabel(settings));
             setText(shell.langBtn, langLabel(settings.uiLang));
-            setText(shell.secondLangBtn, secondLangLabel(settings));
+            setText(shell.secondLangBtn, secondLangLabel(shell.pipeline));
             InvalidateRect(shell.helpWnd, nullptr, TRUE);
             repaintButtons(shell);
             break;
@@ -166,13 +166,19 @@ std::string spellLabel(const Settings& settings) {
 std::string startLabel(const Settings& settings) {
     return T(settings.uiLang, autostartOn() ? "start_on" : "start_off");
 }
-std::string secondLangLabel(const Settings& settings) {
-    return T(settings.uiLang, settings.layoutLang == "uk" ? "second_uk" : "second_ru");
+std::string secondLangLabel(const Settings& settings, bool russianAndUkrainian) {
+    const bool uk = settings.layoutLang == "uk";
+    if (russianAndUkrainian) return T(settings.uiLang, uk ? "second_both_uk" : "second_both_ru");
+    return T(settings.uiLang, uk ? "second_uk" : "second_ru");
+}
+
+std::string secondLangLabel(const Pipeline& p) {
+    return secondLangLabel(p.settings, !p.thirdLayout.Name.empty());
 }
 
 void chooseSecondLanguage(Shell& shell, std::string_view layoutLang) {
     if (!setSecondLanguage(shell.pipeline, layoutLang)) return;
-    setText(shell.secondLangBtn, secondLangLabel(shell.pipeline.settings));
+    setText(shell.secondLangBtn, secondLangLabel(shell.pipeline));
     InvalidateRect(shell.secondLangBtn, nullptr, TRUE);
 }
 
@@ -222,7 +228,8 @@ HWND createWindow(Shell& shell) {
     shell.spellBtn = createControl(window, module, L"BUTTON", spellLabel(settings), buttonStyle, place[2]);
     shell.startBtn = createControl(window, module, L"BUTTON", startLabel(settings), buttonStyle, place[3]);
     shell.langBtn = createControl(window, module, L"BUTTON", langLabel(settings.uiLang), buttonStyle, place[4]);
-    shell.secondLangBtn = createControl(window, module, L"BUTTON", secondLangLabel(settings), buttonStyle, place[5]);
+    shell.secondLangBtn =
+        createControl(window, module, L"BUTTON", secondLangLabel(shell.pipeline), buttonStyle, place[5]);
     shell.uiFont = std::move(font);
 
     for (HWND control :
@@ -291,7 +298,7 @@ void drawButton(const Shell& shell, const DRAWITEMSTRUCT& item) {
             break;
         case idSecondLang:
             // A choice of two, not a switch: drawn like the language button.
-            fillAndLabel(shell, item, pressed(item) ? colourLangPressed : colourLang, secondLangLabel(settings));
+            fillAndLabel(shell, item, pressed(item) ? colourLangPressed : colourLang, secondLangLabel(shell.pipeline));
             return;
         default:
             drawLangButton(shell, item);

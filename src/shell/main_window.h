@@ -27,7 +27,11 @@ std::string helpText(const Settings& settings);
 std::string autoLabel(const Settings& settings);
 std::string spellLabel(const Settings& settings);
 std::string startLabel(const Settings& settings);
-std::string secondLangLabel(const Settings& settings);
+// With Russian and Ukrainian both installed the button names both, and the
+// second language is the one preferred where the text cannot tell.
+std::string secondLangLabel(const Settings& settings, bool russianAndUkrainian);
+// The same, for the layouts the pipeline reads.
+std::string secondLangLabel(const Pipeline& p);
 
 // Makes layoutLang ("ru" or "uk") the second language at once, saved, and
 // shows it on the button; the window's button and the icon's menu both end here.

@@ -130,7 +130,8 @@ void openMenu(Shell& shell, HWND window) {
     const OwnedMenu owned(CreatePopupMenu());
     HMENU menu = owned.get();
     if (menu == nullptr) return;
-    for (const TrayMenuItem& item : trayMenu(shell.pipeline.settings, programInFront(shell.pipeline))) {
+    for (const TrayMenuItem& item :
+         trayMenu(shell.pipeline.settings, programInFront(shell.pipeline), !shell.pipeline.thirdLayout.Name.empty())) {
         if (item.id == 0) {
             AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
             continue;

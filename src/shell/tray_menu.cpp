@@ -69,7 +69,8 @@ TrayLook trayLook(const Settings& settings, bool pausedForFullScreen) {
                                                                                    : "tray_off")};
 }
 
-std::vector<TrayMenuItem> trayMenu(const Settings& settings, const std::optional<MenuProgram>& program) {
+std::vector<TrayMenuItem> trayMenu(const Settings& settings, const std::optional<MenuProgram>& program,
+                                   bool russianAndUkrainian) {
     const std::string_view lang = settings.uiLang;
     std::vector<TrayMenuItem> menu{
         {static_cast<unsigned>(idAuto), withHotkey(T(lang, "menu_auto"), "Ctrl+Alt+A"), settings.autoEnabled, false},
@@ -80,8 +81,10 @@ std::vector<TrayMenuItem> trayMenu(const Settings& settings, const std::optional
     };
     appendRuleItems(menu, lang, program);
     menu.insert(menu.end(), {
-                                {idTraySecondRu, T(lang, "menu_second_ru"), settings.layoutLang != "uk", false, true},
-                                {idTraySecondUk, T(lang, "menu_second_uk"), settings.layoutLang == "uk", false, true},
+                                {idTraySecondRu, T(lang, russianAndUkrainian ? "menu_both_ru" : "menu_second_ru"),
+                                 settings.layoutLang != "uk", false, true},
+                                {idTraySecondUk, T(lang, russianAndUkrainian ? "menu_both_uk" : "menu_second_uk"),
+                                 settings.layoutLang == "uk", false, true},
                                 {0, {}, false, false},
                                 {idTrayWindow, T(lang, "menu_window"), false, true},
                                 {idTrayLearned, T(lang, "menu_learned"), false, false},

@@ -57,7 +57,8 @@ struct MenuProgram {
 
 // The right-click menu as it must look now (reads the settings and the
 // autostart entry). Without a program, only the rules file's item.
-std::vector<TrayMenuItem> trayMenu(const Settings& settings, const std::optional<MenuProgram>& program = std::nullopt);
+std::vector<TrayMenuItem> trayMenu(const Settings& settings, const std::optional<MenuProgram>& program = std::nullopt,
+                                   bool russianAndUkrainian = false);
 
 enum class TrayAction {
     none,

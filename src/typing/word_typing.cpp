@@ -53,7 +53,12 @@ job onWordBoundary(WordTyping& t, const TypedKey& key, const TypingContext& c) {
                             c.spellEnabled && fixesSpelling(c.rule),
                             c.exceptions};
         context.capsLock = key.capsLock;
-        if (std::optional<WordFix> fix = decideWordFix(t.wordKeys, context)) {
+        context.third = reading.third;
+        context.recent = t.recent;
+        context.preferred = reading.preferred;
+        std::optional<WordFix> fix = decideWordFix(t.wordKeys, context);
+        if (t.wordKeys.size() >= 2) t.recent = recentAfter(t.recent, fix ? fix->to : reading.current, c.en);
+        if (fix) {
             job j;
             j.kind = jobAuto;
             j.orig = std::move(fix->orig);
@@ -62,7 +67,7 @@ job onWordBoundary(WordTyping& t, const TypedKey& key, const TypingContext& c) {
             j.undoTo = fix->undoTo;
             j.boundary = key.vk;
             j.from = reading.current;
-            j.to = fix->switchTo == SwitchTarget::none ? reading.current : reading.other;
+            j.to = fix->to;
             j.mendsCapsLock = fix->capsLockOff;
             // A fix that cannot be typed as keys is not made where only keys
             // are taken: the word stays as typed rather than be erased.
@@ -114,15 +119,15 @@ bool capsLockKey(std::uint16_t vk) {
 
 LayoutReading ReadLayout(const TypingLayouts& layouts, std::string_view language, std::string_view second) {
     if (!layouts.en) return {};
-    if (language == "en") {
-        const Layout* other = builtLayout(layouts, second);
-        return {layouts.en, other && other != layouts.en ? other : anyCyrillic(layouts)};
-    }
-    if (language == "ru" || language == "uk") {
-        const Layout* current = builtLayout(layouts, language);
-        return {current ? current : anyCyrillic(layouts), layouts.en};
-    }
-    return {};
+    const Layout* current = nullptr;
+    if (language == "en")
+        current = layouts.en;
+    else if (language == "ru" || language == "uk")
+        current = builtLayout(layouts, language) ? builtLayout(layouts, language) : anyCyrillic(layouts);
+    if (!current) return {};
+    WordContext context;
+    readWith(context, installedLayouts(layouts.en, layouts.ru, layouts.uk, second), current);
+    return {context.current, context.other, context.third, context.preferred};
 }
 
 bool RuledOff(WordTyping& typing, const TypingContext& context) {
@@ -158,9 +163,11 @@ job TypeKey(WordTyping& t, const TypedKey& key, const TypingContext& c) {
         default:
             break;
     }
-    // The word and the undo belong to the place they were typed in.
+    // The word, the undo and the language of the words before belong to the
+    // place they were typed in.
     if (c.place != t.lastPlace) {
         forgetWordAndUndo(t);
+        t.recent = nullptr;
         t.lastPlace = c.place;
     }
     // Once a key of a word was left alone the rest of that word is too, so a

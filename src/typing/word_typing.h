@@ -63,8 +63,8 @@ struct job {
     bool mendsCapsLock = false;
 };
 
-// The layouts a front end has built; a second language it has not built is
-// null.
+// The layouts that take part: built, and installed where the front end can
+// tell; a language that does not take part is null.
 struct TypingLayouts {
     const Layout* en = nullptr;
     const Layout* ru = nullptr;
@@ -72,16 +72,21 @@ struct TypingLayouts {
 };
 
 // How the keys typed under a layout are read: as that layout, against the
-// other one. Both null for a layout of no known language.
+// other one and, with three layouts taking part, the third. Current and
+// other are null for a layout of no known language.
 struct LayoutReading {
     const Layout* current = nullptr;
     const Layout* other = nullptr;
+    const Layout* third = nullptr;
+    // The Cyrillic layout preferred where the text cannot tell Russian from
+    // Ukrainian: the second language.
+    const Layout* preferred = nullptr;
 };
 
 // The layout in front, named by its language ("en", "ru", "uk"), read as
-// itself; English is read against second (the second language chosen for
-// this layout). A Cyrillic layout whose statistics were not built is read
-// with the Cyrillic ones that were.
+// itself against every other layout that takes part; English against second
+// (the second language chosen for this layout) first. A Cyrillic layout
+// whose statistics were not built is read with the Cyrillic ones that were.
 LayoutReading ReadLayout(const TypingLayouts& layouts, std::string_view language, std::string_view second);
 
 // Where and how the key was typed, as the front end found it.
@@ -141,6 +146,10 @@ struct WordTyping {
     // from word to word, so a boundary does not allocate for it.
     std::vector<Key> wordKeys;
     std::uint64_t lastPlace = 0;
+    // The Cyrillic layout of the words typed or fixed just before in this
+    // place: of two readings that are both words (системы, системі) it takes
+    // its own. Null for none yet.
+    const Layout* recent = nullptr;
 
     bool shiftHeld = false;
     bool otherKeyInShift = false;

@@ -195,6 +195,13 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"NoLayoutsGiveNone", {}, "uk", true, 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
+TEST(RussianAndUkrainian, AreBothAmongTheInstalledLayoutsByTheirLanguage) {
+    EXPECT_TRUE(russianAndUkrainian(std::vector<os::Handle>{hklEnglishUs, hklUkrainianExtended, hklRussian}));
+    EXPECT_FALSE(russianAndUkrainian(std::vector<os::Handle>{hklEnglishUs, hklRussian, hklGerman}));
+    EXPECT_FALSE(russianAndUkrainian(std::vector<os::Handle>{hklUkrainian, hklUkrainianExtended}));
+    EXPECT_FALSE(russianAndUkrainian(std::vector<os::Handle>{}));
+}
+
 struct SwitchCase {
     const char* name;
     bool guiInfoSucceeds;

@@ -17,6 +17,7 @@ struct ParseCase {
     bool autoEnabled = true;
     bool spellEnabled = true;
     const char* exceptionsFile = nullptr;
+    std::vector<std::string> layouts = {};
 };
 
 const ParseCase parseCases[] = {
@@ -47,6 +48,22 @@ const ParseCase parseCases[] = {
     {{"fix", "extra"}, Command::fix, "extra"},
     {{"convert", "--no-auto"}, Command::convert, "--no-auto"},
     {{"convert", "--active", "ru"}, Command::convert, "--active"},
+    {{"fix", "--layouts", "en,ru,uk", "--active", "uk"},
+     Command::fix,
+     nullptr,
+     "uk",
+     "ru",
+     true,
+     true,
+     nullptr,
+     {"en", "ru", "uk"}},
+    {{"fix", "--layouts=ru,uk", "--active=ru"}, Command::fix, nullptr, "ru", "ru", true, true, nullptr, {"ru", "uk"}},
+    {{"fix", "--layouts", "en"}, Command::fix, "--layouts"},
+    {{"fix", "--layouts", "en,en"}, Command::fix, "--layouts"},
+    {{"fix", "--layouts", "en,de"}, Command::fix, "--layouts"},
+    {{"fix", "--layouts", "en,ru,"}, Command::fix, "--layouts"},
+    {{"fix", "--layouts", "ru,uk"}, Command::fix, "--active"},
+    {{"convert", "--layouts", "en,ru,uk"}, Command::convert, "--layouts"},
 };
 
 TEST(ParseArguments, ReadsTheCommandAndItsOptionsOrNamesTheBadArgument) {
@@ -66,6 +83,7 @@ TEST(ParseArguments, ReadsTheCommandAndItsOptionsOrNamesTheBadArgument) {
         EXPECT_EQ(r.options.second, c.second) << joined;
         EXPECT_EQ(r.options.autoEnabled, c.autoEnabled) << joined;
         EXPECT_EQ(r.options.spellEnabled, c.spellEnabled) << joined;
+        EXPECT_EQ(r.options.layouts, c.layouts) << joined;
         EXPECT_EQ(r.options.exceptionsFile.has_value(), c.exceptionsFile != nullptr) << joined;
         if (c.exceptionsFile) {
             EXPECT_EQ(*r.options.exceptionsFile, c.exceptionsFile) << joined;

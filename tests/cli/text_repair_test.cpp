@@ -22,6 +22,12 @@ Options fixOptions(const char* active, bool autoEnabled = true, bool spellEnable
     return o;
 }
 
+// The two layouts of English and the alternative's language, as without --layouts.
+std::string fixTwo(std::string_view text, const Layout& alt, Options options, const WordSet& exceptions) {
+    options.second = alt.Name;
+    return fixText(text, textLayouts(options, loadedEN(), loadedRU(), loadedUK()), options, exceptions);
+}
+
 const std::string keys40 =
     std::string("ghbdtn").append("ghbdtn").append("ghbdtn").append("ghbdtn").append("ghbdtn").append("ghbdtn").append(
         "ghbd");
@@ -62,13 +68,56 @@ const FixCase fixCases[] = {
 
 TEST(FixText, RepairsEveryWordAsTheKeyboardHookWouldAtASpace) {
     for (const FixCase& c : fixCases) {
-        EXPECT_EQ(fixText(c.text, loadedEN(), c.alt(), c.options, WordSet{}), c.fixed) << c.why;
+        EXPECT_EQ(fixTwo(c.text, c.alt(), c.options, WordSet{}), c.fixed) << c.why;
     }
 }
 
 TEST(FixText, LeavesExceptionsAsTyped) {
     const WordSet exceptions = {"ghbdtn", "helllo"};
-    EXPECT_EQ(fixText("ghbdtn vbh Helllo", loadedEN(), loadedRU(), fixOptions("en"), exceptions), "ghbdtn мир Helllo");
+    EXPECT_EQ(fixTwo("ghbdtn vbh Helllo", loadedRU(), fixOptions("en"), exceptions), "ghbdtn мир Helllo");
+}
+
+TEST(FixText, WithoutLayoutsReadsACyrillicActiveLayoutAsTheSecondLanguage) {
+    // The Ukrainian layout read with the Russian keys and words, as the
+    // program has always read it: the keys of привіт give привыт, a Russian
+    // typo. With the layouts named, the Ukrainian layout has no ы to type.
+    Options options = fixOptions("uk");
+    EXPECT_EQ(fixText("привыт", textLayouts(options, loadedEN(), loadedRU(), loadedUK()), options, WordSet{}),
+              "привет");
+    options.layouts = {"en", "ru", "uk"};
+    EXPECT_EQ(fixText("привыт", textLayouts(options, loadedEN(), loadedRU(), loadedUK()), options, WordSet{}),
+              "привыт");
+}
+
+struct LayoutsCase {
+    const char* why;
+    const char* active;
+    const char* second;
+    std::string text;
+    std::string fixed;
+};
+
+const LayoutsCase layoutsCases[] = {
+    {"Ukrainian on its own layout stays", "uk", "ru", "привіт ви праві", "привіт ви праві"},
+    {"Russian on its own layout stays", "ru", "uk", "мы согласны", "мы согласны"},
+    {"English keys go to Ukrainian whatever the preference", "en", "ru", "ghbdsn cmjujlys", "привіт сьогодні"},
+    {"English keys go to Russian whatever the preference", "en", "uk", "ghbdtn cjukfcys", "привет согласны"},
+    {"Ukrainian typed on the Russian layout", "ru", "ru", "привыт", "привіт"},
+    {"Russian typed on the Ukrainian layout", "uk", "uk", "єто", "это"},
+    {"English typed on a Cyrillic layout", "uk", "ru", "руддщ", "hello"},
+    {"both readings words: the words before decide", "en", "ru", "ghbdsn cbcntvs", "привіт системі"},
+    {"both readings words: the words before decide, the other way", "en", "uk", "cjukfcys cbcntvs", "согласны системы"},
+    {"both readings words, no words before: the preference decides", "en", "uk", "cbcntvs", "системі"},
+};
+
+TEST(FixText, WithThreeLayoutsReadsEachAsItselfAndGivesEveryWordToTheLayoutThatReadsItBest) {
+    for (const LayoutsCase& c : layoutsCases) {
+        Options options = fixOptions(c.active);
+        options.second = c.second;
+        options.layouts = {"en", "ru", "uk"};
+        const TextLayouts layouts = textLayouts(options, loadedEN(), loadedRU(), loadedUK());
+        EXPECT_EQ(fixText(c.text, layouts, options, WordSet{}), c.fixed) << c.why;
+    }
 }
 
 }  // namespace

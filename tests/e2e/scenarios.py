@@ -31,7 +31,7 @@ from harness import (PROGRAM_TITLE, TARGET_TITLE, Failure, Session, create_base_
                      stays, wait_until, windows_path)
 
 EN, RU, UK = 0x09, 0x19, 0x22
-RU_LOCALE, DE_LOCALE = "ru_RU.UTF-8", "de_DE.UTF-8"
+RU_LOCALE, UK_LOCALE, DE_LOCALE = "ru_RU.UTF-8", "uk_UA.UTF-8", "de_DE.UTF-8"
 
 GREEN, GREEN_PRESSED = 0x2E9E4F, 0x247D3E
 RED = 0xC9382C
@@ -78,6 +78,17 @@ SECOND_RU_LABELS = {
     "de": "Zweite Sprache: Russisch (klicken zum Wechseln)",
 }
 SECOND_LABELS = {"ru": SECOND_RU_LABELS["en"], "uk": "Second language: Ukrainian (click to change)"}
+# With Russian and Ukrainian layouts both installed (the prepared prefix has
+# them), both take part and the button names the preferred one.
+BOTH_RU_LABELS = {
+    "ru": "Русский и украинский, сначала русский (нажми, чтобы сменить)",
+    "en": "Russian and Ukrainian, Russian first (click to change)",
+    "lt": "Rusų ir ukrainiečių, pirmiausia rusų (spustelėkite, kad pakeistumėte)",
+    "uk": "Російська й українська, спершу російська (натисни, щоб змінити)",
+    "pl": "Rosyjski i ukraiński, najpierw rosyjski (kliknij, aby zmienić)",
+    "de": "Russisch und Ukrainisch, zuerst Russisch (klicken zum Wechseln)",
+}
+BOTH_UK_LABEL = "Russian and Ukrainian, Ukrainian first (click to change)"
 RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 
 SCENARIOS = {}
@@ -330,6 +341,75 @@ def password_field_left_alone(s: Session):
     check(password_text(s) == "ghbdtn ", f"the password field changed to {password_text(s)!r}")
 
 
+# ---------------------------------------------------------------- three layouts
+# The prepared prefix has English, Russian and Ukrainian layouts: every layout
+# is read as itself. The editor shows the X keymap's Latin letters whatever
+# the layout, so a word left alone stays in them, and a fix is known by its
+# text and its layout request.
+
+
+@scenario("three_layouts_ukrainian_foreground", UK_LOCALE)
+def three_layouts_ukrainian_foreground(s: Session):
+    s.write_program_file("klavorant.ini", b"lang=ru\r\nui=en\r\n")
+    s.start_program()
+    wait_label(s, 105, BOTH_RU_LABELS["en"])
+    s.start_target()
+    # привіт and ви праві typed right on the Ukrainian layout, Russian the
+    # second language: nothing is retyped.
+    s.type("ghbdsn db ghfds ")
+    s.text_stays("ghbdsn db ghfds ", 1.5)
+    check(s.requested_languages() == [], f"no layout request expected, got {s.requested_languages()}")
+    # єто: a Russian word typed on the Ukrainian layout.
+    s.type("'nj ")
+    s.wait_text("ghbdsn db ghfds это ")
+    wait_request(s, RU)
+
+
+@scenario("three_layouts_russian_foreground", RU_LOCALE)
+def three_layouts_russian_foreground(s: Session):
+    s.write_program_file("klavorant.ini", b"lang=uk\r\nui=en\r\n")
+    s.start_program()
+    wait_label(s, 105, BOTH_UK_LABEL)
+    s.start_target()
+    # мы согласны typed right on the Russian layout, Ukrainian the second language.
+    s.type("vs cjukfcys ")
+    s.text_stays("vs cjukfcys ", 1.5)
+    check(s.requested_languages() == [], f"no layout request expected, got {s.requested_languages()}")
+    # привыт: Ukrainian typed on the Russian layout goes to the Ukrainian one,
+    # and an undo brings back what was typed and the Russian layout.
+    s.type("ghbdsn ")
+    s.wait_text("vs cjukfcys привіт ")
+    wait_request(s, UK)
+    s.double_shift()
+    s.wait_text("vs cjukfcys привыт ")
+    wait_request(s, RU)
+    wait_until(lambda: s.program_file("isklyucheniya.txt") == "привыт\r\n".encode(), 5,
+               "the learned word in isklyucheniya.txt")
+
+
+@scenario("three_layouts_english_keys")
+def three_layouts_english_keys(s: Session):
+    s.start_program()
+    wait_label(s, 105, BOTH_RU_LABELS["en"])
+    s.start_target()
+    # Ukrainian words on English keys go to Ukrainian with Russian preferred.
+    s.type("ghbdsn cmjujlys ")
+    s.wait_text("привіт сьогодні ")
+    wait_request(s, UK, 2)
+    # Where both readings are words, the Ukrainian words before decide.
+    s.type("cbcntvs ")
+    s.wait_text("привіт сьогодні системі ")
+    wait_request(s, UK, 3)
+    # With Ukrainian preferred, Russian words still go to Russian.
+    click_button(s, 105)
+    wait_label(s, 105, BOTH_UK_LABEL)
+    wait_ini_line(s, "lang=uk")
+    s.focus_target()
+    s.type("cjukfcys ")
+    s.wait_text("привіт сьогодні системі согласны ")
+    wait_request(s, RU)
+
+
 # ---------------------------------------------------------------- double Shift and Pause
 
 
@@ -518,7 +598,7 @@ def window_layout_and_colours(s: Session):
         (102, "button", EN_LABELS[102][0], (16, 345, 531, 385)),
         (103, "button", EN_LABELS[103][1], (16, 395, 531, 435)),
         (104, "button", UI_LANGUAGES["en"][0], (16, 445, 531, 485)),
-        (105, "button", SECOND_LABELS["ru"], (16, 495, 531, 535)),
+        (105, "button", BOTH_RU_LABELS["en"], (16, 495, 531, 535)),
     ]
     for ctrl_id, cls, text, client in expected:
         c = w.child(ctrl_id)
@@ -572,7 +652,7 @@ def window_language_cycle(s: Session):
     check(w.child(104).text == UI_LANGUAGES["ru"][0], f"detected interface: {w.child(104).text!r}")
     check(w.child(101).text == UI_LANGUAGES["ru"][1], f"auto button: {w.child(101).text!r}")
     # Russian and Ukrainian layouts both installed: the Russian interface picks Russian.
-    check(w.child(105).text == SECOND_RU_LABELS["ru"], f"second language: {w.child(105).text!r}")
+    check(w.child(105).text == BOTH_RU_LABELS["ru"], f"second language: {w.child(105).text!r}")
     ru_help = w.child(100).text
     check(ru_help.startswith("Klavorant 2 — наша «Лунтира» от Brennwick."), f"help: {ru_help[:60]!r}")
     for code in UI_CYCLE_FROM_RU:
@@ -581,7 +661,7 @@ def window_language_cycle(s: Session):
         wait_label(s, 104, UI_LANGUAGES[code][0])
         w = main_window(s)
         check(w.child(101).text == UI_LANGUAGES[code][1], f"{code}: auto button reads {w.child(101).text!r}")
-        check(w.child(105).text == SECOND_RU_LABELS[code], f"{code}: second language reads {w.child(105).text!r}")
+        check(w.child(105).text == BOTH_RU_LABELS[code], f"{code}: second language reads {w.child(105).text!r}")
         check(w.title == PROGRAM_TITLE, f"title changed to {w.title!r}")
         if code == "en":
             check(w.child(100).text == EN_HELP, f"English help: {w.child(100).text[:60]!r}")

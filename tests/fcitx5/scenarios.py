@@ -216,6 +216,47 @@ def rules_edited_without_restart(fw: Framework) -> None:
     expect("off: received", field.received[before:], [])
 
 
+def three_layouts_russian_preferred(fw: Framework) -> None:
+    # The group holds keyboard-us, keyboard-ru and keyboard-ua: each is read
+    # as itself, whichever the second language.
+    field = Field(fw, CAP_KEY_EVENT_ORDER_FIX)
+    field.switch_to("keyboard-ua")
+    field.type("ghbdsn db ghfds ")
+    expect("Ukrainian typed right stays", field.text, "привіт ви праві ")
+    field.type("'nj ")
+    expect("Russian typed on the Ukrainian layout", field.text, "привіт ви праві это ")
+    expect("input method", field.im, "keyboard-ru")
+    field.type("ghbdsn ")
+    expect("Ukrainian typed on the Russian layout", field.text, "привіт ви праві это привіт ")
+    expect("input method", field.im, "keyboard-ua")
+    field.double_shift()
+    expect("text after the undo", field.text, "привіт ви праві это привыт ")
+    expect("input method after the undo", field.im, "keyboard-ru")
+    field.switch_to("keyboard-us")
+    field.type("cmjujlys ")
+    expect("Ukrainian on English keys, Russian preferred", field.text, "привіт ви праві это привыт сьогодні ")
+    expect("input method", field.im, "keyboard-ua")
+
+
+def three_layouts_ukrainian_preferred(fw: Framework) -> None:
+    field = Field(fw, CAP_KEY_EVENT_ORDER_FIX)
+    field.switch_to("keyboard-ru")
+    field.type("vs cjukfcys ")
+    expect("Russian typed right stays", field.text, "мы согласны ")
+    field.switch_to("keyboard-us")
+    field.type("ghbdtn cjukfcys ")
+    expect("Russian on English keys, Ukrainian preferred", field.text, "мы согласны привет согласны ")
+    expect("input method", field.im, "keyboard-ru")
+
+
+def prefer_ukrainian(fw: Framework) -> None:
+    fw.klavorant_dir.mkdir()
+    (fw.klavorant_dir / "klavorant.ini").write_bytes(b"lang=uk\r\n")
+
+
+three_layouts_ukrainian_preferred.before_start = prefer_ukrainian  # type: ignore[attr-defined]
+
+
 def log_names_no_keys_or_text(fw: Framework) -> None:
     # The framework's log at the addon's most verbose level: what a user who
     # turned it on to find a program's name would hand to anyone.
@@ -251,6 +292,8 @@ SCENARIOS = {
     "unwritable_files": unwritable_files,
     "program_rules": program_rules,
     "rules_edited_without_restart": rules_edited_without_restart,
+    "three_layouts_russian_preferred": three_layouts_russian_preferred,
+    "three_layouts_ukrainian_preferred": three_layouts_ukrainian_preferred,
     "log_names_no_keys_or_text": log_names_no_keys_or_text,
 }
 

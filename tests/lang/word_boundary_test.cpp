@@ -140,6 +140,101 @@ TEST(DecideWordFix, MendsAWordTypedWithCapsLockOnByAccidentAndTurnsCapsLockOff) 
     }
 }
 
+const Layout* layoutOf(std::string_view language) {
+    if (language == "en") return &loadedEN();
+    if (language == "ru") return &loadedRU();
+    if (language == "uk") return &loadedUK();
+    return nullptr;
+}
+
+// Keys typed on one of the installed layouts; "," is the key of б, "'" the
+// key of є and э, "s" the key of і and ы.
+struct ThreeLayoutCase {
+    const char* why;
+    const char* installed;  // the Cyrillic languages installed beside English
+    const char* second;     // the preferred one
+    const char* active;
+    const char* recent;  // the language of the words before; empty for none
+    const char* keys;
+    const char* fixed;  // empty: left as typed
+    const char* to;     // the language switched to; empty for none
+};
+
+const ThreeLayoutCase threeLayoutCases[] = {
+    {"English keys meant for Ukrainian, Russian preferred", "ru uk", "ru", "en", "", "ghbdsn", "привіт", "uk"},
+    {"English keys meant for Ukrainian, after Russian words", "ru uk", "ru", "en", "ru", "cmjujlys", "сьогодні", "uk"},
+    {"English keys meant for Russian, Ukrainian preferred", "ru uk", "uk", "en", "", "cjukfcys", "согласны", "ru"},
+    {"English keys meant for Russian, after Ukrainian words", "ru uk", "uk", "en", "uk", "cjukfcys", "согласны", "ru"},
+    {"Ukrainian typed on the Russian layout", "ru uk", "ru", "ru", "", "ghbdsn", "привіт", "uk"},
+    {"Ukrainian typed on the Russian layout, Ukrainian preferred", "ru uk", "uk", "ru", "ru", "cmjujlys", "сьогодні",
+     "uk"},
+    {"Russian typed on the Ukrainian layout", "ru uk", "uk", "uk", "", "'nj", "это", "ru"},
+    {"Russian typed on the Ukrainian layout, Ukrainian before", "ru uk", "ru", "uk", "uk", "vs", "мы", "ru"},
+    {"English typed on the Ukrainian layout", "ru uk", "ru", "uk", "", "hello", "hello", "en"},
+    {"English typed on the Russian layout", "ru uk", "uk", "ru", "", "hello", "hello", "en"},
+    {"both readings words: the Ukrainian words before decide", "ru uk", "ru", "en", "uk", "cbcntvs", "системі", "uk"},
+    {"both readings words: the Russian words before decide", "ru uk", "uk", "en", "ru", "cbcntvs", "системы", "ru"},
+    {"both readings words, none before: Russian preferred", "ru uk", "ru", "en", "", ",fps", "базы", "ru"},
+    {"both readings words, none before: Ukrainian preferred", "ru uk", "uk", "en", "", ",fps", "базі", "uk"},
+    {"a Ukrainian word on its layout stays, Russian preferred", "ru uk", "ru", "uk", "ru", "ghbdsn", "", ""},
+    {"a Ukrainian word that is Russian on the other layout stays", "ru uk", "ru", "uk", "", "db", "", ""},
+    {"a Russian word on its layout stays, Ukrainian preferred", "ru uk", "uk", "ru", "uk", "vs", "", ""},
+    {"a Russian word whose Ukrainian reading is a word stays", "ru uk", "uk", "ru", "uk", "cbcntvs", "", ""},
+    {"an English word stays", "ru uk", "ru", "en", "uk", "hello", "", ""},
+    {"a word the same in Russian and Ukrainian stays", "ru uk", "uk", "ru", "", "ljv", "", ""},
+    {"two layouts: Ukrainian alone takes Russian's place", "uk", "ru", "en", "", "ghbdsn", "привіт", "uk"},
+    {"two layouts: Russian alone reads every Cyrillic word", "ru", "uk", "en", "uk", "ghbdsn", "привет", "ru"},
+};
+
+TEST(DecideWordFix, WithThreeLayoutsGivesTheWordToTheLayoutThatReadsItBest) {
+    const WordSet none;
+    for (const ThreeLayoutCase& c : threeLayoutCases) {
+        const std::string_view cyrillic = c.installed;
+        const InstalledLayouts installed =
+            installedLayouts(&loadedEN(), cyrillic.find("ru") != std::string_view::npos ? &loadedRU() : nullptr,
+                             cyrillic.find("uk") != std::string_view::npos ? &loadedUK() : nullptr, c.second);
+        WordContext context;
+        readWith(context, installed, layoutOf(c.active));
+        context.exceptions = &none;
+        context.recent = layoutOf(c.recent);
+        const std::vector<Key> keys = keysOfNotation(c.keys);
+        const auto fix = decideWordFix(keys, context);
+        ASSERT_EQ(fix.has_value(), *c.fixed != 0) << c.why << ": " << (fix ? fix->fixed : "");
+        if (!fix) continue;
+        EXPECT_EQ(fix->orig, Text(*layoutOf(c.active), keys)) << c.why;
+        EXPECT_EQ(fix->fixed, c.fixed) << c.why;
+        EXPECT_EQ(fix->from, layoutOf(c.active)) << c.why;
+        EXPECT_EQ(fix->to, layoutOf(c.to)) << c.why;
+        EXPECT_EQ(fix->switchTo, std::string_view(c.to) == "en" ? toEnglish : toSecond) << c.why;
+        EXPECT_EQ(fix->undoTo, std::string_view(c.active) == "en" ? toEnglish : toSecond) << c.why;
+    }
+}
+
+TEST(ReadWith, PutsEveryOtherInstalledLayoutBesideTheCurrentOnePreferredFirst) {
+    const InstalledLayouts all = installedLayouts(&loadedEN(), &loadedRU(), &loadedUK(), "uk");
+    WordContext context;
+    readWith(context, all, &loadedEN());
+    EXPECT_EQ(context.other, &loadedUK());
+    EXPECT_EQ(context.third, &loadedRU());
+    readWith(context, all, &loadedRU());
+    EXPECT_EQ(context.other, &loadedEN());
+    EXPECT_EQ(context.third, &loadedUK());
+    readWith(context, installedLayouts(&loadedEN(), &loadedRU(), nullptr, "uk"), &loadedRU());
+    EXPECT_EQ(context.other, &loadedEN());
+    EXPECT_EQ(context.third, nullptr);
+    EXPECT_EQ(context.preferred, &loadedRU());
+    readWith(context, all, nullptr);
+    EXPECT_EQ(context.current, nullptr);
+    EXPECT_EQ(context.other, nullptr);
+}
+
+TEST(RecentAfter, IsTheCyrillicLayoutOfTheLatestWord) {
+    EXPECT_EQ(recentAfter(nullptr, &loadedUK(), &loadedEN()), &loadedUK());
+    EXPECT_EQ(recentAfter(&loadedUK(), &loadedRU(), &loadedEN()), &loadedRU());
+    EXPECT_EQ(recentAfter(&loadedUK(), &loadedEN(), &loadedEN()), &loadedUK());
+    EXPECT_EQ(recentAfter(&loadedUK(), nullptr, &loadedEN()), &loadedUK());
+}
+
 TEST(CapsLockAccident, IsALowerCaseLetterFollowedOnlyByCapitals) {
     for (const char* word : {"hELLO", "зДРАВСТВУЙ", "iT", "dON'T", "хОРОШО,"})
         EXPECT_TRUE(capsLockAccident(word)) << word;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace klv {
 namespace {
 
@@ -27,6 +29,31 @@ TEST(LayoutFor, ReadsEnglishWithTheEnglishLayoutAndBothNativeLanguagesWithTheSec
         EXPECT_EQ(pair.current, c.current) << std::hex << c.hkl;
         EXPECT_EQ(pair.other, c.other) << std::hex << c.hkl;
     }
+}
+
+TEST(LayoutFor, WithRussianAndUkrainianBothBuiltReadsEachAsItselfAgainstTheOtherTwo) {
+    Layout alt = std::exchange(pipeline.altLayout, MakeRU());
+    Layout third = std::exchange(pipeline.thirdLayout, MakeUK());
+    const Layout* ru = &pipeline.altLayout;
+    const Layout* uk = &pipeline.thirdLayout;
+    const Layout* en = &pipeline.enLayout;
+    const struct {
+        os::Handle hkl;
+        const Layout *current, *other, *third;
+    } cases[] = {
+        {0x04090409, en, ru, uk},  // English against the preferred Russian first
+        {0x04190419, ru, en, uk},
+        {0x04220422, uk, en, ru},  // Ukrainian as itself, though Russian is the second language
+    };
+    for (const auto& c : cases) {
+        const LayoutReading reading = layoutFor(pipeline, c.hkl);
+        EXPECT_EQ(reading.current, c.current) << std::hex << c.hkl;
+        EXPECT_EQ(reading.other, c.other) << std::hex << c.hkl;
+        EXPECT_EQ(reading.third, c.third) << std::hex << c.hkl;
+        EXPECT_EQ(reading.preferred, ru) << std::hex << c.hkl;
+    }
+    pipeline.altLayout = std::move(alt);
+    pipeline.thirdLayout = std::move(third);
 }
 
 TEST(ResetWord, EmptiesTheWordAndLeavesAnEmptyOneEmpty) {

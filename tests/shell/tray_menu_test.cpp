@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <string>
@@ -233,6 +234,31 @@ TEST_F(TrayIcon, MenuReadsTheAutostartEntryEveryTimeItOpens) {
     EXPECT_TRUE(trayMenu(settings)[2].checked);
     ASSERT_TRUE(setAutostart(false, settings.exePath));
     EXPECT_FALSE(trayMenu(settings)[2].checked);
+}
+
+TEST_F(TrayIcon, WithRussianAndUkrainianInstalledTheRadioItemsNameBothAndThePreferredOne) {
+    struct Case {
+        const char* lang;
+        const char* layoutLang;
+        const char* russianFirst;
+        const char* ukrainianFirst;
+    };
+    const Case cases[] = {
+        {"en", "uk", "Russian and Ukrainian, Russian first", "Russian and Ukrainian, Ukrainian first"},
+        {"uk", "ru", "Російська й українська, спершу російська", "Російська й українська, спершу українська"},
+    };
+    for (const Case& c : cases) {
+        settings.uiLang = c.lang;
+        settings.layoutLang = c.layoutLang;
+        const std::vector<TrayMenuItem> menu = trayMenu(settings, std::nullopt, true);
+        const auto item = [&](unsigned id) {
+            return *std::find_if(menu.begin(), menu.end(), [&](const TrayMenuItem& i) { return i.id == id; });
+        };
+        EXPECT_EQ(item(idTraySecondRu).text, c.russianFirst) << c.lang;
+        EXPECT_EQ(item(idTraySecondUk).text, c.ukrainianFirst) << c.lang;
+        EXPECT_EQ(item(idTraySecondUk).checked, std::string_view(c.layoutLang) == "uk") << c.lang;
+        EXPECT_TRUE(item(idTraySecondRu).radio) << c.lang;
+    }
 }
 
 TEST_F(TrayIcon, CommandsOfTheSwitchesPressTheirButtonsTheOthersChooseShowTheWindowOrQuit) {
