@@ -46,11 +46,15 @@ bool readLines(const std::string& path, const std::function<void(std::string_vie
 bool readSettingsFile(Settings& settings, const std::string& path);
 bool readExceptionsFile(Settings& settings, const std::string& path);
 bool writeSettingsFile(const Settings& settings, const std::string& path);
+// The four lines a save writes, each ending in CR LF.
+std::string settingsText(const Settings& settings);
 bool appendExceptionFile(const std::string& path, std::string_view word);
 
 std::string iniPath(const Settings& settings);
 std::string excPath(const Settings& settings);
 void loadSettings(Settings& settings);
+// Written beside the file and put in its place in one step (file_replacing.cpp):
+// a crash or a full disk half way leaves the old settings, never an empty file.
 void saveSettings(const Settings& settings);
 void saveException(const Settings& settings, std::string_view word);
 

@@ -230,8 +230,6 @@ void loadSettings(Settings& settings) {
     readExceptionsFile(settings, excPath(settings));
 }
 
-namespace {
-
 std::string settingsText(const Settings& settings) {
     std::string text;
     text += "lang=" + settings.layoutLang + "\r\n";
@@ -241,14 +239,8 @@ std::string settingsText(const Settings& settings) {
     return text;
 }
 
-}  // namespace
-
 bool writeSettingsFile(const Settings& settings, const std::string& path) {
     return writeFile(path, "wb", settingsText(settings));
-}
-
-void saveSettings(const Settings& settings) {
-    writeSettingsFile(settings, iniPath(settings));
 }
 
 namespace {

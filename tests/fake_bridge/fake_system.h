@@ -186,6 +186,12 @@ struct System {
     std::vector<os::Handle> freed;  // what GlobalFree was given, in order
     CopyReaction copyReaction;
     std::optional<std::int64_t> copyDueNanos;
+
+    // Files replaced in one step (the files themselves are real). A failing
+    // replace stands for the power going between the write and the rename:
+    // the new file is whole, the old one as it was.
+    bool replaceFileFails = false;
+    std::vector<std::string> replacingTexts;  // what each new file held when it was to take the old one's place
 };
 
 System& sys();

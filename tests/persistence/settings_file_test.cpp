@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_bridge/fake_system.h"
 #include "lang/unicode.h"
 #include "persistence/file_replacing.h"
 #include "persistence/second_language_choice.h"
@@ -372,6 +373,33 @@ TEST_F(SettingsFiles, AFailedSaveLeavesTheVariablesAndTheNextSaveTriesAgain) {
     fs::remove(dir / "klavorant.ini");
     saveSettings(settings);
     EXPECT_EQ(readFile("klavorant.ini"), "lang=ru\r\nauto=0\r\nspell=1\r\nui=pl\r\n");
+}
+
+// The power going between the write and the rename: what is on disk then is
+// the old file untouched and a whole new one beside it, never an empty or
+// half-written settings file; the next save goes through.
+TEST_F(SettingsFiles, ASaveInterruptedBeforeTheRenameLeavesTheOldFileWhole) {
+    const std::string old = "lang=uk\r\nauto=0\r\nspell=0\r\nui=de\r\n; kept by hand\r\n";
+    writeFile("klavorant.ini", old);
+    fake::reset();
+    fake::sys().replaceFileFails = true;
+    settings.uiLang = "pl";
+    saveSettings(settings);
+    const std::string saved = "lang=ru\r\nauto=1\r\nspell=1\r\nui=pl\r\n";
+    EXPECT_EQ(fake::sys().replacingTexts, std::vector<std::string>{saved})
+        << "the new file was whole before the rename";
+    EXPECT_EQ(readFile("klavorant.ini"), old);
+    resetVariables();
+    loadSettings(settings);
+    EXPECT_EQ(state(), "lang=uk auto=0 spell=0 ui=de");
+
+    // A new file left over from the interrupted save is written over.
+    writeFile("klavorant.ini.new", std::string(300, '#'));
+    fake::sys().replaceFileFails = false;
+    settings.uiLang = "pl";
+    saveSettings(settings);
+    EXPECT_EQ(readFile("klavorant.ini"), "lang=uk\r\nauto=0\r\nspell=0\r\nui=pl\r\n");
+    EXPECT_FALSE(fs::exists(dir / "klavorant.ini.new"));
 }
 
 TEST_F(SettingsFiles, SavingIntoAMissingDirectoryChangesNothing) {
