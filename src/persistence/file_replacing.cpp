@@ -17,6 +17,7 @@ bool replaceFileWith(const std::string& path, std::string_view text) {
 }
 
 void saveSettings(const Settings& settings) {
+    if (settings.iniUnreadable) return;
     replaceFileWith(iniPath(settings), settingsText(settings));
 }
 

@@ -22,6 +22,10 @@ struct Settings {
     // start chooses one from the installed layouts.
     bool layoutLangGiven = false;
     std::string uiLang;  // empty: not chosen yet
+    // The settings file was there at start but could not be read (no access,
+    // locked): saves leave it alone, for the variables do not hold what it
+    // holds. Changes then last for this run.
+    bool iniUnreadable = false;
     WordSet exceptions;
     // Full path of the running executable (UTF-8), set first thing at start-up:
     // both files live beside it.

@@ -3,6 +3,7 @@
 #include <wtsapi32.h>
 
 #include "pipeline/fix_jobs.h"
+#include "pipeline/held_keys.h"
 #include "pipeline/hook_health.h"
 #include "pipeline/hook_procedures.h"
 #include "pipeline/key_capture.h"
@@ -56,6 +57,10 @@ bool handleProgramMessage(Shell& shell, UINT message, WPARAM wParam, LRESULT& re
             PostQuitMessage(0);
             return true;
         case WM_TIMER:
+            if (wParam == flightTimerId) {
+                flightTimerFired(shell.pipeline);
+                return true;
+            }
             if (wParam != hookCheckTimer) return false;
             checkHooks(shell.pipeline);
             return true;

@@ -402,6 +402,27 @@ TEST_F(SettingsFiles, ASaveInterruptedBeforeTheRenameLeavesTheOldFileWhole) {
     EXPECT_FALSE(fs::exists(dir / "klavorant.ini.new"));
 }
 
+// Saved, the variables would replace what the file holds with defaults.
+TEST_F(SettingsFiles, AFileThatIsThereButCannotBeReadIsNeverWrittenOver) {
+    // A link to itself: the name is taken, and opening it fails even for root.
+    fs::create_symlink("klavorant.ini", dir / "klavorant.ini");
+    loadSettings(settings);
+    EXPECT_TRUE(settings.iniUnreadable);
+    settings.autoEnabled = false;
+    saveSettings(settings);
+    EXPECT_TRUE(fs::is_symlink(dir / "klavorant.ini"));
+    EXPECT_FALSE(fs::exists(dir / "klavorant.ini.new"));
+    EXPECT_EQ(state(), "lang=ru auto=0 spell=1 ui=") << "the change holds for this run";
+
+    // No file at all is no reason to hold back.
+    fs::remove(dir / "klavorant.ini");
+    resetVariables();
+    loadSettings(settings);
+    EXPECT_FALSE(settings.iniUnreadable);
+    saveSettings(settings);
+    EXPECT_EQ(readFile("klavorant.ini"), "lang=ru\r\nauto=1\r\nspell=1\r\nui=\r\n");
+}
+
 TEST_F(SettingsFiles, SavingIntoAMissingDirectoryChangesNothing) {
     settings.exePath = (dir / "gone" / "Klavorant.exe").string();
     settings.autoEnabled = false;

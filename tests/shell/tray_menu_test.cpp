@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <iterator>
 #include <string>
@@ -194,6 +195,25 @@ TEST_F(TrayIcon, MenuOffersTheRulesOfTheProgramInFrontAsRadioItems) {
         EXPECT_EQ(menu[8].id, idTrayRulesFile);
         EXPECT_EQ(trayCommand(idTrayRulesFile).action, TrayAction::openRules);
         EXPECT_EQ(menu[9].id, 0u);
+    }
+}
+
+TEST_F(TrayIcon, MenuSaysWhyARuleChosenNowHoldsOnlyForThisRunWhenTheRulesFileCannotBeRead) {
+    for (const char* lang : {"ru", "en", "lt", "uk", "pl", "de"}) {
+        settings.uiLang = lang;
+        const std::vector<TrayMenuItem> readable = trayMenu(settings, MenuProgram{"notepad.exe", std::nullopt});
+        const std::vector<TrayMenuItem> menu = trayMenu(settings, MenuProgram{"notepad.exe", std::nullopt, true});
+        ASSERT_EQ(menu.size(), readable.size() + 1) << lang;
+        const TrayMenuItem& note = menu[8];
+        EXPECT_EQ(note.id, idTrayRulesUnread) << lang;
+        EXPECT_EQ(note.text, T(lang, "menu_rules_unread")) << lang;
+        EXPECT_NE(note.text.find("programmy.txt"), std::string::npos) << lang;
+        EXPECT_TRUE(note.grayed) << lang;
+        EXPECT_FALSE(note.checked) << lang;
+        EXPECT_EQ(trayCommand(note.id).action, TrayAction::none) << lang;
+        EXPECT_EQ(menu[9].id, idTrayRulesFile) << lang;
+        EXPECT_EQ(std::count_if(readable.begin(), readable.end(), [](const TrayMenuItem& i) { return i.grayed; }), 0)
+            << lang;
     }
 }
 

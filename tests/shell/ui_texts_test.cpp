@@ -32,14 +32,14 @@ TEST_F(InterfaceTexts, HoldSixLanguagesWithTheSameKeys) {
     for (std::string_view lang : uiLangOrder) {
         ASSERT_TRUE(uiTexts.contains(std::string(lang))) << lang;
         const TextTable& table = uiTexts.at(std::string(lang));
-        EXPECT_EQ(table.size(), 34u) << lang;
+        EXPECT_EQ(table.size(), 35u) << lang;
         for (const char* key :
-             {"help",           "auto_on",        "auto_off",      "spell_on",          "spell_off",
-              "start_on",       "start_off",      "lang_btn",      "err_auto",          "already",
-              "err_hook",       "tray_on",        "tray_off",      "menu_auto",         "menu_spell",
-              "menu_start",     "menu_window",    "menu_quit",     "second_ru",         "second_uk",
-              "menu_second_ru", "menu_second_uk", "menu_rule_all", "menu_rule_nospell", "menu_rule_manual",
-              "menu_rule_off",  "menu_rules_file"})
+             {"help",           "auto_on",         "auto_off",         "spell_on",          "spell_off",
+              "start_on",       "start_off",       "lang_btn",         "err_auto",          "already",
+              "err_hook",       "tray_on",         "tray_off",         "menu_auto",         "menu_spell",
+              "menu_start",     "menu_window",     "menu_quit",        "second_ru",         "second_uk",
+              "menu_second_ru", "menu_second_uk",  "menu_rule_all",    "menu_rule_nospell", "menu_rule_manual",
+              "menu_rule_off",  "menu_rules_file", "menu_rules_unread"})
             EXPECT_TRUE(table.contains(key)) << lang << " " << key;
         // The learned-words dialog and its menu item.
         for (const char* key : {"menu_learned", "learned_title", "learned_note", "learned_add", "learned_forget",
@@ -68,7 +68,7 @@ TEST_F(InterfaceTexts, EveryShortTextIsExactlyAsDefined) {
         EXPECT_EQ(uiTexts.at(std::string(e.lang)).at(std::string(e.key)), e.text) << e.lang << " " << e.key;
         ++checked;
     }
-    EXPECT_EQ(checked, 6 * 33);
+    EXPECT_EQ(checked, 6 * 34);
 }
 
 TEST_F(InterfaceTexts, UseTheTypographicCharactersNotAsciiLookAlikes) {

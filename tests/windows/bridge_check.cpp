@@ -40,7 +40,7 @@ void checkWaitAnsweringHooks() {
     if (hook == 0) return;
     constexpr UINT probeMessage = WM_APP + 7;
     PostThreadMessageW(GetCurrentThreadId(), probeMessage, 0, 0);
-    std::thread user([] { klv::keyTap(VK_F24, 1); });
+    std::thread user([] { klv::keyTap(VK_F24, 1, 0); });
     klv::os::sleepMillis(300);
     check(hookCalls == 0, "no hook call during a plain sleep");
     const std::int64_t start = klv::os::monotonicNanos();
