@@ -434,7 +434,10 @@ def selection_converted_whole_clipboard_kept(s: Session):
     before = clipboard_formats(s)
     long_text = "z" * 4001
     s.start_target(long_text)
-    s.key("shift+Home")
+    # From the very end (the click that focused the editor put the caret
+    # inside the text) to the very start: the edit control wraps the line, so
+    # Home would reach only the last row.
+    s.key("ctrl+End", "ctrl+shift+Home")
     s.double_shift()
     wait_clipboard_restored(s, before, "the whole clipboard back after a selection over the limit")
     s.text_stays(long_text)
