@@ -46,7 +46,7 @@ void BM_FieldBoundary(benchmark::State& state, std::string_view word, std::strin
     std::int64_t now = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        FieldTyping typing;
+        WordTyping typing;
         for (char c : word)
             onFieldKey(model, typing, KeyPress{std::uint32_t(c), codeOf(c), 0, false, false, now++}, field);
         state.ResumeTiming();

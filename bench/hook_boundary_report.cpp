@@ -25,7 +25,7 @@ constexpr int runs = 5;
 void drain() {
     while (pipeline.typing.jobQueue.tryTake()) {
     }
-    pipeline.typing.lastJob.reset();
+    pipeline.typing.word.lastJob.reset();
     fake::sys().programMessages.clear();
 }
 
@@ -47,7 +47,7 @@ int main() {
         return 1;
     }
     fake::reset();
-    pipeline.typing.lastWindow = fake::sys().foreground;
+    pipeline.typing.word.lastPlace = fake::sys().foreground;
     pipeline.mainWindow = fake::sys().programWindow;
 
     const auto& words = bench::indexedBoundaryWords();
@@ -58,7 +58,7 @@ int main() {
         for (std::size_t i = 0; i < words.size(); ++i) {
             const bench::TypedWord& w = words[i];
             fake::setForegroundLayout(w.current == &en ? fake::hklEnglish : fake::hklRussian);
-            pipeline.typing.lastWindow = fake::sys().foreground;
+            pipeline.typing.word.lastPlace = fake::sys().foreground;
             for (const Key& key : w.keys) {
                 handleKey(pipeline, key.VK, true);
                 handleKey(pipeline, key.VK, false);

@@ -19,7 +19,7 @@ using namespace klv;
 void prepare() {
     testing::loadLayoutsOnce();
     fake::reset();
-    pipeline.typing.lastWindow = fake::sys().foreground;
+    pipeline.typing.word.lastPlace = fake::sys().foreground;
     pipeline.mainWindow = fake::sys().programWindow;
 }
 
@@ -34,7 +34,7 @@ void typeKeys(std::string_view letters) {
 void drain() {
     while (pipeline.typing.jobQueue.tryTake()) {
     }
-    pipeline.typing.lastJob.reset();
+    pipeline.typing.word.lastJob.reset();
     fake::sys().programMessages.clear();
 }
 

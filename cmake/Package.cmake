@@ -1,6 +1,6 @@
 # The package a user downloads: Klavorant-VERSION-win64.zip with the
 # executable, a user's README and the notice of the word lists and the
-# spelling dictionaries. Built with
+# spelling dictionaries, and SHA256SUMS beside it. Built with
 # everything else (target package_zip) into build/windows/package/. The
 # version is the project's, the same one the version resource shows.
 set(KLV_PACKAGE_NAME Klavorant-${PROJECT_VERSION}-win64)
@@ -22,31 +22,18 @@ endforeach()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KLV_DATA_DIR}/NOTICE.md
     ${KLV_DATA_DIR}/SPELLING_NOTICE.md)
 
-# Only this component goes into the package: nothing else the build
-# installs (test frameworks built from source, say) can slip in.
-install(TARGETS Klavorant RUNTIME DESTINATION . COMPONENT klavorant)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt ${CMAKE_BINARY_DIR}/packaging/NOTICE.txt
-    DESTINATION . COMPONENT klavorant)
-
-# CPack installs before it packs, and an install builds "all" first by
-# default: that would be the package target again, without end. The zip
-# depends on the executable by itself.
-set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
-
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME Klavorant)
-set(CPACK_PACKAGE_VENDOR Brennwick)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_FILE_NAME ${KLV_PACKAGE_NAME})
-set(CPACK_PACKAGE_DIRECTORY ${KLV_PACKAGE_DIR})
-set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};klavorant;/")
-# Unpacked, the files land in a folder of the package's name.
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-include(CPack)
-
-add_custom_command(OUTPUT ${KLV_PACKAGE_ZIP}
-    COMMAND ${CMAKE_CPACK_COMMAND} --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
+# Packed by a script of ours rather than CPack, which takes every file's time
+# and owner from the disk: the same sources give the same zip
+# (tools/make_package.py), and SHA256SUMS beside it. The entries' time is the
+# commit's, which no file dependency sees change: the script runs at every
+# build and packs again only when the files or that time have changed.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_target(package_zip ALL
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KLV_PACKAGE_DIR}
+    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/make_package.py zip ${KLV_PACKAGE_ZIP}
+        ${KLV_PACKAGE_NAME} ${PROJECT_SOURCE_DIR} $<TARGET_FILE:Klavorant> ${CMAKE_BINARY_DIR}/packaging/README.txt
+        ${CMAKE_BINARY_DIR}/packaging/NOTICE.txt
+    BYPRODUCTS ${KLV_PACKAGE_ZIP} ${KLV_PACKAGE_DIR}/SHA256SUMS
     DEPENDS Klavorant ${CMAKE_BINARY_DIR}/packaging/README.txt ${CMAKE_BINARY_DIR}/packaging/NOTICE.txt
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    COMMENT "Packing ${KLV_PACKAGE_NAME}.zip")
-add_custom_target(package_zip ALL DEPENDS ${KLV_PACKAGE_ZIP})
+    COMMENT "Packing ${KLV_PACKAGE_NAME}.zip"
+    VERBATIM)

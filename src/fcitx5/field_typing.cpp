@@ -13,46 +13,37 @@ namespace {
 constexpr std::uint32_t chordStates = keyState::Ctrl | keyState::Alt | keyState::Super | keyState::Super2 |
                                       keyState::Hyper | keyState::Hyper2 | keyState::Meta;
 
-struct FieldLayouts {
-    const Layout* current = nullptr;  // null for an input method of no known language
-    const Layout* other = nullptr;
-    std::string currentInputMethod;
-    std::string otherInputMethod;
-};
-
-FieldLayouts layoutsFor(const AddonModel& model, const FieldView& field) {
+const TypingLayouts builtLayouts(const AddonModel& model) {
     const AddonLayouts& l = *model.layouts;
-    const std::string_view language = languageOfInputMethod(field.inputMethod);
-    const std::string second =
-        secondLanguage(model.settings.layoutLang, field.groupHasRussian, field.groupHasUkrainian);
-    FieldLayouts out;
-    out.currentInputMethod = field.inputMethod;
-    if (language == "en") {
-        out.current = &l.en;
-        out.other = second == "uk" ? &l.uk : &l.ru;
-        out.otherInputMethod = std::string(inputMethodOfLanguage(second));
-    } else if (language == "ru" || language == "uk") {
-        out.current = language == "ru" ? &l.ru : &l.uk;
-        out.other = &l.en;
-        out.otherInputMethod = std::string(imEnglish);
-    }
-    return out;
+    return {&l.en, &l.ru, &l.uk};
 }
 
-void resetWord(FieldTyping& t) {
-    t.keyBuf.clear();
-    t.wordLeftAlone = false;
+TypingContext typingContext(const AddonModel& model, const FieldView& field, bool leftAlone) {
+    const Settings& s = model.settings;
+    TypingContext c;
+    c.reading = ReadLayout(builtLayouts(model), languageOfInputMethod(field.inputMethod),
+                           secondLanguage(s.layoutLang, field.groupHasRussian, field.groupHasUkrainian));
+    c.en = &model.layouts->en;
+    c.autoEnabled = s.autoEnabled;
+    c.spellEnabled = s.spellEnabled;
+    c.exceptions = &s.exceptions;
+    c.rule = field.rule;
+    c.leftAlone = leftAlone;
+    return c;
 }
 
-void forgetWordAndUndo(FieldTyping& t) {
-    resetWord(t);
-    t.lastFix.reset();
-}
-
-std::string boundaryText(std::uint32_t sym) {
-    if (sym == xk::space) return " ";
-    if (sym == xk::Tab) return "\t";
+std::string inputMethodOf(const AddonModel& model, const Layout* layout) {
+    const AddonLayouts& l = *model.layouts;
+    if (layout == &l.en) return std::string(imEnglish);
+    if (layout == &l.ru) return std::string(imRussian);
+    if (layout == &l.uk) return std::string(imUkrainian);
     return {};
+}
+
+std::uint16_t boundaryKeyOf(std::uint32_t sym) {
+    if (sym == xk::space) return typingKey::space;
+    if (sym == xk::Tab || sym == xk::ISO_Left_Tab) return typingKey::tab;
+    return typingKey::enter;
 }
 
 // The client's own report decides: a stale or missing one, or one whose text
@@ -67,42 +58,11 @@ FieldErase eraseBefore(const FieldView& field, std::string_view text) {
     return erase;
 }
 
-FieldActions undoLastFix(AddonModel& model, FieldTyping& t, const FieldView& field) {
-    const FieldFix fix = std::move(*t.lastFix);
-    t.lastFix.reset();
-    const std::string spaces(static_cast<std::size_t>(std::max<std::int64_t>(fix.spaces, 0)), ' ');
-    FieldActions actions;
-    // The Space or Tab after the word goes back as the text it left (Enter
-    // never gets here: a fix it ended is final).
-    actions.erase = eraseBefore(field, fix.fixed + boundaryText(fix.boundary) + spaces);
-    actions.commit = fix.orig + boundaryText(fix.boundary) + spaces;
-    actions.switchTo = fix.undoTo;
-    model.settings.exceptions.insert(lowerCase(fix.orig));
-    // The file keeps the word as the user typed it.
-    actions.learned = fix.orig;
-    return actions;
-}
-
-FieldActions manualFix(AddonModel& model, FieldTyping& t, const FieldView& shown) {
-    // The framework's own Shift hotkey may have switched the input method
-    // at the first Shift: the word is read as it was typed.
-    FieldView field = shown;
-    if (!t.keyBuf.empty()) field.inputMethod = t.wordInputMethod;
-    const FieldLayouts pair = layoutsFor(model, field);
-    if (!pair.current) return {};
-    if (t.lastFix && t.keysSinceFix == 0 && t.keyBuf.empty()) return undoLastFix(model, t, field);
-    FieldActions actions;
-    if (!t.keyBuf.empty()) {
-        const std::string orig = Text(*pair.current, t.keyBuf);
-        actions.erase = eraseBefore(field, orig);
-        actions.commit = Text(*pair.other, t.keyBuf);
-        actions.switchTo = pair.otherInputMethod;
-        resetWord(t);
-        return actions;
-    }
+FieldActions selectionActions(const AddonModel& model, const FieldView& field) {
     if (!field.surrounding || field.selected.empty()) return {};
     const std::optional<std::string> converted = convertedSelection(model, field.selected);
     if (!converted) return {};
+    FieldActions actions;
     actions.erase.offset = field.selectionStart;
     actions.erase.size = codePointCount(field.selected);
     actions.erase.bySurrounding = true;
@@ -113,62 +73,46 @@ FieldActions manualFix(AddonModel& model, FieldTyping& t, const FieldView& shown
     return actions;
 }
 
-FieldActions onShiftRelease(AddonModel& model, FieldTyping& t, const KeyPress& key, const FieldView& field) {
-    t.shiftHeld = false;
-    if (t.otherKeyInShift) return {};
-    if (doubleShiftAt(t.shiftTimes, key.atNanos)) {
-        FieldActions actions = manualFix(model, t, field);
-        // The framework would take this Shift for its own hotkey and switch
-        // the input method after the fix.
-        actions.filter = actions.acted();
-        return actions;
-    }
-    return {};
-}
-
-FieldActions onWordBoundary(AddonModel& model, FieldTyping& t, const KeyPress& key, const FieldView& field) {
-    const FieldLayouts pair = layoutsFor(model, field);
-    const Settings& s = model.settings;
-    t.wordKeys.assign(t.keyBuf.begin(), t.keyBuf.end());
-    resetWord(t);
-
-    const WordContext context{pair.current,
-                              pair.other,
-                              &model.layouts->en,
-                              s.autoEnabled && fixesAtWordEnd(field.rule),
-                              s.spellEnabled && fixesSpelling(field.rule),
-                              &s.exceptions};
-    if (std::optional<WordFix> fix = decideWordFix(t.wordKeys, context)) {
-        FieldActions actions;
-        actions.erase = eraseBefore(field, fix->orig);
-        actions.commit = fix->fixed;
-        // A client that applies everything in the order sent gets the
-        // boundary from the addon, after the fix; any other client has
-        // already received the fix when it types the key itself.
-        if (field.orderFix) {
-            actions.filter = true;
-            actions.forwardSym = key.sym;
+// The core's job as what the framework is asked to do. The framework offers
+// an addon no way to turn Caps Lock off: a fix that mends its accident mends
+// the letter case only.
+FieldActions actionsOf(AddonModel& model, WordTyping& t, const job& j, const KeyPress& key, const FieldView& field) {
+    FieldActions actions;
+    switch (j.kind) {
+        case jobAuto:
+            actions.erase = eraseBefore(field, j.orig);
+            actions.commit = j.fixed;
+            // A client that applies everything in the order sent gets the
+            // boundary from the addon, after the fix; any other client has
+            // already received the fix when it types the key itself.
+            if (field.orderFix) {
+                actions.filter = true;
+                actions.forwardSym = key.sym;
+            }
+            FixDone(t, j, true);
+            break;
+        case jobManual:
+            actions.erase = eraseBefore(field, j.orig);
+            actions.commit = j.fixed;
+            break;
+        case jobUndo: {
+            // The Space or Tab after the word goes back as the text it left
+            // (Enter never gets here: a fix it ended is final).
+            const std::string erased = erasedText(j);
+            actions.erase = eraseBefore(field, erased);
+            actions.commit = j.fixed + erased.substr(j.orig.size());
+            model.settings.exceptions.insert(lowerCase(j.fixed));
+            // The file keeps the word as the user typed it.
+            actions.learned = j.fixed;
+            break;
         }
-        if (fix->switchTo != SwitchTarget::none)
-            actions.switchTo =
-                fix->switchTo == SwitchTarget::toEnglish ? std::string(imEnglish) : pair.otherInputMethod;
-        // Enter has acted by now (a line broken, a form submitted): no undo
-        // can take it back.
-        if (key.sym == xk::Return || key.sym == xk::KP_Enter) {
-            t.lastFix.reset();
-        } else {
-            t.lastFix = FieldFix{std::move(fix->orig), std::move(fix->fixed),
-                                 actions.switchTo.empty() ? std::string() : pair.currentInputMethod, key.sym, 0};
-        }
-        t.keysSinceFix = 0;
-        return actions;
+        case jobSelection:
+            return selectionActions(model, field);
+        case JobKind::none:
+            return {};
     }
-    // Spaces right after a fix keep the chance to undo it; anything else ends it.
-    if (t.lastFix && key.sym == xk::space && t.keysSinceFix == 0)
-        ++t.lastFix->spaces;
-    else
-        t.lastFix.reset();
-    return {};
+    if (j.switchTo != SwitchTarget::none) actions.switchTo = inputMethodOf(model, j.to);
+    return actions;
 }
 
 }  // namespace
@@ -216,13 +160,6 @@ void setSurrounding(FieldView& field, std::string_view text, std::size_t cursor,
     field.selectionStart = anchor < cursor ? -static_cast<std::int64_t>(codePointCount(field.selected)) : 0;
 }
 
-void forgetFieldTyping(FieldTyping& typing) {
-    forgetWordAndUndo(typing);
-    typing.shiftHeld = false;
-    typing.otherKeyInShift = false;
-    typing.shiftTimes.clear();
-}
-
 std::optional<std::string> convertedSelection(const AddonModel& model, std::string_view selected) {
     if (selected.empty() || codePointCount(selected) > fieldSelectionLimit) return std::nullopt;
     const AddonLayouts& l = *model.layouts;
@@ -232,69 +169,59 @@ std::optional<std::string> convertedSelection(const AddonModel& model, std::stri
     return converted;
 }
 
-FieldActions onFieldKey(AddonModel& model, FieldTyping& t, const KeyPress& key, const FieldView& field) {
-    // A program ruled "off" gets every key as if the addon were not there:
-    // no fix, no double Shift, no hotkey, nothing kept of its typing.
-    if (field.secret || field.rule == ProgramMode::off) {
-        forgetFieldTyping(t);
+FieldActions onFieldKey(AddonModel& model, WordTyping& t, const KeyPress& key, const FieldView& field) {
+    // A secret field gets every key as if the addon were not there: no fix,
+    // no double Shift, no hotkey, nothing kept of its typing.
+    if (field.secret) {
+        forgetTyping(t);
         return {};
     }
-    if (isShiftSym(key.sym)) {
-        if (!key.release) {
-            if (!t.shiftHeld) {
-                t.shiftHeld = true;
-                t.otherKeyInShift = false;
-            }
-            return {};
-        }
-        return onShiftRelease(model, t, key, field);
-    }
-    if (key.release) return {};
+    const bool shift = isShiftSym(key.sym);
+    // A word the input method composes (dead keys, the compose key, a
+    // preedit) is its own: the addon's reading of the keys would be wrong.
+    const TypingContext context = typingContext(model, field, key.composing && !shift);
+    if (RuledOff(t, context)) return {};
+    if (key.release && !shift) return {};
 
-    t.otherKeyInShift = true;
-    t.shiftTimes.clear();
-
+    TypedKey typed;
+    typed.pressed = !key.release;
+    typed.shift = (key.states & keyState::Shift) != 0;
+    typed.capsLock = (key.states & keyState::CapsLock) != 0;
+    typed.atNanos = key.atNanos;
     const std::uint16_t vk = wordKeyOfCode(key.code);
     const bool chord = (key.states & keyState::Ctrl) && (key.states & keyState::Alt) &&
                        !(key.states & (keyState::Super | keyState::Super2));
     const bool keyA = key.code != 0 ? vk == 'A' : (key.sym == xk::a || key.sym == xk::A);
-    if (chord && keyA) {
+    if (shift) {
+        typed.kind = KeyKind::shift;
+    } else if (chord && keyA) {
+        typed.kind = KeyKind::hotkey;
+    } else if (isModifierSym(key.sym)) {
+        typed.kind = KeyKind::modifier;
+    } else if (key.states & chordStates) {
+        typed.kind = KeyKind::shortcut;
+    } else if (key.sym == xk::BackSpace) {
+        typed.kind = KeyKind::backspace;
+    } else if (vk != 0) {
+        typed.kind = KeyKind::wordKey;
+        typed.vk = vk;
+    } else if (isBoundarySym(key.sym)) {
+        typed.kind = KeyKind::boundary;
+        typed.vk = boundaryKeyOf(key.sym);
+    }
+    const job fix = TypeKey(t, typed, context);
+    if (typed.kind == KeyKind::hotkey) {
         model.settings.autoEnabled = !model.settings.autoEnabled;
         FieldActions actions;
         actions.filter = true;
         actions.settingsChanged = true;
         return actions;
     }
-    if (isModifierSym(key.sym)) return {};
-    if (key.states & chordStates) {
-        forgetWordAndUndo(t);
-        return {};
-    }
-    const bool continuesWord = vk != 0 || key.sym == xk::BackSpace;
-    // A word the input method composes (dead keys, the compose key, a
-    // preedit) is its own: the addon's reading of the keys would be wrong.
-    if (key.composing || t.wordLeftAlone) {
-        forgetWordAndUndo(t);
-        t.wordLeftAlone = continuesWord;
-        return {};
-    }
-    if (key.sym == xk::BackSpace) {
-        if (!t.keyBuf.empty()) t.keyBuf.pop_back();
-        t.lastFix.reset();
-        return {};
-    }
-    if (vk != 0) {
-        bool upper = (key.states & keyState::Shift) != 0;
-        if ((key.states & keyState::CapsLock) && capsLockReaches(vk)) upper = !upper;
-        t.keyBuf.push_back(Key{vk, upper});
-        t.wordInputMethod = field.inputMethod;
-        ++t.keysSinceFix;
-        if (t.keyBuf.size() > keyBufLimit) resetWord(t);
-        return {};
-    }
-    if (isBoundarySym(key.sym)) return onWordBoundary(model, t, key, field);
-    forgetWordAndUndo(t);
-    return {};
+    FieldActions actions = actionsOf(model, t, fix, key, field);
+    // The framework would take the double Shift's second Shift for its own
+    // hotkey and switch the input method after the fix.
+    if (shift) actions.filter = actions.acted();
+    return actions;
 }
 
 }  // namespace klv

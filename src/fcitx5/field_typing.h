@@ -1,6 +1,7 @@
-// What the addon does with the keys of one text field: the word being typed,
-// the double Shift, the undo of the last fix. Plain records and free
-// functions; the framework's callbacks only translate to and from them.
+// What the addon does with the keys of one text field: the framework's key
+// events read as the typing core reads keys, and the core's jobs as what the
+// framework is asked to do. Plain records and free functions; the
+// framework's callbacks only translate to and from them.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include "lang/word_boundary.h"
 #include "persistence/program_rules.h"
 #include "persistence/settings.h"
+#include "typing/word_typing.h"
 
 namespace klv {
 
@@ -48,28 +50,6 @@ struct FieldView {
     bool groupHasRussian = false;
     bool groupHasUkrainian = false;
     std::optional<ProgramMode> rule;  // the rule for the field's program; none for no rule
-};
-
-// The last fix, while a double Shift can still undo it.
-struct FieldFix {
-    std::string orig;
-    std::string fixed;
-    std::string undoTo;          // the input method the fix switched away from; empty for none
-    std::uint32_t boundary = 0;  // the key symbol that ended the word
-    std::int64_t spaces = 0;     // spaces typed after it
-};
-
-// The typing state of one text field.
-struct FieldTyping {
-    std::vector<Key> keyBuf;
-    std::string wordInputMethod;  // the input method the word's keys were typed under
-    bool wordLeftAlone = false;
-    std::vector<Key> wordKeys;  // the finished word at a boundary; keeps its storage
-    bool shiftHeld = false;
-    bool otherKeyInShift = false;
-    std::vector<std::int64_t> shiftTimes;
-    std::optional<FieldFix> lastFix;
-    std::int64_t keysSinceFix = 0;
 };
 
 // Text to take away before the cursor: by a request to the client when its
@@ -111,11 +91,7 @@ void setSurrounding(FieldView& field, std::string_view text, std::size_t cursor,
 
 // One key event of the field. Changes the field's typing state and, for
 // Ctrl+Alt+A and a learned word, the model's settings.
-FieldActions onFieldKey(AddonModel& model, FieldTyping& typing, const KeyPress& key, const FieldView& field);
-
-// The caret may have moved (a click, a reset, the focus gone): the word and
-// the undo are forgotten, the Shift detection too.
-void forgetFieldTyping(FieldTyping& typing);
+FieldActions onFieldKey(AddonModel& model, WordTyping& typing, const KeyPress& key, const FieldView& field);
 
 // The selected text converted the way a double Shift converts it; nullopt
 // when it stays as it is.

@@ -59,7 +59,7 @@ bool groupHolds(const fcitx::InputMethodGroup& group, std::string_view name) {
 
 // A text field's typing, and the rule for its program as last worked out.
 struct FieldEntry {
-    FieldTyping typing;
+    WordTyping typing;
     std::optional<ProgramMode> rule;
     std::uint64_t rulesGeneration = 0;  // the reading of the rules file it was worked out from
 };
@@ -180,7 +180,7 @@ private:
 
     void onCaretMoved(fcitx::Event& event) {
         const auto field = fields_.find(contextOf(event));
-        if (field != fields_.end()) forgetFieldTyping(field->second.typing);
+        if (field != fields_.end()) forgetTyping(field->second.typing);
     }
 
     void onFocusIn(fcitx::Event& event) {
@@ -237,8 +237,9 @@ private:
         if (!actions.acted() && !actions.filter && !actions.settingsChanged) return;
         const std::int64_t decided = monotonicNanos();
         carryOut(keyEvent, ic, field, actions);
-        KLV_LOG(Debug) << "key " << key.sym << " acted on in " << (monotonicNanos() - started) / 1000
-                       << " us (decided in " << (decided - started) / 1000 << " us)";
+        // Times only: the log never names a key or the text of a field.
+        KLV_LOG(Debug) << "key acted on in " << (monotonicNanos() - started) / 1000 << " us (decided in "
+                       << (decided - started) / 1000 << " us)";
     }
 
     void carryOut(fcitx::KeyEvent& keyEvent, fcitx::InputContext* ic, const FieldView& field,

@@ -9,6 +9,7 @@ namespace klv {
 namespace {
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view keepHooksWord = "keephooks";
 
 constexpr std::array<std::pair<ProgramMode, std::string_view>, 4> modeNames{{
     {ProgramMode::all, "all"},
@@ -38,18 +39,28 @@ RulesLine readLine(std::string_view text) {
     while (start < rest.size() && isBlank(rest[start])) ++start;
     std::size_t end = start;
     while (end < rest.size() && !isBlank(rest[end])) ++end;
-    const std::optional<ProgramMode> mode = modeNamed(lowerCase(rest.substr(start, end - start)));
+    const std::string word = lowerCase(rest.substr(start, end - start));
+    const std::optional<ProgramMode> mode = modeNamed(word);
     std::string name = trimWhiteSpace(rest.substr(end));
-    if (!mode || name.empty()) return line;
+    if (name.empty()) return line;
+    if (word == keepHooksWord) {
+        line.keepHooks = true;
+        line.name = lowerCase(name);
+        return line;
+    }
+    if (!mode) return line;
     line.mode = mode;
     line.name = lowerCase(name);
     return line;
 }
 
-bool matches(const RulesLine& line, const ProgramIdentity& program, const std::string& lowerExe) {
-    if (!line.mode) return false;
+bool namesProgram(const RulesLine& line, const ProgramIdentity& program, const std::string& lowerExe) {
     if (line.name == consoleRuleName) return program.console;
     return !lowerExe.empty() && line.name == lowerExe;
+}
+
+bool matches(const RulesLine& line, const ProgramIdentity& program, const std::string& lowerExe) {
+    return line.mode && namesProgram(line, program, lowerExe);
 }
 
 constexpr std::string_view defaultText =
@@ -61,6 +72,9 @@ constexpr std::string_view defaultText =
     "#   manual   fix nothing by itself; a double Shift still fixes the word\r\n"
     "#   off      do nothing at all there\r\n"
     "# Where several lines name the same program, the last one counts.\r\n"
+    "# While a full-screen program (a game, a video, a presentation) is in front, the\r\n"
+    "# keyboard and mouse hooks are removed. A line \"keephooks NAME\" keeps them for\r\n"
+    "# that program, whatever its MODE; it is a line of its own beside the MODE line.\r\n"
     "# Lines starting with # are comments. The menu of the notification-area icon\r\n"
     "# changes the rule of the program in front; this file can be edited by hand too.\r\n"
     "\r\n"
@@ -169,6 +183,13 @@ std::optional<ProgramMode> ruleFor(const ProgramRules& rules, const ProgramIdent
     for (auto line = rules.lines.rbegin(); line != rules.lines.rend(); ++line)
         if (matches(*line, program, lowerExe)) return line->mode;
     return std::nullopt;
+}
+
+bool keepsHooks(const ProgramRules& rules, const ProgramIdentity& program) {
+    const std::string lowerExe = lowerCase(program.exeName);
+    for (const RulesLine& line : rules.lines)
+        if (line.keepHooks && namesProgram(line, program, lowerExe)) return true;
+    return false;
 }
 
 void setProgramRule(ProgramRules& rules, const ProgramIdentity& program, ProgramMode mode) {

@@ -1,6 +1,8 @@
 // Rules per program: what the program does in the windows of a given
 // executable, kept in programmy.txt beside it. One rule a line, "MODE NAME",
-// the mode first so that names may hold spaces. The text is read and written
+// the mode first so that names may hold spaces; and "keephooks NAME", a flag
+// of its own beside the mode: the hooks stay while that program runs full
+// screen. The text is read and written
 // here; the file itself in program_rules_file.cpp.
 #pragma once
 
@@ -32,6 +34,9 @@ struct RulesLine {
     std::string text;
     std::optional<ProgramMode> mode;
     std::string name;  // lower-cased, for matching
+    // A "keephooks NAME" line: it holds no mode, so the choice of the mode
+    // never sees it.
+    bool keepHooks = false;
 };
 
 struct ProgramRules {
@@ -54,6 +59,9 @@ ProgramRules parseProgramRules(std::string_view content);
 std::string programRulesText(const ProgramRules& rules);
 // The rule of the last line that matches; none when no line does.
 std::optional<ProgramMode> ruleFor(const ProgramRules& rules, const ProgramIdentity& program);
+// Whether any "keephooks" line names the program: the hooks are then kept
+// while it runs full screen.
+bool keepsHooks(const ProgramRules& rules, const ProgramIdentity& program);
 // What a word's end may fix where a rule applies (no rule: everything).
 // "manual" fixes nothing there, leaving the word to the double Shift, and
 // "off" nothing at all; "nospell" fixes the layout and never the spelling.

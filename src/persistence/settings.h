@@ -22,6 +22,8 @@ struct Settings {
     // start chooses one from the installed layouts.
     bool layoutLangGiven = false;
     std::string uiLang;  // empty: not chosen yet
+    // The hooks are removed while a full-screen program is in front.
+    bool fullScreenPause = true;
     // The settings file was there at start but could not be read (no access,
     // locked): saves leave it alone, for the variables do not hold what it
     // holds. Changes then last for this run.

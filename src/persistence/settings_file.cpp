@@ -1,4 +1,4 @@
-// The four settings and the learned words, each kept in a small text file
+// The settings and the learned words, each kept in a small text file
 // beside the executable.
 #include <cstdio>
 #include <functional>
@@ -216,6 +216,8 @@ bool readSettingsFile(Settings& settings, const std::string& path) {
             settings.autoEnabled = value != "0";
         } else if (key == "spell") {
             settings.spellEnabled = value != "0";
+        } else if (key == "fullscreen") {
+            settings.fullScreenPause = value != "0";
         }
     });
 }
@@ -258,6 +260,9 @@ std::string settingsText(const Settings& settings) {
     text += std::string("auto=") + (settings.autoEnabled ? "1" : "0") + "\r\n";
     text += std::string("spell=") + (settings.spellEnabled ? "1" : "0") + "\r\n";
     text += "ui=" + settings.uiLang + "\r\n";
+    // Keys added later go after the first four: a file read by an older copy
+    // keeps its lines where they were.
+    text += std::string("fullscreen=") + (settings.fullScreenPause ? "1" : "0") + "\r\n";
     return text;
 }
 

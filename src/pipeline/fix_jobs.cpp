@@ -6,11 +6,9 @@
 
 #include "bridge/keystrokes.h"
 #include "bridge/layout_switching.h"
-#include "lang/text_conversion.h"
 #include "lang/unicode.h"
 #include "persistence/settings.h"
 #include "pipeline/held_keys.h"
-#include "pipeline/key_capture.h"
 #include "pipeline/learned_words.h"
 #include "pipeline/left_alone.h"
 #include "pipeline/selection_conversion.h"
@@ -40,75 +38,9 @@ bool queueJob(TypingState& typing, job j) {
     return typing.jobQueue.tryPut(std::move(j));
 }
 
-std::string boundaryText(std::uint16_t boundary) {
-    if (boundary == os::vkTab) return "\t";
-    if (boundary == os::vkSpace) return " ";
-    return {};
-}
-
-bool typeAsKeys(const Pipeline& p, job& j, const std::vector<Key>& typed, const Layout& current) {
-    const Layout& target = j.switchTo == SwitchTarget::none        ? current
-                           : j.switchTo == SwitchTarget::toEnglish ? p.enLayout
-                                                                   : p.altLayout;
-    std::optional<std::vector<Key>> keys = keysOf(target, j.fixed);
-    if (!keys) return false;
-    j.asKeys = true;
-    j.keys = std::move(*keys);
-    j.origKeys = typed;
-    return true;
-}
-
 bool manualFix(Pipeline& p, bool capsLock) {
-    TypingState& t = p.typing;
-    const Foreground& front = p.front;
-    const LayoutPair pair = layoutFor(p, front.hkl);
-    if (!pair.current || leaveAlone(front)) return false;
-    const bool console = front.facts.program.console;
-
-    if (t.lastJob && t.keysSinceFix == 0 && t.keyBuf.empty()) {
-        job undo;
-        undo.kind = jobUndo;
-        undo.orig = t.lastJob->fixed;
-        undo.fixed = t.lastJob->orig;
-        undo.switchTo = t.lastJob->undoTo;
-        undo.boundary = t.lastJob->boundary;
-        undo.spaces = t.lastJob->spaces;
-        if (t.lastJob->asKeys) {
-            undo.asKeys = true;
-            undo.keys = t.lastJob->origKeys;
-            undo.origKeys = t.lastJob->keys;
-        }
-        // Caps Lock comes back on, unless the user has turned it on again
-        // meanwhile. Read by the hook: the main loop's own view of the
-        // keyboard need not follow keys typed into other programs.
-        undo.mendsCapsLock = t.lastJob->mendsCapsLock && !capsLock;
-        if (!queueJob(t, std::move(undo))) return false;
-        t.lastJob.reset();
-        return true;
-    }
-    if (!t.keyBuf.empty()) {
-        job manual;
-        manual.kind = jobManual;
-        manual.orig = Text(*pair.current, t.keyBuf);
-        manual.fixed = Text(*pair.other, t.keyBuf);
-        manual.switchTo = pair.other == &p.enLayout ? SwitchTarget::toEnglish : SwitchTarget::toSecond;
-        if (console) {
-            // The same keys again, in the other layout.
-            manual.asKeys = true;
-            manual.keys = t.keyBuf;
-            manual.origKeys = t.keyBuf;
-        }
-        if (!queueJob(t, std::move(manual))) return false;
-        resetWord(t);
-        return true;
-    }
-    // Ctrl+C in a console interrupts the program running there.
-    if (console) return false;
-    job selection;
-    selection.kind = jobSelection;
-    selection.from = pair.current;
-    selection.to = pair.other;
-    return queueJob(t, std::move(selection));
+    job fix = FixByHand(p.typing.word, typingContext(p), capsLock);
+    return fix.kind != JobKind::none && queueJob(p.typing, std::move(fix));
 }
 
 namespace {
@@ -137,8 +69,7 @@ void doJob(Pipeline& p, job j) {
     const os::Handle window = fgLayout().window;
     if (j.kind == jobAuto || j.kind == jobManual || j.kind == jobUndo) {
         const std::int64_t spaces = std::max<std::int64_t>(j.spaces, 0);
-        std::size_t erase = codePointCount(j.orig);
-        if (j.kind == jobUndo) erase += codePointCount(boundaryText(j.boundary)) + static_cast<std::size_t>(spaces);
+        const std::size_t erase = codePointCount(erasedText(j));
         // One SendInput call for the whole fix: atomic on Windows, so no key
         // of the user lands inside it.
         std::vector<os::input> records;
@@ -166,15 +97,7 @@ void doJob(Pipeline& p, job j) {
         const bool whole = sendOwn(p, records);
         if (j.kind == jobAuto) {
             std::lock_guard<std::mutex> lock(p.stateMu);
-            // Enter has acted by now (a line broken, a form submitted): no
-            // undo can take it back, so a fix that ended with it is final.
-            // Nor can an undo mend a fix the system refused in part or whole:
-            // its Backspaces would erase text in front of the word.
-            if (j.boundary == os::vkReturn || !whole)
-                p.typing.lastJob.reset();
-            else
-                p.typing.lastJob = j;
-            p.typing.keysSinceFix = 0;
+            FixDone(p.typing.word, j, whole);
         } else if (j.kind == jobUndo) {
             learnWord(p, j.fixed);
         }

@@ -188,6 +188,20 @@ bool sendOwn(Pipeline& p, std::span<const os::input> records) {
     return false;
 }
 
+bool typingSettled(Pipeline& p, std::int64_t now) {
+    TypingState& t = p.typing;
+    bool due = false;
+    bool settled = false;
+    {
+        std::lock_guard<std::mutex> lock(p.stateMu);
+        giveUpOnLostEvents(t, now);
+        due = replayDue(t);
+        settled = !typingInFlight(t) && t.heldKeys.empty();
+    }
+    askForReplay(p, due);
+    return settled;
+}
+
 void replayHeldKeys(Pipeline& p) {
     TypingState& t = p.typing;
     std::vector<os::input> records;

@@ -23,7 +23,7 @@ namespace klv {
 inline constexpr std::int64_t flightTimeout = 1'500'000'000;  // ns
 // The timer of the program's window that gives up on lost events when their
 // time is up, so that held keys are typed without waiting for the next key.
-inline constexpr std::uintptr_t flightTimerId = 2;
+inline constexpr std::uintptr_t flightTimerId = 3;
 
 // With stateMu held: a job is queued or running, or own events are on their way.
 bool typingInFlight(const TypingState& typing);
@@ -47,5 +47,10 @@ void replayHeldKeys(Pipeline& p);
 // The flight timer came (main loop, without stateMu): own events not back by
 // now are lost, and the keys held behind them are typed.
 void flightTimerFired(Pipeline& p);
+// Main loop, without stateMu: true when nothing is in flight and no key is
+// held. Own events lost for longer than flightTimeout are given up on, and
+// keys held behind them are asked to be typed again, as a key of the user's
+// would have them.
+bool typingSettled(Pipeline& p, std::int64_t now);
 
 }  // namespace klv

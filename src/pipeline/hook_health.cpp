@@ -14,6 +14,12 @@ bool installHooks(HookHealth& hooks) {
 }
 
 void reinstallHooks(Pipeline& p) {
+    if (p.hooks.removedForFullScreen) {
+        // Removed on purpose: the full-screen check brings them back once the
+        // program has left the front.
+        forgetTyping(p);
+        return;
+    }
     // Never two hooks of a kind at once: each would record every key.
     os::removeHook(p.hooks.keyboard);
     os::removeHook(p.hooks.mouse);
@@ -32,6 +38,7 @@ bool hooksMissedInput(const HookHealth& hooks) {
 }
 
 void checkHooks(Pipeline& p) {
+    if (p.hooks.removedForFullScreen) return;
     if (p.hooks.keyboard == 0 || p.hooks.mouse == 0 || hooksMissedInput(p.hooks)) reinstallHooks(p);
 }
 

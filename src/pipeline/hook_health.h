@@ -20,10 +20,12 @@ inline constexpr std::uint32_t hookCheckMillis = 1000;
 // Installs both hooks; false when either could not be installed.
 bool installHooks(HookHealth& hooks);
 // Removes both hooks, installs them again and forgets the typing in progress.
+// Hooks removed for a full-screen program stay removed; the typing is forgotten.
 void reinstallHooks(Pipeline& p);
 // True when the session saw input, long enough ago, that neither hook saw.
 bool hooksMissedInput(const HookHealth& hooks);
-// Reinstalls the hooks when they missed input or one of them is missing.
+// Reinstalls the hooks when they missed input or one of them is missing,
+// unless they were removed for a full-screen program.
 void checkHooks(Pipeline& p);
 
 }  // namespace klv

@@ -12,12 +12,10 @@
 #include <cstdint>
 
 #include "pipeline/typing_state.h"
+#include "typing/word_typing.h"
 
 namespace klv {
 
-bool WordKey(std::uint16_t vk);
-// A word key that Caps Lock reaches.
-bool capsLockKey(std::uint16_t vk);
 bool down(std::uint16_t vk);
 
 // A key event and the key states its handling looks at. A state the key's
@@ -45,8 +43,8 @@ struct KeyOutcome {
     std::uint32_t post = 0;
 };
 
-// With stateMu held: the steps in turn, until one passes or withholds the
-// key. Asks the system nothing.
+// With stateMu held: the typing core's answer to the key, and the pipeline's
+// own hotkeys. Asks the system nothing.
 KeyOutcome decideKey(Pipeline& p, const KeyFacts& key);
 
 // With stateMu held: flips autoEnabled. The caller posts msgAutoChanged once
@@ -57,8 +55,6 @@ bool handleKey(Pipeline& p, std::uint16_t vk, bool pressed);
 // The same for a key the user typed at atNanos (monotonic): a held key typed
 // again is timed by when the user pressed it.
 bool handleKeyAt(Pipeline& p, std::uint16_t vk, bool pressed, std::int64_t atNanos);
-// With stateMu held: the word in progress and the undo are forgotten.
-void forgetWordAndUndo(TypingState& t);
 // A mouse button went down: the caret may have moved, so the word in progress
 // and the undo are forgotten. The Shift detection stays.
 void handleButtonDown(Pipeline& p);

@@ -4,7 +4,6 @@
 
 #include "bridge/focus_and_integrity.h"
 #include "lang/unicode.h"
-#include "pipeline/key_capture.h"
 
 namespace klv {
 
@@ -27,10 +26,6 @@ bool containsEdit(std::u16string_view className) {
         if (match) return true;
     }
     return false;
-}
-
-bool continuesWord(std::uint16_t vk) {
-    return WordKey(vk) || vk == os::vkBack;
 }
 
 std::uint32_t ourIntegrity(Foreground& front) {
@@ -153,6 +148,7 @@ void startProgramRules(Pipeline& p) {
 void applyRules(Pipeline& p) {
     Foreground& front = p.front;
     front.rule = ruleFor(front.rules, front.facts.program);
+    front.keepHooks = keepsHooks(front.rules, front.facts.program);
 }
 
 RuleChoice setRuleInFront(Pipeline& p, ProgramMode mode) {
@@ -171,18 +167,6 @@ RuleChoice setRuleInFront(Pipeline& p, ProgramMode mode) {
     if (saved) front.rulesWriteTime = os::fileWriteTime(front.rulesPath);
     applyRules(p);
     return saved ? RuleChoice::saved : RuleChoice::forThisRun;
-}
-
-bool leaveAlone(const Foreground& front) {
-    return front.password || front.facts.aboveUs || front.rule == ProgramMode::off;
-}
-
-bool leaveKeyAlone(TypingState& typing, const Foreground& front, std::uint16_t vk) {
-    if (!leaveAlone(front) && !typing.wordLeftAlone) return false;
-    resetWord(typing);
-    typing.lastJob.reset();
-    typing.wordLeftAlone = continuesWord(vk);
-    return true;
 }
 
 }  // namespace klv

@@ -38,16 +38,4 @@ enum class RuleChoice {
 // for this run only.
 RuleChoice setRuleInFront(Pipeline& p, ProgramMode mode);
 
-// Everything below runs with stateMu held (keyboard hook, manualFix) and
-// reads the record only.
-
-// Nothing at all may happen in front: a password field, a window above ours,
-// or a program whose rule is off.
-bool leaveAlone(const Foreground& front);
-// For a key-down in the keyboard hook: true when the key is to pass untouched
-// and forgets the word and the undo. Once a key of a word was left alone the
-// rest of that word is too, so a word is never judged on its tail only (the
-// focus watch answers a moment after the focus moves).
-bool leaveKeyAlone(TypingState& typing, const Foreground& front, std::uint16_t vk);
-
 }  // namespace klv

@@ -32,7 +32,7 @@ bool setSecondLanguage(Pipeline& p, std::string_view layoutLang) {
         if (p.settings.layoutLang == layoutLang) return false;
         p.altLayout = std::move(layout);
         p.settings.layoutLang = std::string(layoutLang);
-        forgetWordAndUndo(p.typing);
+        forgetWordAndUndo(p.typing.word);
     }
     saveSettings(p.settings);
     return true;

@@ -22,18 +22,38 @@ Markers chooseMarkers() {
     return markers;
 }
 
-void resetWord(TypingState& typing) {
-    typing.keyBuf.clear();
-    typing.wordLeftAlone = false;
+LayoutReading layoutFor(const Pipeline& p, os::Handle hkl) {
+    const std::uint32_t lang = primaryLanguage(hkl);
+    // The program builds the statistics of one second language, the one the
+    // settings chose: any Cyrillic layout is read with them.
+    const bool second = p.settings.layoutLang == "uk";
+    const TypingLayouts built{&p.enLayout, second ? nullptr : &p.altLayout, second ? &p.altLayout : nullptr};
+    std::string_view language;
+    if (lang == langEnglish) language = "en";
+    if (lang == langRussian) language = "ru";
+    if (lang == langUkrainian) language = "uk";
+    return ReadLayout(built, language, p.settings.layoutLang);
 }
 
-LayoutPair layoutFor(const Pipeline& p, os::Handle hkl) {
-    const std::uint32_t lang = primaryLanguage(hkl);
-    // Any Russian or Ukrainian layout is read with the second language the
-    // settings chose, whichever of the two it is.
-    if (isNative(lang)) return {&p.altLayout, &p.enLayout};
-    if (lang == langEnglish) return {&p.enLayout, &p.altLayout};
-    return {};
+bool leaveAlone(const Foreground& front) {
+    return front.password || front.facts.aboveUs || front.rule == ProgramMode::off;
+}
+
+TypingContext typingContext(const Pipeline& p) {
+    const Foreground& front = p.front;
+    TypingContext c;
+    c.reading = layoutFor(p, front.hkl);
+    c.en = &p.enLayout;
+    c.autoEnabled = p.settings.autoEnabled;
+    c.spellEnabled = p.settings.spellEnabled;
+    c.exceptions = &p.settings.exceptions;
+    c.rule = front.rule;
+    c.place = front.window;
+    c.leftAlone = leaveAlone(front);
+    // Some consoles take no injected characters.
+    c.keysOnly = front.facts.program.console;
+    c.canAct = p.typing.jobQueue.size() < JobQueue::capacity();
+    return c;
 }
 
 }  // namespace klv

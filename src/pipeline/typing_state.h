@@ -15,43 +15,18 @@
 
 #include "bridge/bridge.h"
 #include "bridge/focus_and_integrity.h"
+#include "bridge/window_placement.h"
 #include "lang/keyboard_layout.h"
 #include "lang/word_boundary.h"
 #include "persistence/program_rules.h"
 #include "persistence/program_rules_file.h"
 #include "persistence/settings.h"
+#include "typing/word_typing.h"
 
 namespace klv {
 
 // The messages the program posts to its own window.
 inline constexpr std::uint32_t msgRunJobs = 0x8001, msgAutoChanged = 0x8002, msgQuit = 0x8009;
-
-enum class JobKind : std::int64_t { none = 0, jobAuto = 1, jobManual = 2, jobSelection = 3, jobUndo = 4 };
-// The kinds read as the names they have everywhere else.
-using enum JobKind;
-
-// One fix, decided in the keyboard hook and carried out by the main loop.
-struct job {
-    JobKind kind = JobKind::none;
-    std::string orig;
-    std::string fixed;
-    SwitchTarget switchTo = SwitchTarget::none;
-    SwitchTarget undoTo = SwitchTarget::none;
-    std::uint16_t boundary = 0;
-    const Layout* from = nullptr;
-    const Layout* to = nullptr;
-    // Spaces typed after the boundary: counted on lastJob while the fix can
-    // still be undone, and erased and typed again by the undo.
-    std::int64_t spaces = 0;
-    // In a console window the fix is typed as key presses (these keys, in the
-    // layout switched to): some consoles take no injected characters.
-    bool asKeys = false;
-    std::vector<Key> keys{};
-    std::vector<Key> origKeys{};  // what an undo types back
-    // The word was typed with Caps Lock on by accident: the fix turns Caps
-    // Lock off, and its undo turns it on again (pressed once, with the text).
-    bool mendsCapsLock = false;
-};
 
 // Bounded first-in first-out queue; put never waits (false when full).
 template <typename T, std::size_t Capacity>
@@ -99,25 +74,11 @@ struct HeldKey {
 // Everything the pipeline changes while the program runs, guarded by stateMu.
 // A fresh record is the state at start-up.
 struct TypingState {
-    // The word being typed, and whether it began where typing is left alone
-    // (a password field, a window above ours): then the rest of it is left
-    // alone too. Every end of a word (resetWord) clears both.
-    std::vector<Key> keyBuf;
-    bool wordLeftAlone = false;
-    // The finished word while a boundary decides on it; it keeps its storage
-    // from word to word, so a boundary does not allocate for it.
-    std::vector<Key> wordKeys;
+    // The word in progress, the double Shift and the undo memory.
+    WordTyping word;
 
-    // Shift detection.
-    bool shiftHeld = false;
-    bool otherKeyInShift = false;
-    std::vector<std::int64_t> shiftTimes;  // monotonic ns, oldest first
-    os::Handle lastWindow = 0;
-
-    // Fix jobs and the undo memory.
+    // Fix jobs decided and not yet carried out.
     JobQueue jobQueue;
-    std::optional<job> lastJob;
-    std::int64_t keysSinceFix = 0;
 
     // The user's keys held back while the program's own typing is in flight.
     std::vector<HeldKey> heldKeys;      // held back, in typing order
@@ -148,7 +109,8 @@ struct Foreground {
     os::Handle hkl = 0;
     WindowFacts facts;
     std::optional<ProgramMode> rule;
-    bool password = false;  // the focus is a password field, as of the latest key
+    bool keepHooks = false;  // a "keephooks" line names its program
+    bool password = false;   // the focus is a password field, as of the latest key
     os::Handle focus = 0;
     std::u16string focusClass;
     // The latest program in front that is not this one, the taskbar or the
@@ -157,6 +119,13 @@ struct Foreground {
     std::optional<WindowFacts> lastProgram;
     std::unordered_map<os::Handle, WindowFacts> known;  // by window, checked against its process
     std::optional<std::uint32_t> ownIntegrity;
+    // The frameless window in front as the full-screen check last read it: its
+    // class, where it lay and its monitor's area. While it stays put the
+    // monitor, the dearest thing to ask, is not asked again.
+    os::Handle placedWindow = 0;
+    std::u16string placedClass;
+    os::rect placement;
+    os::rect placedMonitor;
 
     // The rules and their file; no path, no file (the file is read at start-up).
     ProgramRules rules;
@@ -187,6 +156,9 @@ struct HookHealth {
     os::Handle keyboard = 0;
     os::Handle mouse = 0;
     std::uint32_t lastHookTick = 0;  // the tick of the latest call of either hook procedure
+    // Both hooks were removed on purpose, for a full-screen program in front:
+    // nothing heals them until it has left.
+    bool removedForFullScreen = false;
 };
 
 // Called first thing by both hook procedures.
@@ -216,13 +188,15 @@ struct Pipeline {
     const Markers markers = chooseMarkers();  // read-only
 };
 
-// With stateMu held.
-void resetWord(TypingState& typing);
+// How keys typed under the keyboard layout hkl are read: both null for a
+// language other than en/ru/uk.
+LayoutReading layoutFor(const Pipeline& p, os::Handle hkl);
 
-struct LayoutPair {
-    const Layout* current = nullptr;  // both null for a language other than en/ru/uk
-    const Layout* other = nullptr;
-};
-LayoutPair layoutFor(const Pipeline& p, os::Handle hkl);
+// Nothing at all may happen in front: a password field, a window above ours,
+// or a program whose rule is off.
+bool leaveAlone(const Foreground& front);
+
+// With stateMu held: what the typing core is told a key was typed into.
+TypingContext typingContext(const Pipeline& p);
 
 }  // namespace klv

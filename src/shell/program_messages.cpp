@@ -3,17 +3,22 @@
 #include <wtsapi32.h>
 
 #include "pipeline/fix_jobs.h"
+#include "pipeline/full_screen.h"
 #include "pipeline/held_keys.h"
 #include "pipeline/hook_health.h"
 #include "pipeline/hook_procedures.h"
 #include "pipeline/key_capture.h"
 #include "shell/main_window.h"
+#include "shell/tray_icon.h"
 
 namespace klv {
 
 namespace {
 
 constexpr UINT_PTR hookCheckTimer = 1;
+// No hook runs while a full-screen program has them removed, and Wine sends no
+// foreground event: what is in front is looked at on a timer of its own.
+constexpr UINT_PTR fullScreenTimer = 2;
 // Not declared by every SDK for the Windows versions this program targets.
 constexpr DWORD eventSystemDesktopSwitch = 0x0020;
 
@@ -38,6 +43,7 @@ bool startWatchingInput(Shell& shell) {
         return false;
     }
     SetTimer(shell.window, hookCheckTimer, hookCheckMillis, nullptr);
+    SetTimer(shell.window, fullScreenTimer, fullScreenCheckMillis, nullptr);
     WTSRegisterSessionNotification(shell.window, NOTIFY_FOR_THIS_SESSION);
     SetWinEventHook(eventSystemDesktopSwitch, eventSystemDesktopSwitch, nullptr, onDesktopSwitch, 0, 0,
                     WINEVENT_OUTOFCONTEXT);
@@ -59,6 +65,10 @@ bool handleProgramMessage(Shell& shell, UINT message, WPARAM wParam, LRESULT& re
         case WM_TIMER:
             if (wParam == flightTimerId) {
                 flightTimerFired(shell.pipeline);
+                return true;
+            }
+            if (wParam == fullScreenTimer) {
+                if (checkFullScreen(shell.pipeline, os::monotonicNanos())) trayShowState(shell);
                 return true;
             }
             if (wParam != hookCheckTimer) return false;

@@ -3,8 +3,10 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 
+#include "pipeline/full_screen.h"
 #include "pipeline/left_alone.h"
 #include "pipeline/typing_state.h"
 #include "shell/learned_words_window.h"
@@ -39,7 +41,7 @@ NOTIFYICONDATAW iconData(const Shell& shell) {
     data.uID = iconUid;
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data.uCallbackMessage = msgTrayIcon;
-    const TrayLook look = trayLook(shell.pipeline.settings);
+    const TrayLook look = trayLook(shell.pipeline.settings, shell.pipeline.hooks.removedForFullScreen);
     data.hIcon = look.iconId == greyIconId && tray.greyIcon ? tray.greyIcon.get() : tray.colourIcon.get();
     const std::u16string tip = cutUtf16(look.tooltip, std::min<std::size_t>(tooltipLimit, std::size(data.szTip) - 1));
     std::copy(tip.begin(), tip.end(), data.szTip);  // the rest stays zero: the NUL
@@ -78,6 +80,19 @@ void openRulesFile(const Pipeline& pipeline) {
 
 // ---- end of the rules per program ----
 
+// Turned off while a full-screen program is in front, the hooks come back at
+// once, not at the next tick.
+void toggleFullScreenPause(Shell& shell) {
+    Pipeline& pipeline = shell.pipeline;
+    {
+        std::lock_guard lock(pipeline.stateMu);
+        pipeline.settings.fullScreenPause = !pipeline.settings.fullScreenPause;
+    }
+    saveSettings(pipeline.settings);
+    checkFullScreen(pipeline, os::monotonicNanos());
+    trayShowState(shell);
+}
+
 void runCommand(Shell& shell, HWND window, const TrayCommand& command) {
     switch (command.action) {
         case TrayAction::pressButton:
@@ -103,6 +118,9 @@ void runCommand(Shell& shell, HWND window, const TrayCommand& command) {
             break;
         case TrayAction::openRules:
             openRulesFile(shell.pipeline);
+            break;
+        case TrayAction::toggleFullScreenPause:
+            toggleFullScreenPause(shell);
             break;
         case TrayAction::none:
             break;

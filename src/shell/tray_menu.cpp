@@ -67,9 +67,11 @@ void appendRuleItems(std::vector<TrayMenuItem>& menu, std::string_view lang,
 
 }  // namespace
 
-TrayLook trayLook(const Settings& settings) {
+TrayLook trayLook(const Settings& settings, bool pausedForFullScreen) {
     const bool on = settings.autoEnabled;
-    return {on ? colourIconId : greyIconId, T(settings.uiLang, on ? "tray_on" : "tray_off")};
+    return {on ? colourIconId : greyIconId, T(settings.uiLang, pausedForFullScreen ? "tray_fullscreen"
+                                                               : on                ? "tray_on"
+                                                                                   : "tray_off")};
 }
 
 std::vector<TrayMenuItem> trayMenu(const Settings& settings, const std::optional<MenuProgram>& program) {
@@ -78,6 +80,7 @@ std::vector<TrayMenuItem> trayMenu(const Settings& settings, const std::optional
         {static_cast<unsigned>(idAuto), withHotkey(T(lang, "menu_auto"), "Ctrl+Alt+A"), settings.autoEnabled, false},
         {static_cast<unsigned>(idSpell), T(lang, "menu_spell"), settings.spellEnabled, false},
         {static_cast<unsigned>(idStart), T(lang, "menu_start"), autostartOn(), false},
+        {idTrayFullScreen, T(lang, "menu_fullscreen"), settings.fullScreenPause, false},
         {0, {}, false, false},
     };
     appendRuleItems(menu, lang, program);
@@ -110,6 +113,8 @@ TrayCommand trayCommand(unsigned menuId) {
             return {TrayAction::openRules, 0};
         case idTrayLearned:
             return {TrayAction::showLearnedWords, 0};
+        case idTrayFullScreen:
+            return {TrayAction::toggleFullScreenPause, 0};
         default:
             for (const auto& [id, mode] : ruleItems)
                 if (id == menuId) return {TrayAction::setRule, 0, mode};

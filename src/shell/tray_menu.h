@@ -28,6 +28,8 @@ inline constexpr unsigned idTrayRulesUnread = 125;
 inline constexpr unsigned idTraySecondRu = 130, idTraySecondUk = 131;
 // The learned-words dialog.
 inline constexpr unsigned idTrayLearned = 140;
+// The switch that removes the hooks while a full-screen program is in front.
+inline constexpr unsigned idTrayFullScreen = 150;
 // Room for a tooltip: NOTIFYICONDATAW's szTip holds 128 units with the NUL.
 inline constexpr std::size_t tooltipLimit = 127;
 
@@ -36,8 +38,9 @@ struct TrayLook {
     std::string tooltip;
 };
 // The icon and tooltip for the current state of automatic switching, in the
-// interface language.
-TrayLook trayLook(const Settings& settings);
+// interface language; the tooltip says so while the hooks are removed for a
+// full-screen program.
+TrayLook trayLook(const Settings& settings, bool pausedForFullScreen = false);
 
 struct TrayMenuItem {
     unsigned id = 0;  // 0: a separator
@@ -70,7 +73,8 @@ enum class TrayAction {
     chooseSecondLanguage,
     setRule,
     openRules,
-    showLearnedWords
+    showLearnedWords,
+    toggleFullScreenPause
 };
 struct TrayCommand {
     TrayAction action = TrayAction::none;

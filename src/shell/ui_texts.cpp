@@ -61,6 +61,8 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"learned_forget", "Забыть"},
          {"learned_close", "Закрыть"},
          {"learned_err", "Не получилось изменить isklyucheniya.txt. Слово забыто, пока программа не закроется."},
+         {"menu_fullscreen", "Пауза в полноэкранных программах"},
+         {"tray_fullscreen", "Klavorant 2 — пауза: полноэкранная программа"},
      }},
     {"en",  // English
      {
@@ -111,6 +113,9 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"learned_forget", "Forget"},
          {"learned_close", "Close"},
          {"learned_err", "Could not change isklyucheniya.txt. The word is forgotten until the program is closed."},
+         // Out of the way of full-screen programs: the menu item and the tooltip meanwhile.
+         {"menu_fullscreen", "Pause in full-screen programs"},
+         {"tray_fullscreen", "Klavorant 2 — paused: full-screen program"},
      }},
     {"lt",  // Lithuanian
      {
@@ -161,6 +166,8 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"learned_forget", "Pamiršti"},
          {"learned_close", "Uždaryti"},
          {"learned_err", "Nepavyko pakeisti isklyucheniya.txt. Žodis pamirštas, kol programa bus uždaryta."},
+         {"menu_fullscreen", "Pristabdyti viso ekrano programose"},
+         {"tray_fullscreen", "Klavorant 2 — pristabdyta: viso ekrano programa"},
      }},
     {"uk",  // Ukrainian
      {
@@ -211,6 +218,8 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"learned_forget", "Забути"},
          {"learned_close", "Закрити"},
          {"learned_err", "Не вдалося змінити isklyucheniya.txt. Слово забуте, доки програма не закриється."},
+         {"menu_fullscreen", "Пауза в повноекранних програмах"},
+         {"tray_fullscreen", "Klavorant 2 — пауза: повноекранна програма"},
      }},
     {"pl",  // Polish
      {
@@ -261,6 +270,8 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"learned_forget", "Zapomnij"},
          {"learned_close", "Zamknij"},
          {"learned_err", "Nie udało się zmienić pliku isklyucheniya.txt. Słowo jest zapomniane do zamknięcia programu."},
+         {"menu_fullscreen", "Wstrzymuj w programach pełnoekranowych"},
+         {"tray_fullscreen", "Klavorant 2 — wstrzymano: program pełnoekranowy"},
      }},
     {"de",  // German
      {
@@ -311,6 +322,8 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"learned_forget", "Vergessen"},
          {"learned_close", "Schließen"},
          {"learned_err", "isklyucheniya.txt konnte nicht geändert werden. Das Wort bleibt vergessen, bis das Programm geschlossen wird."},
+         {"menu_fullscreen", "In Vollbildprogrammen pausieren"},
+         {"tray_fullscreen", "Klavorant 2 — pausiert: Vollbildprogramm"},
      }},
 };
 

@@ -606,7 +606,7 @@ def window_typo_button(s: Session):
     s.start_target()
     click_button(s, 102)
     wait_ini_line(s, "spell=0")
-    check(ini(s) == b"lang=ru\r\nauto=1\r\nspell=0\r\nui=en\r\n", f"klavorant.ini holds {ini(s)!r}")
+    check(ini(s) == b"lang=ru\r\nauto=1\r\nspell=0\r\nui=en\r\nfullscreen=1\r\n", f"klavorant.ini holds {ini(s)!r}")
     wait_label(s, 102, EN_LABELS[102][1])
     wait_colour(s, 102, RED)
     s.focus_target()
@@ -958,7 +958,7 @@ def second_language_chosen_and_switched(s: Session):
     def switched(lang: str, word: str):
         nonlocal text
         wait_ini_line(s, f"lang={lang}")
-        check(ini(s) == f"lang={lang}\r\nauto=1\r\nspell=1\r\nui=en\r\n".encode(), f"klavorant.ini holds {ini(s)!r}")
+        check(ini(s) == f"lang={lang}\r\nauto=1\r\nspell=1\r\nui=en\r\nfullscreen=1\r\n".encode(), f"klavorant.ini holds {ini(s)!r}")
         wait_label(s, 105, SECOND_LABELS[lang])
         # The same keys read with the new language: ы makes Russian correct
         # the word to привет, Ukrainian reads і.
@@ -1164,8 +1164,8 @@ def menu_choose(s: Session, item: int, separators_before: int):
     menu = wait_until(lambda: next((w for w in s.probe() if w.cls == "#32768"), None), 10, "the icon's menu",
                       interval=0.2)
     l, t, r, b = menu.rect
-    # Thirteen items and four separators; a menu of another height is drawn otherwise.
-    check(b - t == 2 * MENU_FRAME + 13 * MENU_ITEM + 4 * MENU_SEPARATOR, f"the menu is {b - t} pixels high")
+    # Fourteen items and four separators; a menu of another height is drawn otherwise.
+    check(b - t == 2 * MENU_FRAME + 14 * MENU_ITEM + 4 * MENU_SEPARATOR, f"the menu is {b - t} pixels high")
     middle = t + MENU_FRAME + MENU_ITEM // 2 + item * MENU_ITEM + separators_before * MENU_SEPARATOR
     s.xdotool("mousemove", str((l + r) // 2), str(middle), "click", "1")
 
@@ -1178,10 +1178,10 @@ def rules_from_the_menu(s: Session):
     start_notepad(s)
     s.type("ghbdtn ")
     wait_notepad(s, "привет ", duration=0.3)
-    # Items: the three switches, a separator, fix everything, layouts only,
+    # Items: the four switches, a separator, fix everything, layouts only,
     # by double Shift only, not at all, the rules file, then the second
     # languages, the window, the learned words and quit.
-    menu_choose(s, 6, 1)
+    menu_choose(s, 7, 1)
     wait_until(lambda: rules_file(s) != original, 10, "the menu to write the rules file")
     check(rules_file(s) == original + b"\r\noff notepad.exe\r\n", f"the rules file holds {rules_file(s)!r}")
     start_notepad(s)
@@ -1189,7 +1189,7 @@ def rules_from_the_menu(s: Session):
     s.double_shift()
     wait_notepad(s, "ghbdtn ", duration=1.0)
     # Layouts only: the line just written is rewritten in place.
-    menu_choose(s, 4, 1)
+    menu_choose(s, 5, 1)
     wait_until(lambda: rules_file(s).endswith(b"nospell notepad.exe\r\n"), 10,
                f"the menu to rewrite the rule (the file holds {rules_file(s)!r})")
     check(rules_file(s) == original + b"\r\nnospell notepad.exe\r\n", f"the rules file holds {rules_file(s)!r}")
@@ -1213,7 +1213,7 @@ def rules_leave_the_other_files_as_they_were(s: Session):
     check(s.program_file("isklyucheniya.txt") == b"foo\r\nbar\r\nghbdtn\r\n",
           f"the exceptions file holds {s.program_file('isklyucheniya.txt')!r}")
     keys = sorted(line.split(b"=")[0] for line in ini(s).split(b"\r\n") if line)
-    check(keys == [b"auto", b"lang", b"spell", b"ui"], f"klavorant.ini holds {ini(s)!r}")
+    check(keys == [b"auto", b"fullscreen", b"lang", b"spell", b"ui"], f"klavorant.ini holds {ini(s)!r}")
     check(rules_file(s).startswith(b"# Klavorant 2: rules per program."), "no default rules file written")
 
 
@@ -1359,6 +1359,86 @@ def learned_words_dialog_scales_with_dpi(s: Session):
         for name, small, large in (("width", w96, w144), ("height", h96, h144)):
             check(1.3 <= large / small <= 1.7, f"{what}: {name} grew {large / small:.2f} times, not about 1.5")
 
+
+
+# ---------------------------------------------------------------- full-screen programs
+
+FULL_SCREEN_TITLE = "Klavorant E2E Full Screen"
+
+
+def start_full_screen(s: Session, log: Path) -> str:
+    """Starts the editor as a full-screen program (see target_app.cpp) and gives it the focus."""
+    s.spawn(["wine", str(s.target_exe), windows_path(log), "--fullscreen"], cwd=s.root)
+    wait_until(lambda: log.exists() and s.find_windows(f"^{FULL_SCREEN_TITLE}$"), 30, "the full-screen program")
+    wid = s.find_windows(f"^{FULL_SCREEN_TITLE}$")[0]
+    s.xdotool("windowfocus", "--sync", wid)
+    s.xdotool("mousemove", "--window", wid, "640", "400", "click", "1")
+    wait_until(lambda: s.xdotool("getwindowfocus") == wid, 5, "focus on the full-screen program")
+    return wid
+
+
+def logged_text(log: Path) -> str:
+    try:
+        return log.read_bytes().decode("utf-8").partition("\n")[2]
+    except (FileNotFoundError, UnicodeDecodeError):
+        return "\0unreadable"
+
+
+@scenario("full_screen_program_has_the_hooks_removed")
+def full_screen_program_has_the_hooks_removed(s: Session):
+    s.start_program()
+    s.start_target()  # the project's editor, behind the full-screen program
+    log = s.root / "full_screen.log"
+    start_full_screen(s, log)
+    # What is in front is looked at four times a second.
+    time.sleep(1.0)
+    s.type("ghbdtn ")
+    wait_until(lambda: logged_text(log) == "ghbdtn ", 10, f"the typing in the full-screen program ({logged_text(log)!r})")
+    stays(lambda: logged_text(log) == "ghbdtn ", 1.0, f"the word as typed ({logged_text(log)!r})")
+    check(s.program_file("klavorant.ini") is None, "something was saved meanwhile")
+
+    # Escape closes it. Ctrl+Alt+A, pressed again and again into the editor
+    # until the program saves the switch, tells when the keyboard hook is back:
+    # the file's write time, less the time the full-screen program's window
+    # went (X may show it a while longer).
+    ini_path, closed = s.program_dir / "klavorant.ini", log.with_name(log.name + ".closed")
+    s.key("Escape")
+    wait_until(closed.exists, 5, "the full-screen program to close")
+    s.xdotool("windowfocus", "--sync", s.target_wid)
+    deadline, presses = time.monotonic() + 5, 0
+    while not ini_path.exists() and time.monotonic() < deadline:
+        s.xdotool("key", "ctrl+alt+a")
+        presses += 1
+        time.sleep(0.03)
+    check(ini_path.exists(), "no hotkey was seen within 5 s of the full-screen program closing")
+    back_ms = (ini_path.stat().st_mtime_ns - closed.stat().st_mtime_ns) / 1e6
+    # The first press seen may have come well after the hook: an upper bound.
+    print(f"hooks back at most {back_ms:.0f} ms after the full-screen program closed "
+          f"(seen at Ctrl+Alt+A no. {presses}, pressed about every 60 ms)")
+    check(back_ms < 1000, f"the hooks came back {back_ms:.0f} ms after the full-screen program closed")
+
+    # However many presses it took, automatic switching ends up on again.
+    time.sleep(0.5)
+    if b"auto=0\r\n" in ini(s):
+        s.key("ctrl+alt+a")
+    wait_ini_line(s, "auto=1")
+    s.focus_target()
+    s.type("ghbdtn ")
+    s.wait_text("привет ")
+
+
+@scenario("full_screen_check_against_real_windows")
+def full_screen_check_against_real_windows(s: Session):
+    # full_screen_check.exe is built beside the probe; it stands in for the
+    # program and prints what the check costs.
+    s.start_target()
+    start_full_screen(s, s.root / "full_screen.log")
+    out = s.root / "full_screen_check.txt"
+    p = s.spawn(["wine", str(s.probe_exe.parent / "full_screen_check.exe"), windows_path(out)], cwd=s.root)
+    code = s.wait_exit(p, 60)
+    report = out.read_text(encoding="utf-8") if out.exists() else ""
+    print(report.strip())
+    check(code == 0 and report.endswith("full screen OK\n"), f"full_screen_check.exe ended with code {code}")
 
 @scenario("caps_lock_accident_mended")
 def caps_lock_accident_mended(s: Session):

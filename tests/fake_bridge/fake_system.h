@@ -28,6 +28,7 @@
 
 #include "bridge/bridge.h"
 #include "bridge/focus_and_integrity.h"
+#include "bridge/window_placement.h"
 
 namespace klv::fake {
 
@@ -135,6 +136,14 @@ struct System {
     std::map<os::Handle, std::vector<os::Handle>> windowChildren;
     int imageQueries = 0;
     bool focusedElementPassword = false;  // the focus watch's cached answer
+
+    // Where windows lie, on which monitor, and what the shell says of the
+    // user's attention.
+    std::map<os::Handle, os::rect> windowRects;     // none: the window is gone
+    std::map<os::Handle, os::rect> windowMonitors;  // the whole area of a window's monitor; none: the primary's
+    os::rect primaryMonitor{0, 0, 1920, 1080};
+    std::uint32_t notificationState = 5;  // QUNS_ACCEPTS_NOTIFICATIONS
+    int monitorQueries = 0;               // monitorRect calls
 
     // Keyboard.
     std::set<std::uint16_t> keysDown;

@@ -39,7 +39,7 @@ CAP_SENSITIVE = 1 << 36
 CAP_KEY_EVENT_ORDER_FIX = 1 << 37
 
 # Modifier states.
-SHIFT, CTRL, ALT = 1 << 0, 1 << 2, 1 << 3
+SHIFT, CAPS_LOCK, CTRL, ALT = 1 << 0, 1 << 1, 1 << 2, 1 << 3
 
 # X key symbols and the evdev codes of a US keyboard (X key code = evdev + 8).
 KEY_BACKSPACE, KEY_TAB, KEY_RETURN = 0xFF08, 0xFF09, 0xFF0D
@@ -277,6 +277,18 @@ class Field:
             self.tap(sym, EVDEV[base], SHIFT if shifted else 0)
             if shifted:
                 self.key(KEY_SHIFT_L, EVDEV_OF_SYM[KEY_SHIFT_L], SHIFT, release=True)
+
+    def type_caps_lock_on(self, text: str) -> None:
+        """Types letters and spaces with Caps Lock on, text as it appears:
+        Shift gives a small letter."""
+        for ch in text:
+            shifted = ch.islower()
+            if shifted:
+                self.key(KEY_SHIFT_L, EVDEV_OF_SYM[KEY_SHIFT_L], CAPS_LOCK)
+            state = CAPS_LOCK | (SHIFT if shifted else 0)
+            self.tap(SYM_OF_CHAR.get(ch, ord(ch)), EVDEV[ch.lower()], state)
+            if shifted:
+                self.key(KEY_SHIFT_L, EVDEV_OF_SYM[KEY_SHIFT_L], state, release=True)
 
     def select_back(self, n: int) -> None:
         """Selects the last n characters, the cursor at the end."""

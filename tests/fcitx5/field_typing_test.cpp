@@ -39,7 +39,7 @@ const AddonLayouts& layouts() {
 
 struct Typist {
     AddonModel model{Settings{}, &layouts()};
-    FieldTyping typing;
+    WordTyping typing;
     FieldView field;
     std::int64_t now = 1'000'000'000;
 
@@ -266,7 +266,7 @@ TEST_P(UnderARule, TheProgramGetsWhatItsRuleAllows) {
     if (c.rule == ProgramMode::off) {
         // Nothing of the typing is kept, and the hotkey is an ordinary key.
         EXPECT_TRUE(t.typing.keyBuf.empty());
-        EXPECT_FALSE(t.typing.lastFix);
+        EXPECT_FALSE(t.typing.lastJob);
         EXPECT_TRUE(t.typing.shiftTimes.empty());
         const FieldActions hotkey = t.key('a', codeOf('a'), keyState::Ctrl | keyState::Alt);
         EXPECT_FALSE(hotkey.filter);
@@ -291,6 +291,10 @@ TEST(FieldTyping, TheRuleIsTheOneForTheProgramsName) {
     // Native Wayland names no program; and no window class stands for a console.
     EXPECT_EQ(programRule(rules, ""), std::nullopt);
     EXPECT_EQ(programRule(parseProgramRules("off <console>\n"), "xterm"), std::nullopt);
+    // The addon has no hooks to keep: a keephooks line changes nothing.
+    EXPECT_EQ(programRule(parseProgramRules("keephooks kitty\nnospell kitty\nkeephooks kitty\n"), "kitty"),
+              ProgramMode::nospell);
+    EXPECT_EQ(programRule(parseProgramRules("keephooks gedit\n"), "gedit"), std::nullopt);
 }
 
 // A folder of its own for files the test writes, removed at the end.

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Checks the Linux package: its control data and its files.
+"""Checks the Linux package: its control data, its files and SHA256SUMS.
 
     package_check.py klavorant-fcitx5_VERSION_amd64.deb FCITX_LIBDIR
 """
 
 from __future__ import annotations
 
+import hashlib
 import re
 import subprocess
 import sys
@@ -54,6 +55,12 @@ def main() -> int:
                                  text=True).stdout
         if "fcitx_addon_factory_instance" not in symbols:
             problems.append("the library exports no addon factory")
+
+    # SHA256SUMS beside the package, in sha256sum's form.
+    sums = deb.parent / "SHA256SUMS"
+    want_sums = f"{hashlib.sha256(deb.read_bytes()).hexdigest()}  {deb.name}\n"
+    if not sums.is_file() or sums.read_text() != want_sums:
+        problems.append(f"{sums} is not {want_sums!r}")
 
     for problem in problems:
         print(problem)

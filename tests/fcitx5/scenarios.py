@@ -11,6 +11,7 @@ and the framework's log, and keeps its directory.
 
 from __future__ import annotations
 
+import re
 import statistics
 import sys
 import time
@@ -96,6 +97,18 @@ def undo_learns(fw: Framework) -> None:
     expect("a learned word stays", field.text, "ghbdtn ghbdtn ")
 
 
+def caps_lock_accident(fw: Framework) -> None:
+    # The framework offers an addon no way to turn Caps Lock off: the letter
+    # case is mended, word by word.
+    field = Field(fw, CAP_KEY_EVENT_ORDER_FIX)
+    field.type_caps_lock_on("hELLO gHBDTN ")
+    expect("text", field.text, "Hello Привет ")
+    expect("input method", field.im, "keyboard-ru")
+    field.double_shift()
+    expect("text after the undo", field.text, "Hello gHBDTN ")
+    expect("input method after the undo", field.im, "keyboard-us")
+
+
 def double_shift_fixes_word(fw: Framework) -> None:
     field = Field(fw, CAP_SURROUNDING_TEXT)
     field.switch_to("keyboard-ru")
@@ -124,11 +137,11 @@ def toggle_auto(fw: Framework) -> None:
     expect("Ctrl+Alt+A handled", field.tap(ord("a"), EVDEV["a"], CTRL | ALT), True)
     field.key(KEY_ALT_L, EVDEV_OF_SYM[KEY_ALT_L], CTRL | ALT, release=True)
     field.key(KEY_CONTROL_L, EVDEV_OF_SYM[KEY_CONTROL_L], CTRL, release=True)
-    expect("settings file", ini.read_bytes(), b"lang=ru\r\nauto=0\r\nspell=1\r\nui=\r\n")
+    expect("settings file", ini.read_bytes(), b"lang=ru\r\nauto=0\r\nspell=1\r\nui=\r\nfullscreen=1\r\n")
     field.type("ghbdtn ")
     expect("no switch while off", field.text, "ghbdtn ")
     field.tap(ord("a"), EVDEV["a"], CTRL | ALT)
-    expect("settings file", ini.read_bytes(), b"lang=ru\r\nauto=1\r\nspell=1\r\nui=\r\n")
+    expect("settings file", ini.read_bytes(), b"lang=ru\r\nauto=1\r\nspell=1\r\nui=\r\nfullscreen=1\r\n")
 
 
 def unwritable_files(fw: Framework) -> None:
@@ -203,6 +216,23 @@ def rules_edited_without_restart(fw: Framework) -> None:
     expect("off: received", field.received[before:], [])
 
 
+def log_names_no_keys_or_text(fw: Framework) -> None:
+    # The framework's log at the addon's most verbose level: what a user who
+    # turned it on to find a program's name would hand to anyone.
+    field = Field(fw, CAP_SURROUNDING_TEXT | CAP_KEY_EVENT_ORDER_FIX)
+    field.type("helllo ghbdtn ")
+    field.double_shift()
+    expect("text", field.text, "hello ghbdtn ")
+    log = fw.log()
+    if " acted on in " not in log:
+        raise Failure("the log holds no line of the key handling: the level was not the most verbose")
+    for text in ("ghbdtn", "привет", "helllo", "hello"):
+        if text in log:
+            raise Failure(f"the log names the text {text!r}")
+    if re.search(r"\bkey\s+(0x)?[0-9a-fA-F]+\b", log):
+        raise Failure("the log names a key")
+
+
 SCENARIOS = {
     "ghbdtn_no_capability": wrong_layout(0, "BackSpace"),
     "ghbdtn_key_event_order_fix": wrong_layout(CAP_KEY_EVENT_ORDER_FIX, "BackSpace"),
@@ -214,12 +244,14 @@ SCENARIOS = {
     "password_field": secret_field(CAP_PASSWORD),
     "sensitive_field": secret_field(CAP_SENSITIVE),
     "undo_learns": undo_learns,
+    "caps_lock_accident": caps_lock_accident,
     "double_shift_fixes_word": double_shift_fixes_word,
     "selection_converted": selection_converted,
     "ctrl_alt_a_saved": toggle_auto,
     "unwritable_files": unwritable_files,
     "program_rules": program_rules,
     "rules_edited_without_restart": rules_edited_without_restart,
+    "log_names_no_keys_or_text": log_names_no_keys_or_text,
 }
 
 

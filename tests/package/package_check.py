@@ -8,11 +8,15 @@ the one the executable's version resource gives, and hold exactly the
 executable as built, a user's README and the word lists' notice, in one
 folder of the package's name. The executable inside must carry its manifest
 (per-monitor DPI awareness with fallbacks, Common Controls 6, asInvoker,
-Windows 7 to 11) and both icons. Standard library only.
+Windows 7 to 11), both icons and complete version information, and must
+neither import nor name a library that reaches the network. SHA256SUMS
+beside the zip must give the sums of the zip and of every file in it.
+Standard library only.
 """
 
 from __future__ import annotations
 
+import hashlib
 import struct
 import sys
 import xml.etree.ElementTree as ET
@@ -93,6 +97,96 @@ def file_version(resources: dict) -> str:
     return f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}"
 
 
+def version_block(data: bytes, at: int) -> tuple[str, bytes, list, int]:
+    """One node of a VS_VERSIONINFO tree: key, value, children, end."""
+    length, value_length, kind = struct.unpack_from("<HHH", data, at)
+    end = at + length
+    key_end = at + 6
+    while data[key_end:key_end + 2] != b"\0\0":
+        key_end += 2
+    key = data[at + 6:key_end].decode("utf-16-le")
+    value_at = (key_end + 2 + 3) & ~3
+    value_size = value_length * 2 if kind == 1 else value_length  # text values count UTF-16 units
+    value = data[value_at:value_at + value_size]
+    children, child = [], (value_at + value_size + 3) & ~3
+    while child < end:
+        node = version_block(data, child)
+        children.append(node)
+        child = (node[3] + 3) & ~3
+    return key, value, children, end
+
+
+def version_strings(resources: dict) -> dict[str, str]:
+    """The StringFileInfo texts of the version resource, of its first language."""
+    info = resources.get((RT_VERSION, 1))
+    if info is None:
+        return {}
+    strings = {}
+    for key, _, children, _ in version_block(info, 0)[2]:
+        if key == "StringFileInfo" and children:
+            for name, value, _, _ in children[0][2]:
+                strings[name] = value.decode("utf-16-le").rstrip("\0")
+    return strings
+
+
+def imported_dlls(image: bytes) -> list[str]:
+    pe = struct.unpack_from("<I", image, 0x3C)[0]
+    sections, optional_size = struct.unpack_from("<H", image, pe + 6)[0], struct.unpack_from("<H", image, pe + 20)[0]
+    optional = pe + 24
+    import_rva = struct.unpack_from("<I", image, optional + 112 + 1 * 8)[0]
+    table = optional + optional_size
+    spans = [struct.unpack_from("<IIII", image, table + 40 * i + 8) for i in range(sections)]
+
+    def offset(rva: int) -> int:
+        for vsize, vaddr, raw_size, raw_ptr in spans:
+            if vaddr <= rva < vaddr + max(vsize, raw_size):
+                return rva - vaddr + raw_ptr
+        raise ValueError(f"RVA {rva:#x} is in no section")
+
+    names, at = [], offset(import_rva)
+    while True:
+        name_rva = struct.unpack_from("<I", image, at + 12)[0]
+        if name_rva == 0:
+            return names
+        start = offset(name_rva)
+        names.append(image[start:image.index(b"\0", start)].decode().lower())
+        at += 20
+
+
+# Libraries through which a Windows program reaches the network.
+NETWORK_DLLS = ("ws2_32", "wsock32", "mswsock", "winsock", "winhttp", "webio", "wininet", "urlmon", "httpapi",
+                "websocket", "dnsapi", "iphlpapi", "icmp", "netapi32", "mpr", "rasapi32", "cryptnet")
+
+
+def check_no_network(image: bytes):
+    dlls = imported_dlls(image)
+    check(bool(dlls), "Klavorant.exe: no import table found")
+    for dll in dlls:
+        check(not dll.removesuffix(".dll").startswith(NETWORK_DLLS), f"Klavorant.exe imports {dll}")
+    # A library loaded at run time is named in the image, in ASCII or UTF-16.
+    lowered = image.lower()
+    for name in NETWORK_DLLS:
+        for text in (f"{name}.dll".encode(), f"{name}.dll".encode("utf-16-le")):
+            check(text not in lowered, f"Klavorant.exe carries the name {name}.dll")
+
+
+def check_sums(package_dir: Path, expected: dict[str, bytes]):
+    """SHA256SUMS beside the zip: one line a file, in sha256sum's form."""
+    sums = package_dir / "SHA256SUMS"
+    if not sums.is_file():
+        check(False, f"no SHA256SUMS in {package_dir}")
+        return
+    listed = {}
+    for line in sums.read_text().splitlines():
+        digest, _, name = line.partition("  ")
+        check(len(digest) == 64 and name != "", f"SHA256SUMS: a line not in sha256sum's form: {line!r}")
+        listed[name] = digest
+    check(set(listed) == set(expected), f"SHA256SUMS lists {sorted(listed)}, expected {sorted(expected)}")
+    for name, data in expected.items():
+        if name in listed:
+            check(listed[name] == hashlib.sha256(data).hexdigest(), f"SHA256SUMS: the sum of {name} is wrong")
+
+
 def check_manifest(text: bytes):
     ns = {
         "v1": "urn:schemas-microsoft-com:asm.v1",
@@ -163,10 +257,25 @@ def main() -> int:
             check_manifest(resources[(RT_MANIFEST, 1)])
         for icon in (1, 2):
             check((RT_GROUP_ICON, icon) in resources, f"Klavorant.exe has no icon {icon}")
+        strings = version_strings(resources)
+        wanted = {
+            "CompanyName": "Brennwick", "FileDescription": "Klavorant 2: keyboard layout and typo fixer",
+            "FileVersion": version, "InternalName": "Klavorant", "OriginalFilename": "Klavorant.exe",
+            "ProductName": "Klavorant 2", "ProductVersion": version
+        }
+        for field, text in wanted.items():
+            check(strings.get(field) == text, f"version information: {field} is {strings.get(field)!r}, "
+                                              f"expected {text!r}")
+        copyright_text = strings.get("LegalCopyright", "")
+        check(copyright_text.startswith("Copyright") and "Brennwick" in copyright_text,
+              f"version information: LegalCopyright is {copyright_text!r}")
+        check_no_network(exe)
+    check_sums(package_dir, {f"{name}.zip": path.read_bytes(), **read})
 
     check_text("README.txt", read.get(f"{name}/README.txt", b""), [
         f"version {version}", "Ctrl+Alt+A", "Ctrl+Alt+Q", "Shift", "klavorant.ini", "isklyucheniya.txt",
-        "Start with the computer", "Brennwick Klavorant", "CurrentVersion\\Run", "Removing it", "NOTICE.txt"
+        "Start with the computer", "Brennwick Klavorant", "CurrentVersion\\Run", "Removing it", "NOTICE.txt",
+        "What it reads, keeps and sends", "It writes no log", "It sends nothing", "SHA256SUMS"
     ])
     check_text("NOTICE.txt", read.get(f"{name}/NOTICE.txt", b""), [
         "wordfreq", "Robyn Speer", "https://github.com/rspeer/wordfreq", "CC BY-SA 4.0",

@@ -109,6 +109,56 @@ TEST(ProgramRules, SettingARuleChangesOnlyTheLineThatDecides) {
     }
 }
 
+TEST(ProgramRules, KeephooksIsAFlagBesideTheModeThatTheMenuKeeps) {
+    const std::string file =
+        "manual Editor.exe\r\n"
+        "keephooks editor.EXE   # full screen, but wants fixes\r\n"
+        "keephooks <console>\r\n"
+        "keephooks\r\n"
+        "# keephooks game.exe\r\n"
+        "keephooksgame.exe\r\n";
+    ProgramRules rules = parseProgramRules(file);
+    struct Case {
+        const char* what;
+        ProgramIdentity program;
+        bool keepsHooks;
+        std::optional<ProgramMode> rule;
+    };
+    const Case cases[] = {
+        {"named, any case, a comment after it", {"EDITOR.exe", false}, true, ProgramMode::manual},
+        {"every console window", {"conhost.exe", true}, true, std::nullopt},
+        {"not named, or only in a comment", {"game.exe", false}, false, std::nullopt},
+        {"a name that cannot be read", {"", false}, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(keepsHooks(rules, c.program), c.keepsHooks) << c.what;
+        EXPECT_EQ(ruleFor(rules, c.program), c.rule) << c.what << ": keephooks takes no part in the mode";
+    }
+
+    // A later keephooks line does not undo an earlier mode, and the menu's
+    // choice of a mode leaves the keephooks line where it is.
+    setProgramRule(rules, {"editor.exe", false}, ProgramMode::off);
+    setProgramRule(rules, {"game.exe", false}, ProgramMode::nospell);
+    EXPECT_EQ(programRulesText(rules),
+              "off Editor.exe\r\n"
+              "keephooks editor.EXE   # full screen, but wants fixes\r\n"
+              "keephooks <console>\r\n"
+              "keephooks\r\n"
+              "# keephooks game.exe\r\n"
+              "keephooksgame.exe\r\n"
+              "nospell game.exe\r\n");
+    const ProgramRules again = parseProgramRules(programRulesText(rules));
+    EXPECT_TRUE(keepsHooks(again, {"editor.exe", false}));
+    EXPECT_EQ(ruleFor(again, {"editor.exe", false}), ProgramMode::off);
+    EXPECT_FALSE(keepsHooks(again, {"game.exe", false}));
+
+    // A program with only a keephooks line gets a mode line of its own.
+    ProgramRules only = parseProgramRules("keephooks player.exe\n");
+    setProgramRule(only, {"player.exe", false}, ProgramMode::manual);
+    EXPECT_EQ(programRulesText(only), "keephooks player.exe\r\nmanual player.exe\r\n");
+    EXPECT_TRUE(keepsHooks(only, {"player.exe", false}));
+}
+
 TEST(ProgramRules, TheDefaultsSpareTerminalsEditorsRemoteDesktopsAndPasswordManagers) {
     const ProgramRules rules = parseProgramRules(defaultRulesText());
     EXPECT_EQ(ruleFor(rules, {"Code.exe", false}), ProgramMode::nospell);
@@ -117,6 +167,7 @@ TEST(ProgramRules, TheDefaultsSpareTerminalsEditorsRemoteDesktopsAndPasswordMana
     EXPECT_EQ(ruleFor(rules, {"mstsc.exe", false}), ProgramMode::off);
     EXPECT_EQ(ruleFor(rules, {"keepassxc.exe", false}), ProgramMode::off);
     EXPECT_EQ(ruleFor(rules, {"notepad.exe", false}), std::nullopt);
+    EXPECT_FALSE(keepsHooks(rules, {"notepad.exe", false})) << "keephooks is only in a comment";
     const std::string text = defaultRulesText();
     for (std::size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', lf + 1))
         ASSERT_TRUE(lf > 0 && text[lf - 1] == '\r') << "a bare LF at " << lf;

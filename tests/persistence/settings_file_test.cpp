@@ -275,17 +275,17 @@ TEST_F(SettingsFiles, LoadsAnExceptionsFileOfAHundredThousandWords) {
     EXPECT_TRUE(settings.exceptions.contains("word99999"));
 }
 
-TEST_F(SettingsFiles, SavesExactlyFourCrLfLinesWithoutAByteOrderMark) {
+TEST_F(SettingsFiles, SavesItsKeysAsCrLfLinesInAFixedOrderWithoutAByteOrderMark) {
     struct Case {
-        bool autoOn, spellOn;
+        bool autoOn, spellOn, fullScreenPause;
         const char* lang;
         const char* ui;
         const char* bytes;
     };
     const Case cases[] = {
-        {true, true, "ru", "en", "lang=ru\r\nauto=1\r\nspell=1\r\nui=en\r\n"},
-        {false, false, "uk", "de", "lang=uk\r\nauto=0\r\nspell=0\r\nui=de\r\n"},
-        {true, false, "", "", "lang=\r\nauto=1\r\nspell=0\r\nui=\r\n"},
+        {true, true, true, "ru", "en", "lang=ru\r\nauto=1\r\nspell=1\r\nui=en\r\nfullscreen=1\r\n"},
+        {false, false, false, "uk", "de", "lang=uk\r\nauto=0\r\nspell=0\r\nui=de\r\nfullscreen=0\r\n"},
+        {true, false, true, "", "", "lang=\r\nauto=1\r\nspell=0\r\nui=\r\nfullscreen=1\r\n"},
     };
     // A longer file from before is replaced, not overwritten in part.
     writeFile("klavorant.ini", std::string(500, '#'));
@@ -294,6 +294,7 @@ TEST_F(SettingsFiles, SavesExactlyFourCrLfLinesWithoutAByteOrderMark) {
         settings.spellEnabled = c.spellOn;
         settings.layoutLang = c.lang;
         settings.uiLang = c.ui;
+        settings.fullScreenPause = c.fullScreenPause;
         saveSettings(settings);
         EXPECT_EQ(readFile("klavorant.ini"), c.bytes);
     }
@@ -372,7 +373,35 @@ TEST_F(SettingsFiles, AFailedSaveLeavesTheVariablesAndTheNextSaveTriesAgain) {
 
     fs::remove(dir / "klavorant.ini");
     saveSettings(settings);
-    EXPECT_EQ(readFile("klavorant.ini"), "lang=ru\r\nauto=0\r\nspell=1\r\nui=pl\r\n");
+    EXPECT_EQ(readFile("klavorant.ini"), "lang=ru\r\nauto=0\r\nspell=1\r\nui=pl\r\nfullscreen=1\r\n");
+}
+
+TEST_F(SettingsFiles, PausesInFullScreenProgramsUnlessTheFileSaysZero) {
+    struct Case {
+        const char* content;
+        bool fullScreenPause;
+    };
+    const Case cases[] = {
+        {"lang=ru\r\nauto=1\r\nspell=1\r\nui=en\r\n", true},  // a file from before the key
+        {"fullscreen=0\r\n", false},
+        {"FullScreen = 0\r\n", false},
+        {"fullscreen=1\r\n", true},
+        {"fullscreen=no\r\n", true},
+        {"fullscreen=0\r\nfullscreen=1", true},
+    };
+    for (const Case& c : cases) {
+        resetVariables();
+        writeFile("klavorant.ini", c.content);
+        loadSettings(settings);
+        EXPECT_EQ(settings.fullScreenPause, c.fullScreenPause) << c.content;
+    }
+    // The other keys read as before, and keep their order when saved.
+    writeFile("klavorant.ini", "ui=pl\r\nfullscreen=0\r\nauto=0\r\nlang=uk\r\n");
+    resetVariables();
+    loadSettings(settings);
+    EXPECT_EQ(state(), "lang=uk auto=0 spell=1 ui=pl");
+    saveSettings(settings);
+    EXPECT_EQ(readFile("klavorant.ini"), "lang=uk\r\nauto=0\r\nspell=1\r\nui=pl\r\nfullscreen=0\r\n");
 }
 
 // The power going between the write and the rename: what is on disk then is

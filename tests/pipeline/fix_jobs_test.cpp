@@ -130,33 +130,33 @@ TEST_F(FixJobs, EachKindSendsItsExactEventsInOneCallAfterTheLayoutRequest) {
 }
 
 TEST_F(FixJobs, AnAutomaticFixBecomesTheUndoMemory) {
-    pipeline.typing.keysSinceFix = 5;
+    pipeline.typing.word.keysSinceFix = 5;
     const job fix = makeJob(jobAuto, "ghbdtn", "привет", toSecond, vkTab);
     doJob(pipeline, fix);
-    ASSERT_TRUE(pipeline.typing.lastJob.has_value());
-    EXPECT_EQ(pipeline.typing.lastJob->kind, jobAuto);
-    EXPECT_EQ(pipeline.typing.lastJob->orig, "ghbdtn");
-    EXPECT_EQ(pipeline.typing.lastJob->fixed, "привет");
-    EXPECT_EQ(pipeline.typing.lastJob->switchTo, toSecond);
-    EXPECT_EQ(pipeline.typing.lastJob->undoTo, toEnglish);
-    EXPECT_EQ(pipeline.typing.lastJob->boundary, vkTab);
-    EXPECT_EQ(pipeline.typing.keysSinceFix, 0);
+    ASSERT_TRUE(pipeline.typing.word.lastJob.has_value());
+    EXPECT_EQ(pipeline.typing.word.lastJob->kind, jobAuto);
+    EXPECT_EQ(pipeline.typing.word.lastJob->orig, "ghbdtn");
+    EXPECT_EQ(pipeline.typing.word.lastJob->fixed, "привет");
+    EXPECT_EQ(pipeline.typing.word.lastJob->switchTo, toSecond);
+    EXPECT_EQ(pipeline.typing.word.lastJob->undoTo, toEnglish);
+    EXPECT_EQ(pipeline.typing.word.lastJob->boundary, vkTab);
+    EXPECT_EQ(pipeline.typing.word.keysSinceFix, 0);
 }
 
 TEST_F(FixJobs, AFixThatEndedWithEnterIsFinal) {
-    pipeline.typing.lastJob = makeJob(jobAuto, "ghbdtn", "привет", toSecond, vkSpace);
+    pipeline.typing.word.lastJob = makeJob(jobAuto, "ghbdtn", "привет", toSecond, vkSpace);
     doJob(pipeline, makeJob(jobAuto, "vbh", "мир", toSecond, vkReturn));
-    EXPECT_FALSE(pipeline.typing.lastJob.has_value());
-    EXPECT_EQ(pipeline.typing.keysSinceFix, 0);
+    EXPECT_FALSE(pipeline.typing.word.lastJob.has_value());
+    EXPECT_EQ(pipeline.typing.word.keysSinceFix, 0);
 }
 
 TEST_F(FixJobs, OtherKindsLeaveTheUndoMemory) {
     for (JobKind kind : {jobManual, jobUndo}) {
         resetPipeline();
-        pipeline.typing.keysSinceFix = 3;
+        pipeline.typing.word.keysSinceFix = 3;
         doJob(pipeline, makeJob(kind, "ghbdtn", "привет", toSecond, 0));
-        EXPECT_FALSE(pipeline.typing.lastJob.has_value()) << static_cast<int>(kind);
-        EXPECT_EQ(pipeline.typing.keysSinceFix, 3) << static_cast<int>(kind);
+        EXPECT_FALSE(pipeline.typing.word.lastJob.has_value()) << static_cast<int>(kind);
+        EXPECT_EQ(pipeline.typing.word.keysSinceFix, 3) << static_cast<int>(kind);
     }
 }
 
@@ -178,19 +178,29 @@ TEST_F(FixJobs, DoubleShiftUndoesFixesOrConvertsByWhatIsThere) {
         std::optional<job> expected;
     };
     const job fix = makeJob(jobAuto, "ghbdtn", "привет", toSecond, vkSpace);
+    const Layout* en = &pipeline.enLayout;
+    const Layout* alt = &pipeline.altLayout;
+    // A fix by hand names the layouts it reads the word in and types it in.
+    const auto byHand = [](const char* orig, const char* fixed, SwitchTarget to, const Layout* fromLayout,
+                           const Layout* toLayout) {
+        job j = makeJob(jobManual, orig, fixed, to, 0);
+        j.from = fromLayout;
+        j.to = toLayout;
+        return j;
+    };
     job selectionEnglish{jobSelection, "", "", noSwitch, noSwitch, 0, &pipeline.enLayout, &pipeline.altLayout};
     job selectionRussian{jobSelection, "", "", noSwitch, noSwitch, 0, &pipeline.altLayout, &pipeline.enLayout};
     const Case cases[] = {
         {"undo right after a fix", fake::hklEnglish, "", fix, 0,
          makeJob(jobUndo, "привет", "ghbdtn", toEnglish, vkSpace)},
         {"manual fix of the word being typed", fake::hklEnglish, "Ghbdtn", std::nullopt, 6,
-         makeJob(jobManual, "Ghbdtn", "Привет", toSecond, 0)},
+         byHand("Ghbdtn", "Привет", toSecond, en, alt)},
         {"the word wins over the undo", fake::hklEnglish, "Ghbdtn", fix, 0,
-         makeJob(jobManual, "Ghbdtn", "Привет", toSecond, 0)},
+         byHand("Ghbdtn", "Привет", toSecond, en, alt)},
         {"manual fix from Russian to English", fake::hklRussian, "ghbdtn", std::nullopt, 6,
-         makeJob(jobManual, "привет", "ghbdtn", toEnglish, 0)},
+         byHand("привет", "ghbdtn", toEnglish, alt, en)},
         {"manual fix ignores the decision: a right word is converted too", fake::hklEnglish, "hello", std::nullopt, 5,
-         makeJob(jobManual, "hello", "руддщ", toSecond, 0)},
+         byHand("hello", "руддщ", toSecond, en, alt)},
         {"nothing typed, no fix: selection", fake::hklEnglish, "", std::nullopt, 0, selectionEnglish},
         {"a stale fix: selection", fake::hklEnglish, "", fix, 2, selectionEnglish},
         {"selection from a Ukrainian foreground", fake::hklUkrainian, "", std::nullopt, 0, selectionRussian},
@@ -200,13 +210,14 @@ TEST_F(FixJobs, DoubleShiftUndoesFixesOrConvertsByWhatIsThere) {
         resetPipeline();
         fake::setForegroundLayout(c.foreground);
         fake::typeWord(c.word);
-        pipeline.typing.lastJob = c.last;
-        pipeline.typing.keysSinceFix = c.keysSince;
+        pipeline.typing.word.lastJob = c.last;
+        pipeline.typing.word.keysSinceFix = c.keysSince;
         doubleShift();
         const std::optional<job> queued = takeOnly();
         ASSERT_EQ(queued.has_value(), c.expected.has_value()) << c.name;
         if (!queued) {
-            EXPECT_EQ(pipeline.typing.keyBuf.size(), std::string_view(c.word).size()) << c.name << ": the word stays";
+            EXPECT_EQ(pipeline.typing.word.keyBuf.size(), std::string_view(c.word).size())
+                << c.name << ": the word stays";
             continue;
         }
         EXPECT_EQ(queued->kind, c.expected->kind) << c.name;
@@ -218,12 +229,12 @@ TEST_F(FixJobs, DoubleShiftUndoesFixesOrConvertsByWhatIsThere) {
         EXPECT_EQ(queued->from, c.expected->from) << c.name;
         EXPECT_EQ(queued->to, c.expected->to) << c.name;
         EXPECT_EQ(postedProgramMessages(), std::vector<std::uint32_t>{msgRunJobs}) << c.name;
-        EXPECT_TRUE(pipeline.typing.keyBuf.empty()) << c.name << ": a manual fix takes the word";
+        EXPECT_TRUE(pipeline.typing.word.keyBuf.empty()) << c.name << ": a manual fix takes the word";
         if (queued->kind == jobUndo) {
-            EXPECT_FALSE(pipeline.typing.lastJob.has_value()) << c.name;
+            EXPECT_FALSE(pipeline.typing.word.lastJob.has_value()) << c.name;
         }
         if (queued->kind == jobManual) {
-            EXPECT_EQ(pipeline.typing.lastJob.has_value(), c.last.has_value()) << c.name;
+            EXPECT_EQ(pipeline.typing.word.lastJob.has_value(), c.last.has_value()) << c.name;
         }
     }
 }
@@ -239,7 +250,7 @@ TEST_F(FixJobs, AFullQueueDropsManualRequestsWithoutWaitingAndKeepsTheirState) {
     for (const Case& c : cases) {
         resetPipeline();
         fake::typeWord(c.word);
-        if (c.withUndo) pipeline.typing.lastJob = fix;
+        if (c.withUndo) pipeline.typing.word.lastJob = fix;
         // Through the hook the queue never fills (the keys after a queued job
         // are held back), so the keys are handed to the state machine directly.
         fillQueue();
@@ -251,8 +262,8 @@ TEST_F(FixJobs, AFullQueueDropsManualRequestsWithoutWaitingAndKeepsTheirState) {
         EXPECT_TRUE(handleKey(pipeline, vkPause, true)) << c.name;  // withheld, and it returns at once
         EXPECT_EQ(pipeline.typing.jobQueue.size(), jobQueueCapacity) << c.name;
         EXPECT_TRUE(postedProgramMessages().empty()) << c.name;
-        EXPECT_EQ(pipeline.typing.keyBuf.size(), std::string_view(c.word).size()) << c.name;
-        EXPECT_EQ(pipeline.typing.lastJob.has_value(), c.withUndo) << c.name;
+        EXPECT_EQ(pipeline.typing.word.keyBuf.size(), std::string_view(c.word).size()) << c.name;
+        EXPECT_EQ(pipeline.typing.word.lastJob.has_value(), c.withUndo) << c.name;
     }
 }
 
@@ -277,8 +288,8 @@ TEST_F(FixJobs, KeysTypedWhileAFixIsInFlightWaitAndAreFixedAfterItInOrder) {
     EXPECT_EQ(fake::appTextUtf8(), "привет мир\nworld\t");
     EXPECT_EQ(describe(ownSentRecords()), join({tapsText(vkBack, 6), unicodeText(u"привет"), unicodeText(u" "),
                                                 tapsText(vkBack, 5), unicodeText(u"world"), tapsText(vkTab, 1)}));
-    ASSERT_TRUE(pipeline.typing.lastJob.has_value());
-    EXPECT_EQ(pipeline.typing.lastJob->orig, "цкщдв") << "the last job run is the one to undo";
+    ASSERT_TRUE(pipeline.typing.word.lastJob.has_value());
+    EXPECT_EQ(pipeline.typing.word.lastJob->orig, "цкщдв") << "the last job run is the one to undo";
 }
 
 TEST_F(FixJobs, UndoRestoresTheTextExactlyAndEnterLeavesNothingToUndo) {

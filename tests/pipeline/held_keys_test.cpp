@@ -21,7 +21,7 @@ TEST_F(HeldKeys, KeysAndModifiersTypedDuringAFixReachTheApplicationAfterItAsType
     fake::tap(vkBack);
     fake::typeWord("C");
     EXPECT_EQ(fake::appTextUtf8(), "ghbdtn");
-    EXPECT_TRUE(pipeline.typing.keyBuf.empty()) << "held, not recorded";
+    EXPECT_TRUE(pipeline.typing.word.keyBuf.empty()) << "held, not recorded";
     runUntilIdle();
     // The fix left Russian: A, C read as Ф, С.
     EXPECT_EQ(fake::appTextUtf8(), "привет ФС");
@@ -170,7 +170,7 @@ TEST_F(HeldKeysRefused, AFixInsertedOnlyInPartLetsTheHeldKeysFollowAtOnce) {
     EXPECT_EQ(fake::appTextUtf8(), "ghbdфи") << "the fix as far as it went, then A and B once, in the new layout";
     EXPECT_EQ(replayCalls(), 1u);
     expectNothingInFlight();
-    EXPECT_EQ(pipeline.typing.keyBuf, keysOfWord("ab")) << "the held keys handled as typing";
+    EXPECT_EQ(pipeline.typing.word.keyBuf, keysOfWord("ab")) << "the held keys handled as typing";
     EXPECT_FALSE(fake::tap('C')) << "typing flows";
 }
 
@@ -194,7 +194,7 @@ TEST_F(HeldKeysRefused, AFixTheSystemRefusedIsNotUndoneByADoubleShift) {
     fake::sys().sendInputAccepts = 0;
     runUntilIdle();
     fake::sys().sendInputAccepts.reset();
-    EXPECT_FALSE(pipeline.typing.lastJob);
+    EXPECT_FALSE(pipeline.typing.word.lastJob);
     doubleShift();
     runUntilIdle();
     EXPECT_EQ(fake::appTextUtf8(), "ghbdtn");
@@ -211,7 +211,7 @@ TEST_F(HeldKeysRefused, HeldKeysRefusedAfterTheFixAreNotWaitedFor) {
     EXPECT_EQ(fake::appTextUtf8(), "привет ");
     EXPECT_EQ(replayCalls(), 1u);
     expectNothingInFlight();
-    EXPECT_TRUE(pipeline.typing.keyBuf.empty()) << "keys the system dropped are no part of a word";
+    EXPECT_TRUE(pipeline.typing.word.keyBuf.empty()) << "keys the system dropped are no part of a word";
     fake::sys().sendInputAccepts.reset();
     EXPECT_FALSE(fake::tap('C'));
     EXPECT_EQ(fake::appTextUtf8(), "привет с");

@@ -29,7 +29,7 @@ TEST_F(HookHealth, ADroppedHookIsInstalledAgainOnceInputGoesOnUnseen) {
     fake::advanceMillis(30);
     fake::typeWord("bd");
     EXPECT_EQ(fake::appTextUtf8(), "ghbd") << "the keys go on without the hook";
-    EXPECT_EQ(pipeline.typing.keyBuf.size(), 2u);
+    EXPECT_EQ(pipeline.typing.word.keyBuf.size(), 2u);
 
     fake::advanceMillis(missedInputGraceMillis - 1);
     checkHooks(pipeline);
@@ -38,7 +38,7 @@ TEST_F(HookHealth, ADroppedHookIsInstalledAgainOnceInputGoesOnUnseen) {
     checkHooks(pipeline);
     EXPECT_EQ(keyboardInstalls(), 2);
     EXPECT_EQ(mouseInstalls(), 2);
-    EXPECT_TRUE(pipeline.typing.keyBuf.empty()) << "a word with keys missing is no word";
+    EXPECT_TRUE(pipeline.typing.word.keyBuf.empty()) << "a word with keys missing is no word";
 
     fake::advanceMillis(3 * hookCheckMillis);
     checkHooks(pipeline);
@@ -70,14 +70,14 @@ TEST_F(HookHealth, AHookThatCannotBeInstalledIsReportedAndTriedAgainAtTheNextChe
     s.hookInstallFails = true;
     EXPECT_FALSE(installHooks(pipeline.hooks));
     fake::typeWord("gh");
-    EXPECT_TRUE(pipeline.typing.keyBuf.empty()) << "no hook, no word";
+    EXPECT_TRUE(pipeline.typing.word.keyBuf.empty()) << "no hook, no word";
 
     s.hookInstallFails = false;
     checkHooks(pipeline);
     EXPECT_EQ(keyboardInstalls(), 2);
     EXPECT_EQ(mouseInstalls(), 2);
     fake::typeWord("gh");
-    EXPECT_EQ(pipeline.typing.keyBuf.size(), 2u);
+    EXPECT_EQ(pipeline.typing.word.keyBuf.size(), 2u);
 }
 
 TEST_F(HookHealth, MissedInputCountsOncePastTheGraceAndAcrossTheTickWrap) {
@@ -124,26 +124,26 @@ TEST_F(HookHealth, APlainSleepOnTheHookThreadCostsTheHookAndTheCheckRestoresIt) 
         EXPECT_EQ(fake::appTextUtf8(), "x") << c.name;
 
         fake::typeWord("gh");
-        EXPECT_EQ(pipeline.typing.keyBuf.size(), c.timeouts == 0 ? 2u : 0u) << c.name;
+        EXPECT_EQ(pipeline.typing.word.keyBuf.size(), c.timeouts == 0 ? 2u : 0u) << c.name;
         fake::advanceMillis(missedInputGraceMillis);
         checkHooks(pipeline);
         EXPECT_EQ(keyboardInstalls() - installedBefore, c.timeouts) << c.name;
         fake::typeWord("ghb");
-        EXPECT_EQ(pipeline.typing.keyBuf.size(), c.timeouts == 0 ? 5u : 3u) << c.name;
+        EXPECT_EQ(pipeline.typing.word.keyBuf.size(), c.timeouts == 0 ? 5u : 3u) << c.name;
         fake::sys().hookTimeouts = 0;  // made on purpose here
     }
 }
 
 TEST_F(HookHealth, ADesktopSwitchForgetsTheWordTheShiftTapAndTheUndo) {
     fake::typeWord("ghb");
-    pipeline.typing.lastJob = job{jobAuto, "ghbdtn", "привет", toSecond, toEnglish, vkSpace, nullptr, nullptr};
+    pipeline.typing.word.lastJob = job{jobAuto, "ghbdtn", "привет", toSecond, toEnglish, vkSpace, nullptr, nullptr};
     fake::tap(vkLShift);
     fake::userKey(vkRShift, true);  // held as the desktop switches
     forgetTyping(pipeline);
-    EXPECT_TRUE(pipeline.typing.keyBuf.empty());
-    EXPECT_FALSE(pipeline.typing.lastJob.has_value());
-    EXPECT_FALSE(pipeline.typing.shiftHeld);
-    EXPECT_TRUE(pipeline.typing.shiftTimes.empty());
+    EXPECT_TRUE(pipeline.typing.word.keyBuf.empty());
+    EXPECT_FALSE(pipeline.typing.word.lastJob.has_value());
+    EXPECT_FALSE(pipeline.typing.word.shiftHeld);
+    EXPECT_TRUE(pipeline.typing.word.shiftTimes.empty());
 
     // Back on this desktop, the Shift released on the other one: a single tap
     // pairs with nothing from before.

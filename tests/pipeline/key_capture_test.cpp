@@ -177,11 +177,11 @@ TEST_F(KeyCapture, ShortcutsEndTheWordAndTheUndo) {
     for (const auto& held : chords) {
         resetPipeline();
         fake::typeWord("ghb");
-        pipeline.typing.lastJob = job{jobAuto, "a", "b", noSwitch, noSwitch, vkSpace, nullptr, nullptr};
+        pipeline.typing.word.lastJob = job{jobAuto, "a", "b", noSwitch, noSwitch, vkSpace, nullptr, nullptr};
         for (std::uint16_t vk : held) fake::userKey(vk, true);
         EXPECT_FALSE(fake::tap('V'));
-        EXPECT_TRUE(pipeline.typing.keyBuf.empty()) << held.size();
-        EXPECT_FALSE(pipeline.typing.lastJob.has_value()) << held.size();
+        EXPECT_TRUE(pipeline.typing.word.keyBuf.empty()) << held.size();
+        EXPECT_FALSE(pipeline.typing.word.lastJob.has_value()) << held.size();
     }
 }
 
@@ -192,7 +192,7 @@ TEST_F(KeyCapture, ModifiersAndShiftAloneKeepTheWord) {
         fake::tap(vk);
         fake::typeWord("dtn");
         // Caps Lock, once toggled, makes the next letters capitals.
-        EXPECT_EQ(pipeline.typing.keyBuf, keysOfWord(vk == vkCapital ? "ghbDTN" : "ghbdtn")) << vk;
+        EXPECT_EQ(pipeline.typing.word.keyBuf, keysOfWord(vk == vkCapital ? "ghbDTN" : "ghbdtn")) << vk;
     }
 }
 
@@ -215,17 +215,17 @@ TEST_F(KeyCapture, CapsLockInvertsShiftExceptOnTheSlashAndBackslashKeys) {
         fake::sys().capsLock = c.caps;
         if (c.shift) fake::userKey(vkLShift, true);
         fake::userKey(c.vk, true);
-        ASSERT_EQ(pipeline.typing.keyBuf.size(), 1u) << c.vk << " caps " << c.caps << " shift " << c.shift;
-        EXPECT_EQ(pipeline.typing.keyBuf[0], (Key{c.vk, c.upper}))
+        ASSERT_EQ(pipeline.typing.word.keyBuf.size(), 1u) << c.vk << " caps " << c.caps << " shift " << c.shift;
+        EXPECT_EQ(pipeline.typing.word.keyBuf[0], (Key{c.vk, c.upper}))
             << c.vk << " caps " << c.caps << " shift " << c.shift;
     }
 }
 
 TEST_F(KeyCapture, TheFortyFirstKeyEmptiesTheWord) {
     for (int i = 0; i < 40; ++i) fake::tap('G');
-    EXPECT_EQ(pipeline.typing.keyBuf.size(), 40u);
+    EXPECT_EQ(pipeline.typing.word.keyBuf.size(), 40u);
     fake::tap('G');
-    EXPECT_TRUE(pipeline.typing.keyBuf.empty());
+    EXPECT_TRUE(pipeline.typing.word.keyBuf.empty());
     EXPECT_FALSE(fake::tap(vkSpace)) << "nothing left to judge";
     EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u);
 
@@ -265,7 +265,7 @@ TEST_F(KeyCapture, AWrongLayoutWordQueuesAFixAndWithholdsTheBoundary) {
         fake::typeWord("ghbdtn");
         EXPECT_TRUE(fake::userKey(boundary, true)) << boundary;
         EXPECT_TRUE(fake::userKey(boundary, false)) << boundary << ": held back while the fix is in flight";
-        EXPECT_TRUE(pipeline.typing.keyBuf.empty());
+        EXPECT_TRUE(pipeline.typing.word.keyBuf.empty());
         EXPECT_EQ(postedProgramMessages(), std::vector<std::uint32_t>{msgRunJobs});
         EXPECT_EQ(fake::appTextUtf8(), "ghbdtn") << "the boundary waits for the job";
         const job fix = lastQueued();
@@ -275,8 +275,8 @@ TEST_F(KeyCapture, AWrongLayoutWordQueuesAFixAndWithholdsTheBoundary) {
         EXPECT_EQ(fix.switchTo, toSecond);
         EXPECT_EQ(fix.undoTo, toEnglish);
         EXPECT_EQ(fix.boundary, boundary);
-        EXPECT_EQ(fix.from, nullptr);
-        EXPECT_EQ(fix.to, nullptr);
+        EXPECT_EQ(fix.from, &pipeline.enLayout) << "the layout typed in, where an undo goes back to";
+        EXPECT_EQ(fix.to, &pipeline.altLayout);
     }
 }
 
@@ -303,7 +303,7 @@ TEST_F(KeyCapture, BoundariesThatQueueNothingPassAndEmptyTheWord) {
         c.scene();
         fake::typeWord(c.word);
         EXPECT_FALSE(fake::tap(vkSpace)) << c.name;
-        EXPECT_TRUE(pipeline.typing.keyBuf.empty()) << c.name;
+        EXPECT_TRUE(pipeline.typing.word.keyBuf.empty()) << c.name;
         EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u) << c.name;
         EXPECT_TRUE(postedProgramMessages().empty()) << c.name;
     }
@@ -325,7 +325,7 @@ TEST_F(KeyCapture, AFullQueueLetsTheBoundaryPassAndTheWordStay) {
     fake::typeWord("ghbdtn");
     fillQueue();
     EXPECT_FALSE(handleKey(pipeline, vkSpace, true));
-    EXPECT_TRUE(pipeline.typing.keyBuf.empty());
+    EXPECT_TRUE(pipeline.typing.word.keyBuf.empty());
     EXPECT_EQ(pipeline.typing.jobQueue.size(), jobQueueCapacity);
     EXPECT_TRUE(postedProgramMessages().empty());
 }
@@ -367,7 +367,7 @@ TEST_F(KeyCapture, OnlySpacesKeepTheUndoOfTheLastFix) {
         fake::typeWord("ghbdtn");
         fake::tap(vkSpace);
         runUntilIdle();
-        ASSERT_TRUE(pipeline.typing.lastJob.has_value()) << c.name;
+        ASSERT_TRUE(pipeline.typing.word.lastJob.has_value()) << c.name;
         c.event();
         // The undo is offered only while lastJob is kept and no word key came since.
         doubleShift();
@@ -381,15 +381,15 @@ TEST_F(KeyCapture, AWordKeyAfterAFixKeepsLastJobButMakesItStale) {
     fake::tap(vkSpace);
     runUntilIdle();
     fake::tap('A');
-    EXPECT_TRUE(pipeline.typing.lastJob.has_value());
-    EXPECT_EQ(pipeline.typing.keysSinceFix, 1);
+    EXPECT_TRUE(pipeline.typing.word.lastJob.has_value());
+    EXPECT_EQ(pipeline.typing.word.keysSinceFix, 1);
 }
 
 TEST_F(KeyCapture, AClickForgetsTheWordButNotTheShiftTaps) {
     fake::typeWord("ghb");
     fake::tap(vkLShift);
     fake::click();
-    EXPECT_TRUE(pipeline.typing.keyBuf.empty());
+    EXPECT_TRUE(pipeline.typing.word.keyBuf.empty());
     fake::advanceMillis(100);
     fake::tap(vkLShift);
     EXPECT_EQ(lastQueued().kind, jobSelection);
@@ -469,7 +469,7 @@ TEST_F(KeyCapture, InjectedEventsPassUnrecordedAndAreNeverWithheld) {
     for (const Case& c : cases) {
         resetPipeline();
         fake::typeWord("ghbdtn");
-        const std::vector<Key> before = pipeline.typing.keyBuf;
+        const std::vector<Key> before = pipeline.typing.word.keyBuf;
         // As if a fix of the program's were on its way: none of these ends it.
         pipeline.typing.ownEventsPending = 5;
         const auto inject = [&](std::uint16_t vk, bool pressed, std::uint32_t message) {
@@ -486,10 +486,10 @@ TEST_F(KeyCapture, InjectedEventsPassUnrecordedAndAreNeverWithheld) {
         inject(vkLControl, true, os::wmKeyDown);
         inject(vkLMenu, true, os::wmSysKeyDown);
         inject('Q', true, os::wmSysKeyDown);
-        EXPECT_EQ(pipeline.typing.keyBuf, before) << c.name;
+        EXPECT_EQ(pipeline.typing.word.keyBuf, before) << c.name;
         EXPECT_EQ(pipeline.typing.ownEventsPending, 5) << c.name;
         pipeline.typing.ownEventsPending = 0;
-        EXPECT_TRUE(pipeline.typing.shiftTimes.empty()) << c.name;
+        EXPECT_TRUE(pipeline.typing.word.shiftTimes.empty()) << c.name;
         EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u) << c.name;
         EXPECT_TRUE(postedProgramMessages().empty()) << c.name;
     }
@@ -516,7 +516,7 @@ TEST_F(KeyCapture, AnEventNotFlaggedInjectedIsTheUsersWhateverMarkerItCarries) {
             fake::userKey(vk, false, c.extra);
         };
         for (char letter : std::string_view("GHBDTN")) tapWith(static_cast<std::uint16_t>(letter));
-        EXPECT_EQ(pipeline.typing.keyBuf, keysOfWord("ghbdtn")) << c.name;
+        EXPECT_EQ(pipeline.typing.word.keyBuf, keysOfWord("ghbdtn")) << c.name;
         tapWith(vkSpace);
         EXPECT_EQ(pipeline.typing.jobQueue.size(), 1u) << c.name;
         // Held behind the fix in flight, with the Space's release, and typed
@@ -553,9 +553,9 @@ TEST_F(KeyCapture, TheFixingTypingOfAJobPassesThroughTheHookUnrecorded) {
     runUntilIdle();
     fake::loopWaits();  // the job's typing meets the hook once the loop waits again
     EXPECT_EQ(fake::appTextUtf8(), "привет ");
-    EXPECT_TRUE(pipeline.typing.keyBuf.empty());
-    EXPECT_EQ(pipeline.typing.keysSinceFix, 0);
-    EXPECT_TRUE(pipeline.typing.shiftTimes.empty());
+    EXPECT_TRUE(pipeline.typing.word.keyBuf.empty());
+    EXPECT_EQ(pipeline.typing.word.keysSinceFix, 0);
+    EXPECT_TRUE(pipeline.typing.word.shiftTimes.empty());
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ void expectLeftAlone(const char* name, bool leftAlone) {
     fake::sys().selection = u"ghbdtn";
     fake::typeWord("ghbdtn");
     if (leftAlone) {
-        EXPECT_TRUE(pipeline.typing.keyBuf.empty()) << name << ": a key was kept";
+        EXPECT_TRUE(pipeline.typing.word.keyBuf.empty()) << name << ": a key was kept";
     }
     EXPECT_EQ(fake::userKey(vkSpace, true), !leftAlone) << name;
     fake::userKey(vkSpace, false);
@@ -65,7 +65,7 @@ void expectLeftAlone(const char* name, bool leftAlone) {
     doubleShift();
     fake::tap(vkPause);
     EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u) << name;
-    EXPECT_FALSE(pipeline.typing.lastJob.has_value()) << name;
+    EXPECT_FALSE(pipeline.typing.word.lastJob.has_value()) << name;
     runJobs(pipeline);
     fake::loopWaits();
     EXPECT_TRUE(fake::sys().sendCalls.empty()) << name;
@@ -104,7 +104,7 @@ TEST_F(LeftAlone, AWordBegunInAPasswordFieldIsLeftAloneToItsEnd) {
     fake::typeWord("gh");
     fake::sys().focusedElementPassword = false;
     fake::typeWord("bdtn");
-    EXPECT_TRUE(pipeline.typing.keyBuf.empty());
+    EXPECT_TRUE(pipeline.typing.word.keyBuf.empty());
     EXPECT_FALSE(fake::tap(vkSpace)) << "judged on its tail only";
     EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u);
 
@@ -214,7 +214,7 @@ TEST_F(LeftAlone, EachModeDoesWhatItSaysInItsProgramOnly) {
         }
         EXPECT_EQ(fake::appTextUtf8(), c.typed) << c.rules;
         fake::typeWord("ghbdtn");
-        EXPECT_EQ(pipeline.typing.keyBuf.size(), c.keysRecorded ? 6u : 0u) << c.rules;
+        EXPECT_EQ(pipeline.typing.word.keyBuf.size(), c.keysRecorded ? 6u : 0u) << c.rules;
         doubleShift();
         fake::tap(vkPause);  // a hotkey: nothing either where the rule is off
         runUntilIdle();

@@ -28,7 +28,7 @@ void resetPipelineState(const std::filesystem::path& directory) {
     // The layouts stay: they are read-only once built.
     pipeline.typing = {};
     pipeline.front = {};
-    pipeline.typing.lastWindow = s.foreground;
+    pipeline.typing.word.lastPlace = s.foreground;
     pipeline.settings = {};
     pipeline.hooks = {};
     pipeline.mainWindow = s.programWindow;

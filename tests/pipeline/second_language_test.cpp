@@ -66,7 +66,7 @@ TEST_F(SecondLanguage, ChangesAtOnceForTheNextWordAndIsSaved) {
     // The spelling set comes with the language.
     EXPECT_TRUE(pipeline.altLayout.spelling.contains("ознайомтеся"));
     EXPECT_FALSE(pipeline.altLayout.spelling.contains("отряхнем"));
-    EXPECT_EQ(settingsFileText(), "lang=uk\r\nauto=1\r\nspell=1\r\nui=\r\n");
+    EXPECT_EQ(settingsFileText(), "lang=uk\r\nauto=1\r\nspell=1\r\nui=\r\nfullscreen=1\r\n");
     typeWordAndSpace("ghbdsn");
     EXPECT_EQ(fake::appTextUtf8(), "привет привіт ");
     EXPECT_EQ(takeLayoutRequests(), std::vector<os::Handle>{fake::hklUkrainian});
@@ -74,7 +74,7 @@ TEST_F(SecondLanguage, ChangesAtOnceForTheNextWordAndIsSaved) {
     ASSERT_TRUE(setSecondLanguage(pipeline, "ru"));
     EXPECT_TRUE(pipeline.altLayout.spelling.contains("отряхнем"));
     EXPECT_FALSE(pipeline.altLayout.spelling.contains("ознайомтеся"));
-    EXPECT_EQ(settingsFileText(), "lang=ru\r\nauto=1\r\nspell=1\r\nui=\r\n");
+    EXPECT_EQ(settingsFileText(), "lang=ru\r\nauto=1\r\nspell=1\r\nui=\r\nfullscreen=1\r\n");
     typeWordAndSpace("ghbdsn");
     EXPECT_EQ(fake::appTextUtf8(), "привет привіт привет ");
     EXPECT_EQ(takeLayoutRequests(), std::vector<os::Handle>{fake::hklRussian});
@@ -83,12 +83,12 @@ TEST_F(SecondLanguage, ChangesAtOnceForTheNextWordAndIsSaved) {
 TEST_F(SecondLanguage, ForgetsTheWordInProgressAndTheUndo) {
     // A fix that could be undone, then half a word before the change.
     typeWordAndSpace("ghbdtn");
-    ASSERT_TRUE(pipeline.typing.lastJob.has_value());
+    ASSERT_TRUE(pipeline.typing.word.lastJob.has_value());
     fake::setForegroundLayout(fake::hklEnglish);
     fake::typeWord("ghb");
     ASSERT_TRUE(setSecondLanguage(pipeline, "uk"));
-    EXPECT_FALSE(pipeline.typing.lastJob.has_value());
-    EXPECT_TRUE(pipeline.typing.keyBuf.empty());
+    EXPECT_FALSE(pipeline.typing.word.lastJob.has_value());
+    EXPECT_TRUE(pipeline.typing.word.keyBuf.empty());
 
     // The keys typed before the change were read with Russian: the rest of
     // the word is judged alone, never as "привіт" made of both halves.

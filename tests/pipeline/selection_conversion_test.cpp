@@ -345,7 +345,7 @@ TEST_F(SelectionConversion, ADoubleShiftWithNothingTypedConvertsTheSelection) {
     EXPECT_EQ(fake::appTextUtf8(), "привет мир");
     EXPECT_EQ(fake::foregroundLayout(), fake::hklRussian);
     EXPECT_EQ(fake::clipboardUnits(), withNul(u"keep me \U0001F600"));
-    EXPECT_TRUE(pipeline.typing.keyBuf.empty()) << "the copy and the typing are not recorded as words";
+    EXPECT_TRUE(pipeline.typing.word.keyBuf.empty()) << "the copy and the typing are not recorded as words";
     EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u);
 }
 
@@ -390,8 +390,8 @@ TEST_F(SelectionConversion, TheUserIsNotKeptWaitingWhileTheProgramWaitsForTheCop
     EXPECT_EQ(delays, std::vector<std::int64_t>(delays.size(), 0)) << "milliseconds each event waited";
     EXPECT_EQ(fake::sys().waits, pollsThen(25, {}));
     EXPECT_EQ(fake::appTextUtf8(), "привет ");
-    ASSERT_TRUE(pipeline.typing.lastJob.has_value());
-    EXPECT_EQ(pipeline.typing.lastJob->orig, "ghbdtn");
+    ASSERT_TRUE(pipeline.typing.word.lastJob.has_value());
+    EXPECT_EQ(pipeline.typing.word.lastJob->orig, "ghbdtn");
     EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u);
 }
 

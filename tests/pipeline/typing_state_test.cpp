@@ -23,18 +23,18 @@ TEST(LayoutFor, ReadsEnglishWithTheEnglishLayoutAndBothNativeLanguagesWithTheSec
         {0, nullptr, nullptr},
     };
     for (const Case& c : cases) {
-        const LayoutPair pair = layoutFor(pipeline, c.hkl);
+        const LayoutReading pair = layoutFor(pipeline, c.hkl);
         EXPECT_EQ(pair.current, c.current) << std::hex << c.hkl;
         EXPECT_EQ(pair.other, c.other) << std::hex << c.hkl;
     }
 }
 
 TEST(ResetWord, EmptiesTheWordAndLeavesAnEmptyOneEmpty) {
-    pipeline.typing.keyBuf = {{os::vkA, false}, {'B', true}};
-    resetWord(pipeline.typing);
-    EXPECT_TRUE(pipeline.typing.keyBuf.empty());
-    resetWord(pipeline.typing);
-    EXPECT_TRUE(pipeline.typing.keyBuf.empty());
+    pipeline.typing.word.keyBuf = {{os::vkA, false}, {'B', true}};
+    resetWord(pipeline.typing.word);
+    EXPECT_TRUE(pipeline.typing.word.keyBuf.empty());
+    resetWord(pipeline.typing.word);
+    EXPECT_TRUE(pipeline.typing.word.keyBuf.empty());
 }
 
 }  // namespace

@@ -58,6 +58,28 @@ TEST_F(TrayIcon, IsInColourWhileSwitchingIsOnAndGreyWhileOffWithATooltipSayingWh
     }
 }
 
+TEST_F(TrayIcon, TooltipSaysSoWhileAFullScreenProgramHasTheHooksRemoved) {
+    struct Case {
+        bool autoOn;
+        const char* lang;
+        int iconId;
+        const char* tooltip;
+    };
+    const Case cases[] = {
+        {true, "en", colourIconId, "Klavorant 2 — paused: full-screen program"},
+        {false, "en", greyIconId, "Klavorant 2 — paused: full-screen program"},
+        {true, "ru", colourIconId, "Klavorant 2 — пауза: полноэкранная программа"},
+        {true, "pl", colourIconId, "Klavorant 2 — wstrzymano: program pełnoekranowy"},
+    };
+    for (const Case& c : cases) {
+        settings.autoEnabled = c.autoOn;
+        settings.uiLang = c.lang;
+        const TrayLook look = trayLook(settings, true);
+        EXPECT_EQ(look.iconId, c.iconId) << c.lang << " " << c.autoOn << ": the icon still shows the switch";
+        EXPECT_EQ(look.tooltip, c.tooltip) << c.lang << " " << c.autoOn;
+    }
+}
+
 TEST_F(TrayIcon, TooltipsFitTheShellsRoomInEveryLanguage) {
     for (std::string_view lang : uiLangOrder) {
         settings.uiLang = lang;
@@ -65,53 +87,58 @@ TEST_F(TrayIcon, TooltipsFitTheShellsRoomInEveryLanguage) {
             settings.autoEnabled = on;
             EXPECT_LE(toUtf16(trayLook(settings).tooltip).size(), tooltipLimit) << lang << " " << on;
         }
+        EXPECT_LE(toUtf16(trayLook(settings, true).tooltip).size(), tooltipLimit) << lang << " paused";
     }
 }
 
 TEST_F(TrayIcon, MenuOffersTheSwitchesTheSecondLanguageTheWindowAndQuitWithTheirStates) {
-    // The same items in every language: the three switches, checked while on,
+    // The same items in every language: the four switches, checked while on,
     // a separator, the rules file (no program in front yet), a separator, the
     // two second languages as a choice of one, a separator, the window as the
     // default item, the learned words, a separator, quit.
     struct Case {
         const char* lang;
-        bool autoOn, spellOn, runValue;
+        bool autoOn, spellOn, runValue, fullScreenPause;
         const char* layoutLang;
-        std::array<const char*, 9> texts;  // the items that are not separators
+        std::array<const char*, 10> texts;  // the items that are not separators
     };
     const Case cases[] = {
         {"en",
          true,
          true,
          false,
+         true,
          "ru",
-         {"Auto switching\tCtrl+Alt+A", "Typo correction", "Start with the computer", "Program rules…",
-          "Second language: Russian", "Second language: Ukrainian", "Open the window", "Learned words…",
-          "Close the program\tCtrl+Alt+Q"}},
+         {"Auto switching\tCtrl+Alt+A", "Typo correction", "Start with the computer", "Pause in full-screen programs",
+          "Program rules…", "Second language: Russian", "Second language: Ukrainian", "Open the window",
+          "Learned words…", "Close the program\tCtrl+Alt+Q"}},
         {"de",
          false,
          false,
          true,
+         false,
          "uk",
-         {"Automatisches Umschalten\tCtrl+Alt+A", "Fehlerkorrektur", "Mit dem Computer starten", "Programmregeln…",
-          "Zweite Sprache: Russisch", "Zweite Sprache: Ukrainisch", "Fenster öffnen", "Gelernte Wörter…",
-          "Programm schließen\tCtrl+Alt+Q"}},
+         {"Automatisches Umschalten\tCtrl+Alt+A", "Fehlerkorrektur", "Mit dem Computer starten",
+          "In Vollbildprogrammen pausieren", "Programmregeln…", "Zweite Sprache: Russisch",
+          "Zweite Sprache: Ukrainisch", "Fenster öffnen", "Gelernte Wörter…", "Programm schließen\tCtrl+Alt+Q"}},
         {"uk",
          false,
          true,
          false,
+         true,
          "uk",
-         {"Автоперемикання\tCtrl+Alt+A", "Виправлення помилок", "Запуск разом з комп'ютером", "Правила програм…",
-          "Друга мова: російська", "Друга мова: українська", "Відкрити вікно", "Вивчені слова…",
-          "Закрити програму\tCtrl+Alt+Q"}},
+         {"Автоперемикання\tCtrl+Alt+A", "Виправлення помилок", "Запуск разом з комп'ютером",
+          "Пауза в повноекранних програмах", "Правила програм…", "Друга мова: російська", "Друга мова: українська",
+          "Відкрити вікно", "Вивчені слова…", "Закрити програму\tCtrl+Alt+Q"}},
         {"ru",
          false,
          true,
          false,
+         false,
          "ru",
-         {"Автопереключение\tCtrl+Alt+A", "Исправление ошибок", "Запуск вместе с компьютером", "Правила программ…",
-          "Второй язык: русский", "Второй язык: украинский", "Открыть окно", "Запомненные слова…",
-          "Закрыть программу\tCtrl+Alt+Q"}},
+         {"Автопереключение\tCtrl+Alt+A", "Исправление ошибок", "Запуск вместе с компьютером",
+          "Пауза в полноэкранных программах", "Правила программ…", "Второй язык: русский", "Второй язык: украинский",
+          "Открыть окно", "Запомненные слова…", "Закрыть программу\tCtrl+Alt+Q"}},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -119,6 +146,7 @@ TEST_F(TrayIcon, MenuOffersTheSwitchesTheSecondLanguageTheWindowAndQuitWithTheir
         settings.autoEnabled = c.autoOn;
         settings.spellEnabled = c.spellOn;
         settings.layoutLang = c.layoutLang;
+        settings.fullScreenPause = c.fullScreenPause;
         if (c.runValue) setRunValue();
         const bool uk = settings.layoutLang == "uk";
         const struct Item {
@@ -131,16 +159,17 @@ TEST_F(TrayIcon, MenuOffersTheSwitchesTheSecondLanguageTheWindowAndQuitWithTheir
             {101, c.texts[0], c.autoOn, false, false},
             {102, c.texts[1], c.spellOn, false, false},
             {103, c.texts[2], c.runValue, false, false},
+            {150, c.texts[3], c.fullScreenPause, false, false},
             {0, "", false, false, false},
-            {124, c.texts[3], false, false, false},
+            {124, c.texts[4], false, false, false},
             {0, "", false, false, false},
-            {130, c.texts[4], !uk, false, true},
-            {131, c.texts[5], uk, false, true},
+            {130, c.texts[5], !uk, false, true},
+            {131, c.texts[6], uk, false, true},
             {0, "", false, false, false},
-            {110, c.texts[6], false, true, false},
-            {140, c.texts[7], false, false, false},
+            {110, c.texts[7], false, true, false},
+            {140, c.texts[8], false, false, false},
             {0, "", false, false, false},
-            {111, c.texts[8], false, false, false},
+            {111, c.texts[9], false, false, false},
         };
         const std::vector<TrayMenuItem> menu = trayMenu(settings);
         ASSERT_EQ(menu.size(), std::size(items)) << c.lang;
@@ -181,9 +210,9 @@ TEST_F(TrayIcon, MenuOffersTheRulesOfTheProgramInFrontAsRadioItems) {
     for (const Case& c : cases) {
         settings.uiLang = c.lang;
         const std::vector<TrayMenuItem> menu = trayMenu(settings, MenuProgram{"notepad.exe", c.rule});
-        ASSERT_EQ(menu.size(), 17u);
+        ASSERT_EQ(menu.size(), 18u);
         for (int i = 0; i < 4; ++i) {
-            const TrayMenuItem& item = menu[4 + static_cast<std::size_t>(i)];
+            const TrayMenuItem& item = menu[5 + static_cast<std::size_t>(i)];
             EXPECT_EQ(item.id, 120u + static_cast<unsigned>(i));
             EXPECT_EQ(item.text, c.texts[static_cast<std::size_t>(i)]);
             EXPECT_TRUE(item.radio);
@@ -192,9 +221,9 @@ TEST_F(TrayIcon, MenuOffersTheRulesOfTheProgramInFrontAsRadioItems) {
             EXPECT_EQ(command.action, TrayAction::setRule);
             EXPECT_EQ(command.mode, static_cast<ProgramMode>(i));
         }
-        EXPECT_EQ(menu[8].id, idTrayRulesFile);
+        EXPECT_EQ(menu[9].id, idTrayRulesFile);
         EXPECT_EQ(trayCommand(idTrayRulesFile).action, TrayAction::openRules);
-        EXPECT_EQ(menu[9].id, 0u);
+        EXPECT_EQ(menu[10].id, 0u);
     }
 }
 
@@ -243,6 +272,7 @@ TEST_F(TrayIcon, CommandsOfTheSwitchesPressTheirButtonsTheOthersChooseShowTheWin
         {idTrayWindow, TrayAction::showWindow, 0},
         {idTrayQuit, TrayAction::quit, 0},
         {idTrayLearned, TrayAction::showLearnedWords, 0},
+        {idTrayFullScreen, TrayAction::toggleFullScreenPause, 0},
         {0, TrayAction::none, 0},  // the menu closed without a choice
         {idLang, TrayAction::none, 0},
         {idHelp, TrayAction::none, 0},

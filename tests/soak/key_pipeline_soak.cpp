@@ -187,8 +187,8 @@ struct Soak {
 
     void afterEvent(const std::string& what) {
         checkTakenInOrder(what);
-        require(pipeline.typing.keyBuf.size() <= keyBufLimit,
-                what + ": keyBuf holds " + std::to_string(pipeline.typing.keyBuf.size()) + " keys");
+        require(pipeline.typing.word.keyBuf.size() <= keyBufLimit,
+                what + ": keyBuf holds " + std::to_string(pipeline.typing.word.keyBuf.size()) + " keys");
         require(pipeline.typing.jobQueue.size() <= jobQueueCapacity, what + ": the queue holds more than its room");
         if (pipeline.typing.jobQueue.size() == jobQueueCapacity) ++fullQueueMoments;
         fake::advanceMillis(random.chance(900) ? random.below(250) : random.below(3000));

@@ -6,9 +6,14 @@
 //
 //   target_app.exe LOG_FILE [INITIAL_TEXT]
 //   target_app.exe LOG_FILE --form
+//   target_app.exe LOG_FILE --fullscreen
 //
 // With --form the window is a form instead: two single-line fields, the first
-// focused, where Tab moves the focus as in a dialog.
+// focused, where Tab moves the focus as in a dialog. With --fullscreen it is a
+// full-screen program, as a game or a video player is: a window without
+// caption or border covering the whole screen, titled "Klavorant E2E Full
+// Screen", that Escape closes; LOG_FILE.closed appears as its window goes
+// (the X window may linger a while after it).
 //
 // The log (UTF-8) is rewritten whole at every change, so a test waits for a
 // content it expects instead of sleeping:
@@ -42,6 +47,7 @@ HWND editWnd = nullptr;      // the edit control, or the form's first field
 HWND passwordWnd = nullptr;  // none in a form
 HWND secondField = nullptr;  // only in a form
 bool form = false;
+bool fullScreen = false;
 WNDPROC editBaseProc = nullptr;
 
 std::string utf8(const std::wstring& text) {
@@ -93,6 +99,10 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_INPUTLANGCHANGEREQUEST) noteRequest("edit", lParam);
     if (message == WM_LBUTTONDOWN) writeWhole(logPath + L".clicks", std::to_string(++clicks));
     if (message == WM_CHAR) writeWhole(logPath + L".capslock", (GetKeyState(VK_CAPITAL) & 1) != 0 ? "1" : "0");
+    if (fullScreen && message == WM_KEYDOWN && wParam == VK_ESCAPE) {
+        DestroyWindow(GetParent(hwnd));
+        return 0;
+    }
     return CallWindowProcW(editBaseProc, hwnd, message, wParam, lParam);
 }
 
@@ -141,6 +151,7 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             noteRequest("main", lParam);
             break;
         case WM_DESTROY:
+            if (fullScreen) writeWhole(logPath + L".closed", "1");
             PostQuitMessage(0);
             return 0;
         default:
@@ -160,6 +171,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     if (initial == L"--form") {
         form = true;
         initial.clear();
+    } else if (initial == L"--fullscreen") {
+        fullScreen = true;
+        initial.clear();
     }
     LocalFree(argv);
 
@@ -171,8 +185,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = L"KlavorantE2ETarget";
     RegisterClassExW(&wc);
-    HWND main = CreateWindowExW(0, wc.lpszClassName, L"Klavorant E2E Target", WS_OVERLAPPEDWINDOW, 700, 40, 480, 300,
-                                nullptr, nullptr, instance, nullptr);
+    HWND main = fullScreen ? CreateWindowExW(0, wc.lpszClassName, L"Klavorant E2E Full Screen", WS_POPUP, 0, 0,
+                                             GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
+                                             nullptr, instance, nullptr)
+                           : CreateWindowExW(0, wc.lpszClassName, L"Klavorant E2E Target", WS_OVERLAPPEDWINDOW, 700, 40,
+                                             480, 300, nullptr, nullptr, instance, nullptr);
     if (main == nullptr) return 3;
     if (!initial.empty()) {
         SetWindowTextW(editWnd, initial.c_str());
