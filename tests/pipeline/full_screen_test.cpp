@@ -162,8 +162,8 @@ TEST_F(FullScreen, NoKeyIsLostOrLeftInFlightAcrossTheRemoval) {
     EXPECT_TRUE(t.heldKeys.empty());
     EXPECT_TRUE(t.replayingKeys.empty());
     EXPECT_EQ(t.ownEventsPending, 0);
-    EXPECT_TRUE(t.keyBuf.empty()) << "the word begun before is forgotten";
-    EXPECT_FALSE(t.lastJob.has_value()) << "no undo of a fix made before";
+    EXPECT_TRUE(t.word.keyBuf.empty()) << "the word begun before is forgotten";
+    EXPECT_FALSE(t.word.lastJob.has_value()) << "no undo of a fix made before";
     EXPECT_EQ(fake::appTextUtf8(), "привет ф") << "the held key typed again, in the layout the fix switched to";
 
     fake::typeWord("bc");
@@ -173,7 +173,7 @@ TEST_F(FullScreen, NoKeyIsLostOrLeftInFlightAcrossTheRemoval) {
     EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u) << "no Shift from before the pause makes a double Shift";
     fake::typeWord("d");
     EXPECT_EQ(fake::appTextUtf8(), "привет фисd") << "every key reached the application, once, in order";
-    EXPECT_EQ(pipeline.typing.keyBuf.size(), 1u) << "only what the hook saw is a word";
+    EXPECT_EQ(pipeline.typing.word.keyBuf.size(), 1u) << "only what the hook saw is a word";
 }
 
 TEST_F(FullScreen, OwnEventsThatNeverCameBackDoNotKeepTheHooksForGood) {
