@@ -414,7 +414,7 @@ TEST_F(SettingsFiles, ASaveInterruptedBeforeTheRenameLeavesTheOldFileWhole) {
     fake::sys().replaceFileFails = true;
     settings.uiLang = "pl";
     saveSettings(settings);
-    const std::string saved = "lang=ru\r\nauto=1\r\nspell=1\r\nui=pl\r\n";
+    const std::string saved = "lang=ru\r\nauto=1\r\nspell=1\r\nui=pl\r\nfullscreen=1\r\n";
     EXPECT_EQ(fake::sys().replacingTexts, std::vector<std::string>{saved})
         << "the new file was whole before the rename";
     EXPECT_EQ(readFile("klavorant.ini"), old);
@@ -427,7 +427,7 @@ TEST_F(SettingsFiles, ASaveInterruptedBeforeTheRenameLeavesTheOldFileWhole) {
     fake::sys().replaceFileFails = false;
     settings.uiLang = "pl";
     saveSettings(settings);
-    EXPECT_EQ(readFile("klavorant.ini"), "lang=uk\r\nauto=0\r\nspell=0\r\nui=pl\r\n");
+    EXPECT_EQ(readFile("klavorant.ini"), "lang=uk\r\nauto=0\r\nspell=0\r\nui=pl\r\nfullscreen=1\r\n");
     EXPECT_FALSE(fs::exists(dir / "klavorant.ini.new"));
 }
 
@@ -449,7 +449,7 @@ TEST_F(SettingsFiles, AFileThatIsThereButCannotBeReadIsNeverWrittenOver) {
     loadSettings(settings);
     EXPECT_FALSE(settings.iniUnreadable);
     saveSettings(settings);
-    EXPECT_EQ(readFile("klavorant.ini"), "lang=ru\r\nauto=1\r\nspell=1\r\nui=\r\n");
+    EXPECT_EQ(readFile("klavorant.ini"), "lang=ru\r\nauto=1\r\nspell=1\r\nui=\r\nfullscreen=1\r\n");
 }
 
 TEST_F(SettingsFiles, SavingIntoAMissingDirectoryChangesNothing) {

@@ -32,7 +32,7 @@ TEST_F(InterfaceTexts, HoldSixLanguagesWithTheSameKeys) {
     for (std::string_view lang : uiLangOrder) {
         ASSERT_TRUE(uiTexts.contains(std::string(lang))) << lang;
         const TextTable& table = uiTexts.at(std::string(lang));
-        EXPECT_EQ(table.size(), 35u) << lang;
+        EXPECT_EQ(table.size(), 37u) << lang;
         for (const char* key :
              {"help",           "auto_on",         "auto_off",         "spell_on",          "spell_off",
               "start_on",       "start_off",       "lang_btn",         "err_auto",          "already",
@@ -68,7 +68,7 @@ TEST_F(InterfaceTexts, EveryShortTextIsExactlyAsDefined) {
         EXPECT_EQ(uiTexts.at(std::string(e.lang)).at(std::string(e.key)), e.text) << e.lang << " " << e.key;
         ++checked;
     }
-    EXPECT_EQ(checked, 6 * 34);
+    EXPECT_EQ(checked, 6 * 36);
 }
 
 TEST_F(InterfaceTexts, UseTheTypographicCharactersNotAsciiLookAlikes) {
