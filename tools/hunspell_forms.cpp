@@ -281,6 +281,41 @@ void entryForms(const HunspellDictionary& d, const DictionaryEntry& entry, std::
     }
 }
 
+bool suggestionRules(const std::string& affPath, std::string& out, std::string& whyNot) {
+    out.clear();
+    std::ifstream aff(affPath, std::ios::binary);
+    if (!aff) {
+        whyNot = "cannot read " + affPath;
+        return false;
+    }
+    std::vector<std::vector<std::string>> kept;
+    std::string encoding;
+    for (std::string line; std::getline(aff, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> f = splitFields(line);
+        if (f.size() >= 2 && f[0] == "SET") encoding = f[1];
+        // A table's first line gives the number of its entries.
+        const bool count = f.size() == 2 && f[1].find_first_not_of("0123456789") == std::string::npos;
+        if ((f.size() == 3 && f[0] == "REP") ||
+            (f.size() == 2 && !count && (f[0] == "MAP" || f[0] == "KEY" || f[0] == "TRY")))
+            kept.push_back(std::move(f));
+    }
+    for (const std::vector<std::string>& f : kept) {
+        out += f[0];
+        for (std::size_t i = 1; i < f.size(); ++i) {
+            std::string field;
+            if (!convert(f[i], encoding.empty() ? "ISO8859-1" : encoding, "UTF-8", field)) {
+                whyNot = "cannot convert from " + encoding;
+                return false;
+            }
+            out += ' ';
+            out += field;
+        }
+        out += '\n';
+    }
+    return true;
+}
+
 struct SpellChecker::Impl {
     Hunspell hunspell;
     std::string encoding;
@@ -298,6 +333,19 @@ bool SpellChecker::spell(const std::string& utf8Word) {
     if (isUtf8Name(impl->encoding)) return impl->hunspell.spell(utf8Word);
     std::string native;
     return convert(utf8Word, "UTF-8", impl->encoding, native) && impl->hunspell.spell(native);
+}
+
+std::vector<std::string> SpellChecker::suggest(const std::string& utf8Word) {
+    const bool utf8 = isUtf8Name(impl->encoding);
+    std::string native;
+    if (!utf8 && !convert(utf8Word, "UTF-8", impl->encoding, native)) return {};
+    std::vector<std::string> found = impl->hunspell.suggest(utf8 ? utf8Word : native);
+    if (!utf8)
+        for (std::string& w : found) {
+            std::string back;
+            w = convert(w, impl->encoding, "UTF-8", back) ? back : std::string();
+        }
+    return found;
 }
 
 bool acceptedForms(const std::string& affPath, const std::string& dicPath, const std::vector<std::string>& extraWords,

@@ -63,12 +63,19 @@ void entryForms(const HunspellDictionary& dictionary, const DictionaryEntry& ent
 bool acceptedForms(const std::string& affPath, const std::string& dicPath, const std::vector<std::string>& extraWords,
                    std::vector<std::string>& out, std::string& whyNot, std::vector<bool>* extraAccepted = nullptr);
 
+// The suggestion tables of the .aff (REP, MAP, KEY and TRY), in UTF-8, one
+// entry a line as the .aff writes it without the lines that count entries:
+// what the carried set keeps for the suggestions made in the program.
+bool suggestionRules(const std::string& affPath, std::string& out, std::string& whyNot);
+
 // A Hunspell of the two files answering for UTF-8 words, whatever the SET of
 // the dictionary: the test asks it about single words.
 struct SpellChecker {
     SpellChecker(const std::string& affPath, const std::string& dicPath);
     ~SpellChecker();
     bool spell(const std::string& utf8Word);
+    // The library's suggestions for a word, best first, in UTF-8.
+    std::vector<std::string> suggest(const std::string& utf8Word);
 
     struct Impl;
     std::unique_ptr<Impl> impl;

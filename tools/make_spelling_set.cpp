@@ -1,8 +1,8 @@
 // make_spelling_set LANGUAGE AFF DIC OUT: the spelling set of a language
 // ("en", "ru", "uk"): every form of the Hunspell dictionary AFF/DIC and every
 // word of the language's carried word list that the Hunspell library accepts,
-// written as a spelling set. Run by the build; the native and the Windows
-// binaries carry what it writes.
+// written as a spelling set with the suggestion tables of AFF after it. Run
+// by the build; the native and the Windows binaries carry what it writes.
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -40,7 +40,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_spelling_set: %s\n", whyNot.c_str());
         return 1;
     }
-    const std::string set = buildSpellingSet(words, whyNot);
+    std::string rules;
+    if (!tools::suggestionRules(argv[2], rules, whyNot)) {
+        std::fprintf(stderr, "make_spelling_set: %s\n", whyNot.c_str());
+        return 1;
+    }
+    const std::string set = buildSpellingSet(words, whyNot, rules);
     if (set.empty()) {
         std::fprintf(stderr, "make_spelling_set: %s: %s\n", language.c_str(), whyNot.c_str());
         return 1;

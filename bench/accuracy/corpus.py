@@ -30,6 +30,7 @@ ALL_PACKAGES = sorted(set(CATALOG_PACKAGES + TEXT_PACKAGES + MISSPELLING_PACKAGE
 
 SEED = 20240516
 SAMPLE_SIZE = 40000  # word occurrences per language
+RUNS_SIZE = 5000  # one-letter words with the word after them, per language
 
 RU_LETTERS = "абвгдеёжзийклмнопрстуфхцчшщъыьэюя"
 UK_LETTERS = "абвгґдеєжзиіїйклмнопрстуфхцчшщьюя"
@@ -321,6 +322,25 @@ def sample_occurrences(sentences, lang, size, seed):
     return [pool[i] for i in picks], len(pool)
 
 
+def sample_runs(sentences, lang, size, seed):
+    """A uniform sample of the places where a one-letter word stands right
+    before a word of two letters or more, nothing between them but a space:
+    (one-letter word, next word, source), in sample order."""
+    pool = []
+    for sentence, source in sentences.items():
+        tokens = sentence.split()
+        if not words_of_sentence(sentence, lang):
+            continue
+        for first, second in zip(tokens, tokens[1:]):
+            if len(first) != 1 or word_of(first, lang) != first:
+                continue
+            word = word_of(second, lang)
+            if word and len(word) >= 2 and second.startswith(word):
+                pool.append((first, word, source))
+    picks = random.Random(f"{seed}-{lang}-runs").sample(range(len(pool)), min(size, len(pool)))
+    return [pool[i] for i in picks]
+
+
 # --- misspellings ---------------------------------------------------------
 
 
@@ -353,7 +373,8 @@ def autocorrect_pairs(work, locale, lang):
 
 
 def build(work, size=SAMPLE_SIZE, seed=SEED):
-    """Writes corpus/{en,ru,uk}.tsv (word, package, file), corpus/misspellings-*.tsv
+    """Writes corpus/{en,ru,uk}.tsv (word, package, file), corpus/{en,ru,uk}-runs.tsv
+    (one-letter word, next word, package, file), corpus/misspellings-*.tsv
     and corpus/manifest.json under work; returns the manifest."""
     versions = fetch_packages(work)
     sentences = gather_sentences(work)
@@ -370,6 +391,12 @@ def build(work, size=SAMPLE_SIZE, seed=SEED):
             by_package[package] = by_package.get(package, 0) + 1
         manifest["languages"][lang] = {"sentences": len(sentences[lang]), "occurrences": pool,
                                        "sampled": len(sample), "sampled_by_package": dict(sorted(by_package.items()))}
+    for lang in ("en", "ru", "uk"):
+        runs = sample_runs(sentences[lang], lang, RUNS_SIZE, seed)
+        with open(os.path.join(out, f"{lang}-runs.tsv"), "w", encoding="utf-8") as f:
+            for first, word, (package, rel) in runs:
+                f.write(f"{first}\t{word}\t{package}\t{rel}\n")
+        manifest["languages"][lang]["runs"] = len(runs)
     lists = {"en-codespell": codespell_pairs(work), "en-libreoffice": autocorrect_pairs(work, "en-US", "en"),
              "ru-libreoffice": autocorrect_pairs(work, "ru-RU", "ru")}
     for name, pairs in lists.items():

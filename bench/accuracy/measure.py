@@ -28,6 +28,8 @@ MISSPELLING_RUNS = [
     ("Russian (LibreOffice)", "ru-libreoffice", "ru", "ru"),
 ]
 EXAMPLES = 12
+# The rows of the table that show the earlier figures beneath them.
+BEFORE_ROWS = ("changed", "false_correction", "wrong_layout_right_2plus", "run_fixed_with_next")
 
 
 def wilson(k, n, z=Z95):
@@ -108,8 +110,10 @@ def measure_config(cli, corpus, name, lang, second):
         else:
             changed_unswitched[(w, f)] += 1
 
+    runs = measure_runs(cli, corpus, lang, second, other)
     return {
         "name": name, "lang": lang, "second": second,
+        **runs,
         "changed": figure(sum(false_switch.values()) + sum(false_correction.values()), n),
         "false_switch": figure(sum(false_switch.values()), n),
         "false_correction": figure(sum(false_correction.values()), n),
@@ -125,6 +129,28 @@ def measure_config(cli, corpus, name, lang, second):
             "wrong layout, corrected without a switch (meant → result)": top(changed_unswitched),
         },
     }
+
+
+def measure_runs(cli, corpus, lang, second, other):
+    """A one-letter word and the word after it, typed together on one line:
+    in the wrong layout, how often the one-letter word comes out right where
+    the word after it does; in the right layout, how often it is changed."""
+    path = os.path.join(corpus, f"{lang}-runs.tsv")
+    if not os.path.exists(path):
+        return {}
+    pairs = [(row[0], row[1]) for row in read_tsv(path)]
+    typed = [(keys.typed_in(lang, other, a), keys.typed_in(lang, other, b)) for a, b in pairs]
+    kept = [(p, t) for p, t in zip(pairs, typed) if None not in t]
+    wrong = fix_words(cli, [f"{a} {b}" for _, (a, b) in kept], other, second)
+    after_right = with_it = 0
+    for ((a, b), _), out in zip(kept, wrong):
+        got = out.split(" ")
+        if len(got) == 2 and got[1] == b:
+            after_right += 1
+            with_it += got[0] == a
+    right = fix_words(cli, [f"{a} {b}" for a, b in pairs], lang, second)
+    changed = sum(out.split(" ")[0] != a for (a, _), out in zip(pairs, right))
+    return {"run_fixed_with_next": figure(with_it, after_right), "run_typed_right_changed": figure(changed, len(pairs))}
 
 
 def measure_misspellings(cli, corpus, name, listname, lang, second, frequency):
@@ -190,14 +216,21 @@ def tables(results, manifest, before=None):
         ("False correction, by distinct word", "false_correction_distinct", 2),
         ("**Wrong-layout words that come out right**, by occurrence", "wrong_layout_right", 1),
         ("— words of two letters or more", "wrong_layout_right_2plus", 1),
+        ("**One-letter word before a switched word, fixed with it**", "run_fixed_with_next", 1),
+        ("— one-letter word typed right before a word, changed", "run_typed_right_changed", 2),
     ]
     for label, key, digits in rows:
+        if any(key not in x for x in c):
+            continue
         lines.append(f"| {label} | " + " | ".join(pct(x[key], digits) for x in c) + " |")
-        if before and key in ("changed", "false_correction"):
+        if before and key in BEFORE_ROWS and all(key in x for x in before["configs"]):
             lines.append(f"| — {before['label']} | " + " | ".join(pct(x[key], digits) for x in before["configs"]) + " |")
     lines.append("| cases: occurrences / distinct words / of two letters or more | " + " | ".join(
         f"{x['changed']['n']:,} / {x['false_switch_distinct']['n']:,} / {x['wrong_layout_right_2plus']['n']:,}"
         for x in c) + " |")
+    if all("run_fixed_with_next" in x for x in c):
+        lines.append("| runs: one-letter word and the next, typed together / of them the next word fixed | " + " | ".join(
+            f"{x['run_typed_right_changed']['n']:,} / {x['run_fixed_with_next']['n']:,}" for x in c) + " |")
     head = "| real misspellings | cases | fixed right | changed to something else | left alone |"
     rule = "|---|---|---|---|---|"
     if before:
@@ -287,7 +320,7 @@ def chart(results, path, before=None):
     highest = max(100 * x["changed"]["high"] for x in configs + (before["configs"] if before else []))
     axes[0].set_xlim(0, max(1.0, 1.3 * highest))
     bars(axes[1], "wrong_layout_right_2plus", "#4f81bd",
-         "Wrong-layout words it fixes\n(two letters or more; higher is better)", "% of word occurrences")
+         "Wrong-layout words it fixes\n(two letters or more; higher is better)", "% of word occurrences", before)
     axes[1].set_yticklabels([])
     axes[1].set_xlim(0, 115)
 

@@ -1,13 +1,18 @@
 #include "cli/text_repair.h"
 
+#include <vector>
+
 #include "lang/text_conversion.h"
 #include "lang/unicode.h"
 #include "lang/word_boundary.h"
+#include "lang/word_run.h"
 
 namespace klv::cli {
 namespace {
 
-constexpr std::size_t maxWordKeys = 40;
+bool endsLine(std::string_view space) {
+    return space.find('\n') != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -21,23 +26,47 @@ std::string fixText(std::string_view text, const Layout& en, const Layout& alt, 
     context.autoEnabled = options.autoEnabled;
     context.spellEnabled = options.spellEnabled;
     context.exceptions = &exceptions;
-    std::string out;
-    out.reserve(text.size() + text.size() / 2);
-    for (std::string& token : splitTokens(text)) {
+    // Each line is a run: short words wait in it for the word after them.
+    std::vector<std::string> tokens = splitTokens(text);
+    std::vector<std::vector<Key>> waiting;
+    std::vector<std::size_t> waitingTokens;
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+        std::string& token = tokens[t];
         std::size_t pos = 0;
         if (isWhiteSpace(decodeUtf8(token, pos))) {
-            out += token;
+            if (endsLine(token)) {
+                waiting.clear();
+                waitingTokens.clear();
+            }
             continue;
         }
         const auto keys = keysOf(*context.current, token);
-        if (keys && keys->size() <= maxWordKeys) {
-            if (auto fix = decideWordFix(*keys, context)) {
-                out += fix->fixed;
-                continue;
+        std::optional<WordFix> fix;
+        if (keys && keys->size() <= keyBufLimit) fix = decideWordFix(*keys, context);
+        if (fix) {
+            if (fix->switchTo != SwitchTarget::none) {
+                const std::size_t joining = wordsJoiningSwitch(waiting, *context.current, *context.other, exceptions);
+                for (std::size_t w = waiting.size() - joining; w < waiting.size(); ++w)
+                    tokens[waitingTokens[w]] = Text(*context.other, waiting[w]);
             }
+            token = fix->fixed;
+            waiting.clear();
+            waitingTokens.clear();
+        } else if (keys && waitsInRun(*keys)) {
+            if (waiting.size() == runWaitingLimit) {
+                waiting.erase(waiting.begin());
+                waitingTokens.erase(waitingTokens.begin());
+            }
+            waiting.push_back(*keys);
+            waitingTokens.push_back(t);
+        } else {
+            waiting.clear();
+            waitingTokens.clear();
         }
-        out += token;
     }
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    for (const std::string& token : tokens) out += token;
     return out;
 }
 

@@ -53,6 +53,7 @@ FieldErase eraseBefore(const FieldView& field, std::string_view text) {
     FieldErase erase;
     erase.size = codePointCount(text);
     erase.offset = -static_cast<std::int64_t>(erase.size);
+    erase.text = std::string(text);
     erase.bySurrounding = field.surrounding && field.beforeCursor.size() >= text.size() &&
                           std::string_view(field.beforeCursor).substr(field.beforeCursor.size() - text.size()) == text;
     return erase;

@@ -58,6 +58,7 @@ struct FieldErase {
     std::int64_t offset = 0;  // from the cursor, in code points
     std::size_t size = 0;     // code points
     bool bySurrounding = false;
+    std::string text;  // what is taken away, when it ends at the cursor
 };
 
 // What the framework is asked to do, in this order: erase, commit, type the

@@ -15,9 +15,11 @@
 #include <system_error>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <fcitx-utils/capabilityflags.h>
+#include <fcitx-utils/event.h>
 #include <fcitx-utils/handlertable.h>
 #include <fcitx-utils/key.h>
 #include <fcitx-utils/keysym.h>
@@ -32,10 +34,12 @@
 #include <fcitx/inputpanel.h>
 #include <fcitx/instance.h>
 
+#include "fcitx5/client_kinds.h"
 #include "fcitx5/config_files.h"
 #include "fcitx5/field_typing.h"
 #include "lang/spelling_set.h"
 #include "lang/statistics_index.h"
+#include "lang/unicode.h"
 #include "persistence/program_rules.h"
 #include "persistence/settings.h"
 
@@ -57,12 +61,40 @@ bool groupHolds(const fcitx::InputMethodGroup& group, std::string_view name) {
     return false;
 }
 
+// A fix held back from a text-input client until its reports show, first,
+// the word before the cursor (the keys of the word come to it on another
+// channel and may still be on their way), then how it counted the delete.
+struct HeldFix {
+    std::string erase;     // the text to take away, ending at the cursor
+    std::size_t size = 0;  // its code points
+    std::string commit;    // the fixed text
+    std::string keyText;   // the text of the key that ended the word, retyped after it
+    std::string switchTo;  // the input method to make current with the fix
+    bool erasing = false;  // the delete has been asked for
+    std::string before;    // the text before the cursor when it was
+};
+
 // A text field's typing, and the rule for its program as last worked out.
 struct FieldEntry {
     WordTyping typing;
     std::optional<ProgramMode> rule;
     std::uint64_t rulesGeneration = 0;  // the reading of the rules file it was worked out from
+    DeleteReading reading = DeleteReading::unknown;
+    std::optional<HeldFix> held;
+    // The addon typed the key that ended the word: a toolkit that resets its
+    // input context after a key of its own bindings (GTK 3's Tab) has not
+    // moved the caret.
+    bool ownKeyTyped = false;
 };
+
+// How long a held fix waits for the client to show what it needs.
+constexpr std::int64_t heldFixPatience = 1'000'000'000;  // ns
+
+bool isAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
 
 class KlavorantAddon final : public fcitx::AddonInstance {
 public:
@@ -110,6 +142,9 @@ private:
         watchers_.push_back(
             instance_->watchEvent(fcitx::EventType::InputContextDestroyed, fcitx::EventWatcherPhase::PreInputMethod,
                                   [this](fcitx::Event& event) { guarded(event, &KlavorantAddon::onDestroyed); }));
+        watchers_.push_back(instance_->watchEvent(
+            fcitx::EventType::InputContextSurroundingTextUpdated, fcitx::EventWatcherPhase::PreInputMethod,
+            [this](fcitx::Event& event) { guarded(event, &KlavorantAddon::onSurroundingText); }));
     }
 
     void guarded(fcitx::Event& event, void (KlavorantAddon::*handler)(fcitx::Event&)) noexcept {
@@ -180,7 +215,14 @@ private:
 
     void onCaretMoved(fcitx::Event& event) {
         const auto field = fields_.find(contextOf(event));
-        if (field != fields_.end()) forgetTyping(field->second.typing);
+        if (field == fields_.end()) return;
+        if (event.type() == fcitx::EventType::InputContextReset && std::exchange(field->second.ownKeyTyped, false))
+            return;
+        forgetTyping(field->second.typing);
+        if (field->second.held) {
+            KLV_LOG(Warn) << "the field changed before it showed its erase: the fix is dropped";
+            field->second.held.reset();
+        }
     }
 
     void onFocusIn(fcitx::Event& event) {
@@ -195,6 +237,71 @@ private:
     }
 
     void onDestroyed(fcitx::Event& event) { fields_.erase(contextOf(event)); }
+
+    // The client's report after an erase held back a fix: how it counted the
+    // delete shows now, and the rest of the fix follows.
+    void onSurroundingText(fcitx::Event& event) {
+        fcitx::InputContext* ic = contextOf(event);
+        const auto field = fields_.find(ic);
+        if (field == fields_.end() || !field->second.held) return;
+        releaseHeldFix(ic, field->second, false);
+    }
+
+    void releaseHeldFix(fcitx::InputContext* ic, FieldEntry& entry, bool atKey) {
+        HeldFix& held = *entry.held;
+        const fcitx::SurroundingText& text = ic->surroundingText();
+        FieldView shown;
+        if (text.isValid()) setSurrounding(shown, text.text(), text.cursor(), text.cursor());
+        if (!held.erasing) {
+            if (text.isValid() && std::string_view(shown.beforeCursor).ends_with(held.erase)) {
+                if (readAlikeByAll(held.erase, entry.reading) || entry.reading == DeleteReading::characters) {
+                    eraseCounted(ic, entry.reading, held.size);
+                    finishHeldFix(ic, entry);
+                    return;
+                }
+                deleteCountedInCharacters(ic, held.size);
+                held.erasing = true;
+                held.before = shown.beforeCursor;
+                return;
+            }
+            if (!atKey) return;
+            // The word never showed: it stays as typed, and so does the layout.
+            KLV_LOG(Debug) << "the field did not show the word before the next key: no fix";
+            // The key goes the way of the word's keys, behind them.
+            if (!held.keyText.empty()) ic->forwardKey(fcitx::Key(FcitxKey_space), false);
+            entry.held.reset();
+            forgetTyping(entry.typing);
+            return;
+        }
+        const DeleteReading reading =
+            text.isValid() ? readingShown(held.before, held.size, shown.beforeCursor) : DeleteReading::unknown;
+        if (reading == DeleteReading::unknown && !atKey) return;  // a report from before the erase
+        if (reading == DeleteReading::bytes) {
+            // Part of the word is left: the rest goes in bytes, as the
+            // framework counts them from the text just reported.
+            const std::size_t left = codePointCount(shown.beforeCursor) - (codePointCount(held.before) - held.size);
+            ic->deleteSurroundingText(-static_cast<int>(left), static_cast<unsigned int>(left));
+        } else if (reading == DeleteReading::unknown) {
+            KLV_LOG(Warn) << "the field did not show its erase before the next key";
+        }
+        if (reading != DeleteReading::unknown) entry.reading = reading;
+        finishHeldFix(ic, entry);
+    }
+
+    void finishHeldFix(fcitx::InputContext* ic, FieldEntry& entry) {
+        const HeldFix held = std::move(*entry.held);
+        entry.held.reset();
+        ic->commitString(held.commit + held.keyText);
+        ic->surroundingText().invalidate();
+        if (!held.switchTo.empty()) switchInputMethod(ic, held.switchTo);
+    }
+
+    void switchInputMethod(fcitx::InputContext* ic, const std::string& name) {
+        if (groupHolds(instance_->inputMethodManager().currentGroup(), name))
+            instance_->setCurrentInputMethod(ic, name, true);
+        else
+            KLV_LOG(Info) << name << " is not in the current group: the layout stays";
+    }
 
     FieldView viewOf(fcitx::InputContext* ic, FieldEntry& entry) {
         FieldView field;
@@ -232,51 +339,185 @@ private:
                         !panel.clientPreedit().toString().empty() || !panel.preedit().toString().empty();
         lookAtRulesFile(false);
         FieldEntry& entry = fields_[ic];
-        const FieldView field = viewOf(ic, entry);
+        entry.ownKeyTyped = false;
+        if (entry.held) releaseHeldFix(ic, entry, true);
+        FieldView field = viewOf(ic, entry);
+        const fcitx::CapabilityFlags caps = ic->capabilityFlags();
+        const ClientKind kind =
+            clientKindOf(ClientTraits{ic->frontend(), ic->program(), caps.test(fcitx::CapabilityFlag::KeyEventOrderFix),
+                                      caps.test(fcitx::CapabilityFlag::ReportKeyRepeat)});
+        const bool terminal = caps.test(fcitx::CapabilityFlag::Terminal);
+        // A field no fix can reach whole is left as typed, like a secret one.
+        if (!fixArrivesWhole(kind, FieldTraits{field.surrounding, terminal}, key.sym)) field.secret = true;
         const FieldActions actions = onFieldKey(model_, entry.typing, key, field);
         if (!actions.acted() && !actions.filter && !actions.settingsChanged) return;
         const std::int64_t decided = monotonicNanos();
-        carryOut(keyEvent, ic, field, actions);
+        carryOut(keyEvent, ic, entry, kind, terminal, field, actions);
         // Times only: the log never names a key or the text of a field.
         KLV_LOG(Debug) << "key acted on in " << (monotonicNanos() - started) / 1000 << " us (decided in "
                        << (decided - started) / 1000 << " us)";
     }
 
-    void carryOut(fcitx::KeyEvent& keyEvent, fcitx::InputContext* ic, const FieldView& field,
-                  const FieldActions& actions) {
+    void carryOut(fcitx::KeyEvent& keyEvent, fcitx::InputContext* ic, FieldEntry& entry, ClientKind kind, bool terminal,
+                  const FieldView& field, const FieldActions& actions) {
+        const Delivery delivery =
+            actions.acted() ? deliver(keyEvent, ic, entry, kind, terminal, field, actions) : Delivery::sent;
+        if (delivery == Delivery::dropped) {
+            KLV_LOG(Debug) << "no way to carry the fix out whole here: the text stays as typed";
+            forgetTyping(entry.typing);
+            return;
+        }
         if (actions.filter) keyEvent.filterAndAccept();
-        // The delete reaches the client at once, the rest is queued behind
-        // it: erase first.
-        if (actions.erase.size > 0) {
-            if (actions.erase.bySurrounding) {
-                ic->deleteSurroundingText(static_cast<int>(actions.erase.offset),
-                                          static_cast<unsigned int>(actions.erase.size));
-            } else {
-                const fcitx::Key backSpace(FcitxKey_BackSpace);
-                for (std::size_t i = 0; i < actions.erase.size; ++i) {
-                    ic->forwardKey(backSpace, false);
-                    ic->forwardKey(backSpace, true);
-                }
-            }
-        }
-        if (!actions.commit.empty()) ic->commitString(actions.commit);
-        // The user's release of the key follows by itself.
-        if (actions.forwardSym != 0) ic->forwardKey(keyEvent.rawKey(), false);
+        entry.ownKeyTyped =
+            delivery == Delivery::sent && !keyEvent.isRelease() && keyEvent.origKey().sym() == FcitxKey_Tab;
         // The report of the text no longer describes the field.
-        if (actions.acted() && field.surrounding) ic->surroundingText().invalidate();
-        if (!actions.switchTo.empty()) {
-            if (groupHolds(instance_->inputMethodManager().currentGroup(), actions.switchTo))
-                instance_->setCurrentInputMethod(ic, actions.switchTo, true);
-            else
-                KLV_LOG(Info) << actions.switchTo << " is not in the current group: the layout stays";
-        }
+        if (actions.acted() && field.surrounding && delivery == Delivery::sent) ic->surroundingText().invalidate();
+        if (!actions.switchTo.empty() && delivery == Delivery::sent) switchInputMethod(ic, actions.switchTo);
         if (actions.settingsChanged && ensureDirectory() && !writeSettingsFile(model_.settings, files_.ini))
             KLV_LOG(Warn) << "cannot write " << files_.ini << ": " << std::strerror(errno);
         if (!actions.learned.empty() && ensureDirectory() && !appendExceptionFile(files_.exceptions, actions.learned))
             KLV_LOG(Warn) << "cannot write " << files_.exceptions << ": " << std::strerror(errno);
     }
 
+    enum class Delivery { sent, held, dropped };
+
+    // The erase and the text, each the way the client applies in order;
+    // held back where the client has yet to show what it needs to, dropped
+    // where it could not arrive whole.
+    Delivery deliver(fcitx::KeyEvent& keyEvent, fcitx::InputContext* ic, FieldEntry& entry, ClientKind kind,
+                     bool terminal, const FieldView& field, const FieldActions& actions) {
+        const FieldErase& erase = actions.erase;
+        // The key's own text, for a client that gets the key back as text.
+        const std::uint32_t sym = keyEvent.isRelease() ? 0 : static_cast<std::uint32_t>(keyEvent.origKey().sym());
+        const std::string keyText = isBoundarySym(sym) && !actions.filter ? retypedAsText(sym) : std::string();
+        // Enter and Tab stay keys: they cannot follow a fix sent later than the key.
+        const bool keyStaysKey = isBoundarySym(sym) && keyText.empty() && !actions.filter;
+        switch (kind) {
+            case ClientKind::batchedReply:
+                // Keys forwarded to it are dropped, and its key call's reply
+                // carries any commit ahead of the delete signal: delete now,
+                // and send the text with the key's own after the reply.
+                if ((erase.size > 0 && !erase.bySurrounding) || keyStaysKey) return Delivery::dropped;
+                if (!keyText.empty()) keyEvent.filterAndAccept();
+                if (erase.size > 0)
+                    ic->deleteSurroundingText(static_cast<int>(erase.offset), static_cast<unsigned int>(erase.size));
+                commitAfterReply(ic, actions.commit + keyText);
+                return Delivery::sent;
+            case ClientKind::wayland:
+                // A terminal shows no text: BackSpaces it takes in order.
+                if (erase.size == 0 || erase.text.empty() || (terminal && !field.surrounding)) break;
+                if (erase.bySurrounding &&
+                    (readAlikeByAll(erase.text, entry.reading) || entry.reading == DeleteReading::characters)) {
+                    eraseCounted(ic, entry.reading, erase.size);
+                    // The Space goes with the text: a key passed on takes
+                    // another channel and may overtake it.
+                    if (!keyText.empty()) keyEvent.filterAndAccept();
+                    ic->commitString(actions.commit + keyText);
+                    return Delivery::sent;
+                }
+                // The word has yet to show before the cursor, or the client's
+                // count of a delete is unknown: a delete asked in characters
+                // takes all of the word or part of it, never more; the
+                // client's next report shows which, and the fix follows.
+                if (keyStaysKey) return Delivery::dropped;
+                if (!keyText.empty()) keyEvent.filterAndAccept();
+                entry.held = HeldFix{erase.text, erase.size, actions.commit, keyText, actions.switchTo, false, {}};
+                holdUntil_ = monotonicNanos() + heldFixPatience;
+                heldFixTimer()->setOneShot();
+                if (erase.bySurrounding) {
+                    deleteCountedInCharacters(ic, erase.size);
+                    entry.held->erasing = true;
+                    entry.held->before = field.beforeCursor;
+                }
+                return Delivery::held;
+            case ClientKind::inOrder:
+            case ClientKind::unordered:
+                break;
+        }
+        eraseInOrder(ic, erase);
+        if (!actions.commit.empty()) ic->commitString(actions.commit);
+        // The user's release of the key follows by itself.
+        if (actions.forwardSym != 0) ic->forwardKey(keyEvent.rawKey(), false);
+        return Delivery::sent;
+    }
+
+    // Whether a delete of this text is read the same by every client: ASCII
+    // has as many bytes as characters, and a client known to count bytes
+    // gets them from the framework.
+    static bool readAlikeByAll(std::string_view erased, DeleteReading reading) {
+        return reading == DeleteReading::bytes || (!erased.empty() && isAscii(erased));
+    }
+
+    // The delete reaches the client at once, the rest is queued behind it:
+    // erase first.
+    static void eraseInOrder(fcitx::InputContext* ic, const FieldErase& erase) {
+        if (erase.size == 0) return;
+        if (erase.bySurrounding) {
+            ic->deleteSurroundingText(static_cast<int>(erase.offset), static_cast<unsigned int>(erase.size));
+            return;
+        }
+        const fcitx::Key backSpace(FcitxKey_BackSpace);
+        for (std::size_t i = 0; i < erase.size; ++i) {
+            ic->forwardKey(backSpace, false);
+            ic->forwardKey(backSpace, true);
+        }
+    }
+
+    // The framework counts a text-input delete in bytes of the text it was
+    // told; told an ASCII text of the same length, it asks for as many bytes
+    // as there are characters.
+    static void deleteCountedInCharacters(fcitx::InputContext* ic, std::size_t size) {
+        fcitx::SurroundingText& text = ic->surroundingText();
+        text.setText(asciiStandIn(text.text()), text.cursor(), text.anchor());
+        ic->deleteSurroundingText(-static_cast<int>(size), static_cast<unsigned int>(size));
+        text.invalidate();
+    }
+
+    // A delete of text before the cursor, counted the way the client reads it.
+    static void eraseCounted(fcitx::InputContext* ic, DeleteReading reading, std::size_t size) {
+        if (reading == DeleteReading::characters)
+            deleteCountedInCharacters(ic, size);
+        else
+            ic->deleteSurroundingText(-static_cast<int>(size), static_cast<unsigned int>(size));
+    }
+
+    // A client that never shows the word gets no fix: the held key follows.
+    fcitx::EventSourceTime* heldFixTimer() {
+        if (!heldFixTimer_) {
+            heldFixTimer_ = instance_->eventLoop().addTimeEvent(
+                CLOCK_MONOTONIC, 0, 1000, [this](fcitx::EventSourceTime*, std::uint64_t) {
+                    if (monotonicNanos() < holdUntil_) {
+                        heldFixTimer_->setTime(fcitx::now(CLOCK_MONOTONIC) + 10000);
+                        heldFixTimer_->setOneShot();
+                        return true;
+                    }
+                    for (auto& [ic, entry] : fields_)
+                        if (entry.held) releaseHeldFix(ic, entry, true);
+                    return true;
+                });
+        }
+        heldFixTimer_->setTime(fcitx::now(CLOCK_MONOTONIC) + heldFixPatience / 1000);
+        return heldFixTimer_.get();
+    }
+
+    void commitAfterReply(fcitx::InputContext* ic, std::string text) {
+        if (text.empty()) return;
+        afterReply_.emplace_back(ic->watch(), std::move(text));
+        if (!afterReplyEvent_) {
+            afterReplyEvent_ = instance_->eventLoop().addDeferEvent([this](fcitx::EventSource*) {
+                for (auto& [context, commit] : std::exchange(afterReply_, {}))
+                    if (fcitx::InputContext* live = context.get()) live->commitString(commit);
+                return true;
+            });
+        }
+        afterReplyEvent_->setOneShot();
+    }
+
     fcitx::Instance* instance_;
+    std::vector<std::pair<fcitx::TrackableObjectReference<fcitx::InputContext>, std::string>> afterReply_;
+    std::unique_ptr<fcitx::EventSource> afterReplyEvent_;
+    std::unique_ptr<fcitx::EventSourceTime> heldFixTimer_;
+    std::int64_t holdUntil_ = 0;
     AddonLayouts layouts_;
     AddonModel model_;
     ConfigFiles files_;

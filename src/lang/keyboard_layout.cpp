@@ -42,6 +42,11 @@ Layout newLayout(std::string_view name, std::string_view keyLetters, std::string
         layout.lower.set(vk, chars[i]);
         layout.upper.set(vk, toUpper(chars[i]));
     }
+    // The minus key types the same in every layout; as part of the word it
+    // lets a hyphenated word be judged and converted whole.
+    constexpr std::uint16_t minusKey = 0xBD;  // VK_OEM_MINUS
+    layout.lower.set(minusKey, U'-');
+    layout.upper.set(minusKey, U'_');
     for (const auto& [vk, cp] : lowerExtra) layout.lower.set(vk, cp);
     for (const auto& [vk, cp] : upperExtra) layout.upper.set(vk, cp);
     return layout;

@@ -97,7 +97,8 @@ struct Builder {
 
 }  // namespace
 
-std::string buildSpellingSet(const std::vector<std::string>& sortedWords, std::string& whyNot) {
+std::string buildSpellingSet(const std::vector<std::string>& sortedWords, std::string& whyNot,
+                             std::string_view suggestionRules) {
     // First the alphabet, then the words as letter numbers: UTF-8 byte order
     // is code point order, so they stay sorted as numbers.
     // Dictionaries use few letters, nearly all below U+0800.
@@ -175,7 +176,7 @@ std::string buildSpellingSet(const std::vector<std::string>& sortedWords, std::s
     appendU32(out, nextArc);
     appendU32(out, states[0].arcs.empty() ? 0 : first[0]);
     appendU32(out, static_cast<std::uint32_t>(sortedWords.size()));
-    appendU32(out, 0);
+    appendU32(out, static_cast<std::uint32_t>(suggestionRules.size()));
     for (char32_t cp : alphabet) appendU32(out, static_cast<std::uint32_t>(cp));
     appendU32(out, 0);
     for (std::uint32_t s : order) {
@@ -187,6 +188,7 @@ std::string buildSpellingSet(const std::vector<std::string>& sortedWords, std::s
             appendU32(out, v);
         }
     }
+    out += suggestionRules;
     return out;
 }
 
@@ -196,11 +198,14 @@ std::optional<SpellingSet> openSpellingSet(std::span<const unsigned char> bytes)
     if (readU32(p + 8) != spellingSetVersion) return std::nullopt;
     const std::uint32_t letterCount = readU32(p + 12), arcCount = readU32(p + 16), root = readU32(p + 20);
     if (letterCount > SpellingSet::maxLetters || arcCount == 0 || arcCount > SpellingSet::maxArcs) return std::nullopt;
-    if (bytes.size() != headerBytes + 4 * (std::size_t(letterCount) + arcCount)) return std::nullopt;
-    if (root >= arcCount || readU32(p + 28) != 0) return std::nullopt;
+    const std::size_t rulesBytes = readU32(p + 28);
+    const std::size_t arcsEnd = headerBytes + 4 * (std::size_t(letterCount) + arcCount);
+    if (bytes.size() != arcsEnd + rulesBytes) return std::nullopt;
+    if (root >= arcCount) return std::nullopt;
     SpellingSet set;
     set.letters = bytes.subspan(headerBytes, 4 * std::size_t(letterCount));
-    set.arcs = bytes.subspan(headerBytes + set.letters.size());
+    set.arcs = bytes.subspan(headerBytes + set.letters.size(), 4 * std::size_t(arcCount));
+    set.suggestionRules = std::string_view(reinterpret_cast<const char*>(bytes.data()) + arcsEnd, rulesBytes);
     for (std::uint32_t i = 1; i < letterCount; ++i)
         if (readU32(set.letters.data() + 4 * (i - 1)) >= readU32(set.letters.data() + 4 * i)) return std::nullopt;
     set.root = root;

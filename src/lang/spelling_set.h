@@ -3,7 +3,9 @@
 // spelled word alone even when the frequency list does not hold it.
 //
 // The set is a flat byte string: a header, the alphabet (the code points of
-// the words, ascending) and the arcs, every integer four bytes little-endian.
+// the words, ascending), the arcs, every integer four bytes little-endian,
+// and the dictionary's suggestion rules as text (see spelling_suggestions.h),
+// their length in the header's last field.
 // It is read byte by byte, so any machine reads it as written, at any
 // alignment.
 #pragma once
@@ -19,7 +21,7 @@ namespace klv {
 
 struct Layout;
 
-inline constexpr std::uint32_t spellingSetVersion = 1;
+inline constexpr std::uint32_t spellingSetVersion = 2;
 
 // An opened set: views into its bytes. An arc holds the letter's number in
 // its low 8 bits, whether a word ends with it (bit 8), whether it is the last
@@ -34,6 +36,7 @@ struct SpellingSet {
     std::span<const unsigned char> arcs;     // u32 arcs; arc 0 is never used
     std::uint32_t root = 0;                  // the first arc of the start state
     std::uint32_t words = 0;
+    std::string_view suggestionRules;  // UTF-8 lines, empty when none were carried
 
     bool present() const { return !arcs.empty(); }
     // The word exactly as given, capitals included; false for an empty word
@@ -42,11 +45,13 @@ struct SpellingSet {
 };
 
 // The set of the words given (UTF-8, sorted by bytes, no repeats, none empty),
-// ready to be written to a file; the same words always give the same bytes.
+// ready to be written to a file with the suggestion rules after them; the
+// same words and rules always give the same bytes.
 // Empty, with the reason in whyNot, when they do not fit the format: more
 // than 255 distinct code points, more than 4 million arcs, an empty word,
 // bytes that are not UTF-8, words out of order or repeated.
-std::string buildSpellingSet(const std::vector<std::string>& sortedWords, std::string& whyNot);
+std::string buildSpellingSet(const std::vector<std::string>& sortedWords, std::string& whyNot,
+                             std::string_view suggestionRules = {});
 
 // The set the bytes hold, read in place; nullopt when they are no set of this
 // version. The bytes must outlive what is returned.

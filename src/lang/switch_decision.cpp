@@ -1,5 +1,8 @@
 #include "lang/switch_decision.h"
 
+#include <optional>
+#include <vector>
+
 #include "lang/unicode.h"
 #include "lang/word_statistics.h"
 
@@ -22,24 +25,76 @@ constexpr std::int64_t bothRankedOffset3 = 2500;
 constexpr std::size_t minUnrankedLength = 4;
 constexpr double trigramMargin = 1.6;
 constexpr double trigramFloor = -9.5;
+// The minus key: the same hyphen in every layout, so it splits a word into
+// parts judged one by one.
+constexpr std::uint16_t hyphenKey = 0xBD;  // VK_OEM_MINUS
 
-}  // namespace
+bool spelt(const SpellingSet& spelling, std::string_view word) {
+    return spelling.contains(word) || spelling.contains(lowerCase(word));
+}
 
-bool ShouldSwitch(std::span<const Key> keys, const Layout& cur, const Layout& alt, const WordSet& exceptions) {
-    if (keys.size() < minKeys) return false;
-    std::string curText = Text(cur, keys);
-    std::string altText = Text(alt, keys);
-    if (!exceptions.empty() && exceptions.count(lowerCase(curText)) != 0) return false;
+// GTK or ЫВЛ: an acronym in either layout reads as no word in the other, so
+// only the statistics may switch it.
+bool allCapitals(std::string_view word) {
+    std::size_t letters = 0;
+    for (std::size_t pos = 0; pos < word.size();) {
+        const char32_t cp = decodeUtf8(word, pos);
+        if (!isLetter(cp)) continue;
+        if (!isUpperLetter(cp)) return false;
+        ++letters;
+    }
+    return letters >= 2;
+}
 
+// Whether what was cut around the core is the punctuation of running text:
+// a word is not followed by [ or ` in prose, so dc` is всё, not dc.
+bool endsLikeProse(std::string_view text, std::string_view core) {
+    constexpr std::u32string_view prose = U",.;:'\"?!/";
+    const std::u32string all = toCodePoints(text);
+    const std::size_t coreLength = codePointCount(core);
+    std::size_t begin = 0;
+    while (begin < all.size() && all[begin] == U'\'' && all.size() - begin > coreLength) ++begin;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i >= begin && i < begin + coreLength) continue;
+        if (prose.find(all[i]) == std::u32string_view::npos) return false;
+    }
+    return true;
+}
+
+// The current reading is a word of its own language: the spelling set's say
+// when the layout carries one, else the list's.
+bool currentIsWord(const Layout& cur, const std::string& curCore, std::int64_t curRank) {
+    if (codePointCount(curCore) < 2) return false;
+    return cur.spelling.present() ? spelt(cur.spelling, curCore) : curRank != noRank;
+}
+
+bool decide(std::span<const Key> keys, const Layout& cur, const Layout& alt) {
+    const std::string curText = Text(cur, keys);
+    const std::string altText = Text(alt, keys);
     CoreResult curCore = core(cur, curText);
     CoreResult altCore = core(alt, altText);
     const std::size_t n = codePointCount(altCore.core);
     if (!altCore.lettersOnly || n < minAltLength) return false;
 
-    const bool curUsable = curCore.lettersOnly && !curCore.core.empty();
-    const std::int64_t curRank = curUsable ? rank(cur, curCore.core) : noRank;
+    bool curUsable = curCore.lettersOnly && !curCore.core.empty();
+    std::int64_t curRank = curUsable ? rank(cur, curCore.core) : noRank;
+    // Keys that are punctuation here and letters there (b[ is их, j, is об):
+    // cut from the current reading, what is left must be a word for them to
+    // stay punctuation; end. stays end., j, is no j.
+    const bool punctuationKeysAreLetters = n == keys.size() && codePointCount(curCore.core) < codePointCount(curText);
+    if (punctuationKeysAreLetters &&
+        (!endsLikeProse(curText, curCore.core) || !currentIsWord(cur, curCore.core, curRank))) {
+        curUsable = false;
+        curRank = noRank;
+    }
     std::int64_t altRank = rank(alt, altCore.core);
     if (altRank > altRankCeiling) altRank = noRank;
+
+    // The spelling sets as a second signal: no word here, a word there. All
+    // capitals are acronyms the sets do not know (GTK reads ПЕЛ).
+    if (cur.spelling.present() && alt.spelling.present() && n == keys.size() && !allCapitals(altCore.core) &&
+        !(curUsable && spelt(cur.spelling, curCore.core)) && spelt(alt.spelling, altCore.core))
+        return true;
 
     if (curRank == noRank && altRank != noRank) {
         if (n == 2) return altRank < shortAltRank2;
@@ -57,6 +112,37 @@ bool ShouldSwitch(std::span<const Key> keys, const Layout& cur, const Layout& al
     const double curScore = curUsable ? score(cur, curCore.core) : cur.triDef;
     const double altScore = score(alt, altCore.core);
     return altScore - curScore > trigramMargin && altScore > trigramFloor;
+}
+
+// из-за, будь-яких, built-in: switched whole when every part of two keys or
+// more would be switched alone. Nothing when the keys hold no inner hyphen.
+std::optional<bool> decideByParts(std::span<const Key> keys, const Layout& cur, const Layout& alt) {
+    std::vector<std::span<const Key>> parts;
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i].VK != hyphenKey || keys[i].Upper) continue;
+        if (i == 0 || i + 1 == keys.size() || i == begin) return std::nullopt;
+        parts.push_back(keys.subspan(begin, i - begin));
+        begin = i + 1;
+    }
+    if (parts.empty()) return std::nullopt;
+    parts.push_back(keys.subspan(begin));
+    bool judged = false;
+    for (const std::span<const Key> part : parts) {
+        if (part.size() < minKeys) continue;
+        if (!decide(part, cur, alt)) return false;
+        judged = true;
+    }
+    return judged;
+}
+
+}  // namespace
+
+bool ShouldSwitch(std::span<const Key> keys, const Layout& cur, const Layout& alt, const WordSet& exceptions) {
+    if (keys.size() < minKeys) return false;
+    if (!exceptions.empty() && exceptions.count(lowerCase(Text(cur, keys))) != 0) return false;
+    if (const std::optional<bool> byParts = decideByParts(keys, cur, alt)) return *byParts;
+    return decide(keys, cur, alt);
 }
 
 }  // namespace klv

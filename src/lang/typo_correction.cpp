@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
+#include "lang/spelling_suggestions.h"
 #include "lang/unicode.h"
 #include "lang/word_statistics.h"
 
@@ -411,6 +413,42 @@ std::optional<std::string> correctWith(const Candidates& source, std::u32string_
     return toUtf8(best);
 }
 
+// The pieces of one to three letters of a that occur in b.
+std::size_t sharedPieces(std::u32string_view a, std::u32string_view b) {
+    std::size_t shared = 0;
+    for (std::size_t length = 1; length <= 3; ++length)
+        for (std::size_t i = 0; i + length <= a.size(); ++i)
+            if (b.find(a.substr(i, length)) != std::u32string_view::npos) ++shared;
+    return shared;
+}
+
+// Likeness of letters as the dictionary's n-gram suggestions measure it: the
+// pieces shared both ways, against the pieces of the longer word.
+bool lettersAlike(std::u32string_view a, std::u32string_view b) {
+    constexpr std::size_t alikeNumerator = 3, alikeDenominator = 5;
+    const std::size_t shared = std::min(sharedPieces(a, b), sharedPieces(b, a));
+    const std::size_t whole = std::max(sharedPieces(a, a), sharedPieces(b, b));
+    return shared * alikeDenominator >= whole * alikeNumerator;
+}
+
+// A word the frequency list does not hold but people write (сокет, cpuset)
+// comes out near a frequent one (совет, closet): the correction stands only
+// where the dictionary's own suggestion leads to the same word. Its first
+// suggestion for Russian and Ukrainian; for English, whose replacement table
+// lists its typical faults, any of them.
+bool dictionaryAgrees(const Layout& layout, std::string_view lowerText, std::string_view corrected) {
+    if (!layout.spelling.present() || layout.spelling.suggestionRules.empty()) return true;
+    const bool firstOnly = layout.Name != "en";
+    const std::string lowerCorrected = lowerCase(corrected);
+    const std::vector<std::string> suggestions =
+        spellingSuggestions(layout.spelling, lowerText, firstOnly ? 1 : maxSpellingSuggestions, lowerCorrected);
+    // Where no one edit of its rules makes a word, the dictionary suggests by
+    // likeness of letters: a correction that shares too little with the word
+    // (cpuset and closet) is not one it would offer.
+    if (suggestions.empty()) return lettersAlike(toCodePoints(lowerText), toCodePoints(lowerCorrected));
+    return std::find(suggestions.begin(), suggestions.end(), lowerCorrected) != suggestions.end();
+}
+
 }  // namespace
 
 const std::array<std::pair<char32_t, char32_t>, similarPairCount>& similarPairs() {
@@ -467,7 +505,10 @@ std::optional<std::string> Correct(const Layout& layout, std::string_view word, 
         if (isUpperLetter(cp)) ++capitals;
     }
     if (capitals > 1) return std::nullopt;
-    return correctWith(Candidates{layout.dict, layout.buckets}, typed, lower, lowerText);
+    std::optional<std::string> corrected =
+        correctWith(Candidates{layout.dict, layout.buckets}, typed, lower, lowerText);
+    if (corrected && !dictionaryAgrees(layout, lowerText, *corrected)) return std::nullopt;
+    return corrected;
 }
 
 }  // namespace klv

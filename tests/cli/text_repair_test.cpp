@@ -50,6 +50,14 @@ const FixCase fixCases[] = {
     {"forty keys are judged", loadedRU, fixOptions("en"), keys40, "приветприветприветприветприветприветприв"},
     {"forty-one keys are not", loadedRU, fixOptions("en"), keys40 + "t", keys40 + "t"},
     {"empty text", loadedRU, fixOptions("en"), "", ""},
+    {"a one-letter word goes with the switched word after it", loadedRU, fixOptions("en"), "d vjcrdt", "в москве"},
+    {"a capital one", loadedRU, fixOptions("en"), "Z levf.", "Я думаю"},
+    {"two short words go", loadedRU, fixOptions("en"), "b d vjcrdt", "и в москве"},
+    {"an English a before an English word stays", loadedRU, fixOptions("en"), "a test", "a test"},
+    {"an English a before a switched word stays", loadedRU, fixOptions("en"), "a ghbdtn", "a привет"},
+    {"each line is a run", loadedRU, fixOptions("en"), "d\nvjcrdt", "d\nмоскве"},
+    {"a fix ends the run", loadedRU, fixOptions("en"), "d ghbdtn vbh", "в привет мир"},
+    {"switching off leaves the run alone", loadedRU, fixOptions("en", false), "d vjcrdt", "d vjcrdt"},
 };
 
 TEST(FixText, RepairsEveryWordAsTheKeyboardHookWouldAtASpace) {

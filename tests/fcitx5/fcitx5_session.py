@@ -92,14 +92,23 @@ def wait_until(condition, timeout: float = TIMEOUT, what: str = "") -> None:
 class Framework:
     """fcitx5 with the addon installed from build_dir, in a directory of its own."""
 
-    def __init__(self, build_dir: Path, keep: bool = False) -> None:
+    def __init__(self, build_dir: Path, keep: bool = False, frontends: tuple[str, ...] = (),
+                 display: dict[str, str] | None = None) -> None:
+        """build_dir: a build directory, or a prefix the addon is installed in;
+        frontends: the framework's frontends for real applications (xcb, xim,
+        wayland, waylandim); display: DISPLAY or WAYLAND_DISPLAY for them."""
         self.root = Path(tempfile.mkdtemp(prefix="klavorant-fcitx5-"))
         self.keep = keep
+        self.frontends = frontends
+        self.display = display or {}
         self.prefix = self.root / "prefix"
         self.config_home = self.root / "config"
         self.log_path = self.root / "fcitx5.log"
-        subprocess.run(["cmake", "--install", str(build_dir), "--component", "fcitx5", "--prefix", str(self.prefix)],
-                       check=True, stdout=subprocess.DEVNULL)
+        if (build_dir / "lib" / "fcitx5").is_dir():
+            self.prefix = build_dir  # installed already
+        else:
+            subprocess.run(["cmake", "--install", str(build_dir), "--component", "fcitx5", "--prefix",
+                            str(self.prefix)], check=True, stdout=subprocess.DEVNULL)
         (self.config_home / "fcitx5").mkdir(parents=True)
         (self.config_home / "fcitx5" / "profile").write_text(PROFILE)
         self.process: subprocess.Popen | None = None
@@ -119,9 +128,11 @@ class Framework:
         })
         for name in ("DISPLAY", "WAYLAND_DISPLAY"):
             env.pop(name, None)
+        env.update(self.display)
+        enabled = ",".join(("dbus", "dbusfrontend", "keyboard", *self.frontends, "klavorant"))
         log = open(self.log_path, "wb")
         self.process = subprocess.Popen(
-            ["fcitx5", "--disable=all", "--enable=dbus,dbusfrontend,keyboard,klavorant", "--verbose=klavorant=5"],
+            ["fcitx5", "--disable=all", f"--enable={enabled}", "--verbose=klavorant=5"],
             env=env, stdout=log, stderr=subprocess.STDOUT)
         deadline = time.monotonic() + TIMEOUT
         while not self.bus.name_has_owner(SERVICE):

@@ -1,7 +1,8 @@
 // Key sequences written the way a tester reads a keyboard: a letter is its
 // key (a capital with Shift), "," is VK_OEM_COMMA, "/" VK_OEM_2 and "?" that
 // key with Shift, ";" VK_OEM_1, "." VK_OEM_PERIOD, "[" VK_OEM_4, "'" VK_OEM_7,
-// "`" VK_OEM_3, "1" the digit key 1 (no entry in any layout).
+// "`" VK_OEM_3, "-" VK_OEM_MINUS, "1" the digit key 1 (no entry in any
+// layout).
 #pragma once
 
 #include <string_view>
@@ -34,6 +35,8 @@ inline std::vector<Key> keysOfNotation(std::string_view notation) {
             keys.push_back({222, false});
         else if (c == '`')
             keys.push_back({192, false});
+        else if (c == '-')
+            keys.push_back({189, false});
         else if (c == '1')
             keys.push_back({49, false});
     }

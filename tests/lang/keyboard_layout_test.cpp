@@ -66,13 +66,16 @@ TEST(Layouts, MapEveryWordKeyOnBothLevelsAsTheKeyboardsPrintThem) {
 
 TEST(Layouts, KnowNoOtherKeyAndNeverRepeatACharacter) {
     for (const Layout& layout : {MakeEN(), MakeRU(), MakeUK()}) {
-        EXPECT_EQ(layout.lower.entries().size(), 35u) << layout.Name;
-        EXPECT_EQ(layout.upper.entries().size(), 35u) << layout.Name;
+        EXPECT_EQ(layout.lower.entries().size(), 36u) << layout.Name;
+        EXPECT_EQ(layout.upper.entries().size(), 36u) << layout.Name;
         std::set<char32_t> chars;
         for (const auto& table : {layout.lower.entries(), layout.upper.entries()})
             for (const auto& entry : table) chars.insert(entry.second);
-        EXPECT_EQ(chars.size(), 70u) << layout.Name;
-        for (int vk : {32, 49, 187, 189, 13, 9})
+        EXPECT_EQ(chars.size(), 72u) << layout.Name;
+        // The minus key types the same hyphen in every layout.
+        EXPECT_EQ(layout.lower.find(189), U'-') << layout.Name;
+        EXPECT_EQ(layout.upper.find(189), U'_') << layout.Name;
+        for (int vk : {32, 49, 187, 13, 9})
             EXPECT_EQ(layout.lower.find(static_cast<std::uint16_t>(vk)), KeyTable::none) << layout.Name << " " << vk;
     }
 }

@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "correct_cases.h"
 #include "hunspell_forms.h"
+#include "lang/spelling_suggestions.h"
 #include "lang/typo_correction.h"
 #include "lang/unicode.h"
+#include "spelling_fixture.h"
 #include "word_lists_fixture.h"
 
 namespace klv {
@@ -78,34 +82,30 @@ TEST(SpellingSet, RefusesWordsItCannotHoldAndBytesThatAreNoSet) {
 
     const std::string good = built({"cat", "dog"});
     ASSERT_TRUE(openSpellingSet(bytesOf(good)).has_value());
-    std::string badVersion = good, badMagic = good, badReserved = good;
-    badVersion[8] = 2;
+    std::string badVersion = good, badMagic = good, rulesLengthPastTheEnd = good;
+    badVersion[8] = 1;
     badMagic[0] = 'X';
-    badReserved[28] = 1;
+    rulesLengthPastTheEnd[28] = 1;
     for (const std::string& bad :
-         {badVersion, badMagic, badReserved, good.substr(0, good.size() - 4), good + "    ", std::string()})
+         {badVersion, badMagic, rulesLengthPastTheEnd, good.substr(0, good.size() - 4), good + "    ", std::string()})
         EXPECT_FALSE(openSpellingSet(bytesOf(bad)).has_value());
 }
 
-// The layouts of the shipped lists as the program has them: the statistics
-// and the spelling set of their language.
-const Layout& withSpelling(const Layout& (*loaded)()) {
-    static std::map<const Layout& (*)(), Layout> layouts;
-    auto it = layouts.find(loaded);
-    if (it == layouts.end()) {
-        Layout layout = loaded();
-        const std::string language = layout.Name;  // "en", "ru" or "uk"
-        EXPECT_TRUE(openEmbeddedSpellingSet(layout, language)) << language;
-        it = layouts.emplace(loaded, std::move(layout)).first;
-    }
-    return it->second;
-}
+using testing::withSpelling;
+
+// With the sets a correction stands only where the dictionary's first
+// suggestion is the same word; for these it is another: преет, свесь, крова,
+// приват.
+constexpr std::string_view refusedBySecondOpinion[] = {"превет", "Превет", "прЕвет", "сдесь",
+                                                       "Сдесь",  "карова", "привит"};
 
 TEST(CorrectWithSpelling, FollowsEveryRuleOfTheTable) {
     for (const testing::CorrectCase& c : testing::correctCases) {
         SCOPED_TRACE(c.word);
+        const bool refused = std::find(std::begin(refusedBySecondOpinion), std::end(refusedBySecondOpinion),
+                                       std::string_view(c.word)) != std::end(refusedBySecondOpinion);
         const std::optional<std::string> r = Correct(withSpelling(c.layout), c.word, WordSet{});
-        EXPECT_EQ(r.value_or("(none)"), c.corrected ? c.corrected : "(none)");
+        EXPECT_EQ(r.value_or("(none)"), c.corrected && !refused ? c.corrected : "(none)");
     }
 }
 
@@ -153,7 +153,10 @@ TEST_P(SpellingSetOfLanguage, AnswersAsHunspellAndIsTheSetBuiltToday) {
     std::vector<bool> listAccepted;
     std::string whyNot;
     ASSERT_TRUE(tools::acceptedForms(aff, dic, listWords, words, whyNot, &listAccepted)) << whyNot;
-    const std::string today = buildSpellingSet(words, whyNot);
+    std::string rules;
+    ASSERT_TRUE(tools::suggestionRules(aff, rules, whyNot)) << whyNot;
+    EXPECT_NE(rules.find("TRY "), std::string::npos);
+    const std::string today = buildSpellingSet(words, whyNot, rules);
     ASSERT_FALSE(today.empty()) << whyNot;
     const std::string_view carriedBytes(reinterpret_cast<const char*>(carried->data()), carried->size());
     EXPECT_TRUE(carriedBytes == today) << "the carried set is not the one the dictionary and the tool make today";
@@ -183,6 +186,50 @@ TEST_P(SpellingSetOfLanguage, AnswersAsHunspellAndIsTheSetBuiltToday) {
     }
     EXPECT_GT(asked, dictionary.entries.size() / 97);
     EXPECT_GT(held, asked / 2);
+}
+
+// Misspellings made from the list by one edit, asked of the suggestions made
+// in the program and of the library: the first suggestion agrees in most,
+// and every suggestion is a word the library accepts.
+TEST_P(SpellingSetOfLanguage, SuggestsAsTheLibraryDoesForMostSingleEdits) {
+    const Language& language = GetParam();
+    const std::string aff = std::string(KLV_HUNSPELL_DIR) + "/" + language.dictionary + ".aff";
+    const std::string dic = std::string(KLV_HUNSPELL_DIR) + "/" + language.dictionary + ".dic";
+    const auto carried = embeddedSpellingSet(language.code);
+    ASSERT_TRUE(carried.has_value());
+    const std::optional<SpellingSet> set = openSpellingSet(*carried);
+    ASSERT_TRUE(set.has_value());
+    tools::SpellChecker hunspell(aff, dic);
+    const Layout& list = language.loaded();
+    std::size_t asked = 0, firstAgrees = 0, oursAmongTheLibrarys = 0, oursMade = 0;
+    for (std::size_t i = 101; i < 60000 && asked < 150; i += 197) {
+        std::u32string word = toCodePoints(list.dict.line(i));
+        if (word.size() < 5) continue;
+        // Alternately a letter dropped and two letters swapped, in the middle.
+        const std::size_t at = word.size() / 2;
+        if (i % 2 == 0)
+            word.erase(at, 1);
+        else
+            std::swap(word[at - 1], word[at]);
+        const std::string typo = toUtf8(word);
+        if (set->contains(typo)) continue;
+        const std::vector<std::string> ours = spellingSuggestions(*set, typo);
+        const std::vector<std::string> theirs = hunspell.suggest(typo);
+        ++asked;
+        for (const std::string& w : ours) {
+            EXPECT_TRUE(hunspell.spell(w)) << typo << " → " << w;
+            ++oursMade;
+            if (std::find(theirs.begin(), theirs.end(), w) != theirs.end()) ++oursAmongTheLibrarys;
+        }
+        if (!ours.empty() && !theirs.empty() && ours[0] == theirs[0]) ++firstAgrees;
+    }
+    ASSERT_GT(asked, 100u);
+    const double first = double(firstAgrees) / double(asked), among = double(oursAmongTheLibrarys) / double(oursMade);
+    std::printf("%s: %zu misspellings, first suggestion the same in %.1f %%, ours among the library's %.1f %%\n",
+                language.code, asked, 100 * first, 100 * among);
+    RecordProperty("first_suggestion_agreement", std::to_string(first));
+    EXPECT_GT(first, 0.75);
+    EXPECT_GT(among, 0.95);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SpellingSetOfLanguage,

@@ -1,0 +1,44 @@
+#include "lang/word_run.h"
+
+#include "lang/unicode.h"
+#include "lang/word_statistics.h"
+
+namespace klv {
+namespace {
+
+// One- and two-letter words are the most frequent of a language; one of a
+// lower rank there is an abbreviation or a letter, not a word to switch to.
+constexpr std::int64_t joiningRankLimit = 1000;
+
+bool joins(std::span<const Key> keys, const Layout& cur, const Layout& alt, const WordSet& exceptions) {
+    const std::string curText = Text(cur, keys);
+    if (!exceptions.empty() && exceptions.count(lowerCase(curText)) != 0) return false;
+    const std::string altText = Text(alt, keys);
+    const std::u32string altCodePoints = toCodePoints(altText);
+    if (altCodePoints.size() != keys.size()) return false;
+    for (const char32_t cp : altCodePoints)
+        if (!isLetter(cp)) return false;
+    const std::int64_t altRank = rank(alt, altText);
+    if (altRank >= joiningRankLimit) return false;
+    const CoreResult curCore = core(cur, curText);
+    if (!curCore.lettersOnly || curCore.core.empty()) return true;
+    return altRank < rank(cur, curCore.core);
+}
+
+}  // namespace
+
+bool waitsInRun(std::span<const Key> keys) {
+    return !keys.empty() && keys.size() <= 2;
+}
+
+std::size_t wordsJoiningSwitch(std::span<const std::vector<Key>> waiting, const Layout& cur, const Layout& alt,
+                               const WordSet& exceptions) {
+    std::size_t joining = 0;
+    for (std::size_t i = waiting.size(); i > 0 && joining < runWaitingLimit; --i) {
+        if (!waitsInRun(waiting[i - 1]) || !joins(waiting[i - 1], cur, alt, exceptions)) break;
+        ++joining;
+    }
+    return joining;
+}
+
+}  // namespace klv
