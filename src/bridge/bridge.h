@@ -75,6 +75,10 @@ std::vector<Handle> keyboardLayoutList();  // GetKeyboardLayoutList, both calls
 // GetGUIThreadInfo: true and the focus window when the call succeeds.
 bool guiThreadFocus(ThreadId thread, Handle& focus);
 void postMessage(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+// SetTimer: WM_TIMER with wParam id reaches the window every ms milliseconds,
+// from ms from now; setting a timer again restarts it. KillTimer stops it.
+void setTimer(Handle window, std::uintptr_t id, std::uint32_t ms);
+void killTimer(Handle window, std::uintptr_t id);
 
 // ---- Keyboard ----
 // SendInput, one call: the number of events the system took.
@@ -107,7 +111,10 @@ void waitAnsweringHooks(std::uint32_t ms);
 void sleepMillis(std::uint32_t ms);
 
 // ---- Clipboard and global memory ----
-inline constexpr std::uint32_t cfUnicodeText = 13;
+inline constexpr std::uint32_t cfBitmap = 2, cfMetafilePict = 3, cfPalette = 9, cfUnicodeText = 13, cfEnhMetafile = 14,
+                               cfHdrop = 15, cfOwnerDisplay = 0x80, cfDspBitmap = 0x82, cfDspMetafilePict = 0x83,
+                               cfDspEnhMetafile = 0x8E, cfPrivateFirst = 0x200, cfPrivateLast = 0x2FF,
+                               cfGdiObjFirst = 0x300, cfGdiObjLast = 0x3FF;
 inline constexpr std::uint32_t gmemMoveable = 0x0002, gmemZeroInit = 0x0040;
 // The window OpenClipboard names as the clipboard's owner: one of the
 // program's own, set once at start-up. Opened without one, EmptyClipboard
@@ -116,8 +123,24 @@ void setClipboardOwner(Handle window);
 bool openClipboard();
 void closeClipboard();
 void emptyClipboard();
+// For a format the owner renders only when asked (delayed rendering), this is
+// where it is asked to: the system sends it WM_RENDERFORMAT and waits.
 Handle getClipboardData(std::uint32_t format);
 bool setClipboardData(std::uint32_t format, Handle memory);
+// EnumClipboardFormats: the format after the given one (0: the first), in the
+// order they were put on the clipboard; 0 after the last. The clipboard open.
+std::uint32_t enumClipboardFormats(std::uint32_t format);
+// RegisterClipboardFormatW: the number of a named format, the same in every
+// process; 0 on failure.
+std::uint32_t registerClipboardFormat(const std::u16string& name);
+// The formats whose data is a handle of its own kind rather than global
+// memory: bitmaps, palettes, metafile pictures and enhanced metafiles (and
+// their "display" twins). A copy made by the calls of that kind (CopyImage,
+// GetPaletteEntries and CreatePalette, CopyMetaFileW, CopyEnhMetaFileW), 0
+// when it cannot be made; and the deletion of such a copy the clipboard did
+// not take over.
+Handle copyHandleData(std::uint32_t format, Handle data);
+void deleteHandleData(std::uint32_t format, Handle data);
 std::uint32_t clipboardSequenceNumber();
 Handle globalAlloc(std::uint32_t flags, std::size_t bytes);
 void* globalLock(Handle memory);

@@ -16,8 +16,12 @@ os::input keyEvent(std::uint16_t vk, std::uint16_t scan, std::uint32_t flags) {
     record.Ki.Vk = vk;
     record.Ki.Scan = scan;
     record.Ki.Flags = flags;
-    record.Ki.ExtraInfo = injectMarker;
     return record;
+}
+
+void sendMarked(std::vector<os::input>& records, std::uintptr_t marker) {
+    for (os::input& record : records) record.Ki.ExtraInfo = marker;
+    send(records);
 }
 
 }  // namespace
@@ -57,17 +61,17 @@ void appendLines(std::vector<os::input>& records, std::string_view text) {
     appendText(records, text.substr(start));
 }
 
-void keyTap(std::uint16_t vk, long n) {
+void keyTap(std::uint16_t vk, long n, std::uintptr_t marker) {
     std::vector<os::input> records;
     if (n > 0) records.reserve(static_cast<std::size_t>(n) * 2);
     appendKeyTaps(records, vk, n);
-    send(records);
+    sendMarked(records, marker);
 }
 
-void typeText(std::string_view text) {
+void typeText(std::string_view text, std::uintptr_t marker) {
     std::vector<os::input> records;
     appendText(records, text);
-    send(records);
+    sendMarked(records, marker);
 }
 
 }  // namespace klv

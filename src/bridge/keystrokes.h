@@ -11,18 +11,17 @@
 
 namespace klv {
 
-// The extra information of every event this program synthesizes; the keyboard
-// hook lets events carrying it pass unrecorded.
-inline constexpr std::uintptr_t injectMarker = 0x4B4C5632;  // "KLV2"
-
 // The number of events the system took: fewer than given when it refused some.
 std::size_t send(std::span<const os::input> records);
-void keyTap(std::uint16_t vk, long n);
-void typeText(std::string_view text);
+// Each event carries marker as its extra information: the value by which the
+// program's keyboard hook knows its own events (chosen at start-up).
+void keyTap(std::uint16_t vk, long n, std::uintptr_t marker);
+void typeText(std::string_view text, std::uintptr_t marker);
 
 // The records behind keyTap and typeText, for callers that put several pieces
 // of typing into one SendInput call: one call is atomic on Windows, so nothing
-// the user types can land between its events.
+// the user types can land between its events. Their extra information is left
+// 0 for the sender to mark.
 void appendKeyTaps(std::vector<os::input>& records, std::uint16_t vk, long n);
 void appendText(std::vector<os::input>& records, std::string_view text);
 // Like appendText, but every line break (CR LF, a lone CR or a lone LF) is one

@@ -16,6 +16,11 @@ bool replaceFileWith(const std::string& path, std::string_view text) {
     return false;
 }
 
+void saveSettings(const Settings& settings) {
+    if (settings.iniUnreadable) return;
+    replaceFileWith(iniPath(settings), settingsText(settings));
+}
+
 bool forgetException(const Settings& settings, std::string_view word) {
     const std::string path = excPath(settings);
     // No file holds no word; a file that is there but cannot be read fails below.

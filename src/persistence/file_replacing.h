@@ -1,5 +1,6 @@
 // Files rewritten whole and replaced in one step: the rules file when a rule
-// is chosen from the menu, the exceptions file when a word is forgotten.
+// is chosen from the menu, the exceptions file when a word is forgotten, the
+// settings file at every save (saveSettings, declared with the settings).
 #pragma once
 
 #include <string>

@@ -24,6 +24,10 @@ struct Settings {
     std::string uiLang;  // empty: not chosen yet
     // The hooks are removed while a full-screen program is in front.
     bool fullScreenPause = true;
+    // The settings file was there at start but could not be read (no access,
+    // locked): saves leave it alone, for the variables do not hold what it
+    // holds. Changes then last for this run.
+    bool iniUnreadable = false;
     WordSet exceptions;
     // Full path of the running executable (UTF-8), set first thing at start-up:
     // both files live beside it.
@@ -48,11 +52,15 @@ bool readLines(const std::string& path, const std::function<void(std::string_vie
 bool readSettingsFile(Settings& settings, const std::string& path);
 bool readExceptionsFile(Settings& settings, const std::string& path);
 bool writeSettingsFile(const Settings& settings, const std::string& path);
+// The four lines a save writes, each ending in CR LF.
+std::string settingsText(const Settings& settings);
 bool appendExceptionFile(const std::string& path, std::string_view word);
 
 std::string iniPath(const Settings& settings);
 std::string excPath(const Settings& settings);
 void loadSettings(Settings& settings);
+// Written beside the file and put in its place in one step (file_replacing.cpp):
+// a crash or a full disk half way leaves the old settings, never an empty file.
 void saveSettings(const Settings& settings);
 void saveException(const Settings& settings, std::string_view word);
 

@@ -11,6 +11,8 @@
 
 #ifdef _WIN32
 #include <share.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -229,12 +231,30 @@ bool readExceptionsFile(Settings& settings, const std::string& path) {
     });
 }
 
-void loadSettings(Settings& settings) {
-    readSettingsFile(settings, iniPath(settings));
-    readExceptionsFile(settings, excPath(settings));
+namespace {
+
+bool fileExists(const std::string& path) {
+#ifdef _WIN32
+    std::optional<std::u16string> wide = u16(path);
+    struct _stat64 info {};
+    return wide && _wstat64(reinterpret_cast<const wchar_t*>(wide->c_str()), &info) == 0;
+#else
+    std::string native = path;
+    for (char& c : native)
+        if (c == '\\') c = '/';
+    // Anything under the name counts, a link that leads nowhere included.
+    struct stat info {};
+    return ::lstat(native.c_str(), &info) == 0;
+#endif
 }
 
-namespace {
+}  // namespace
+
+void loadSettings(Settings& settings) {
+    const std::string ini = iniPath(settings);
+    settings.iniUnreadable = !readSettingsFile(settings, ini) && fileExists(ini);
+    readExceptionsFile(settings, excPath(settings));
+}
 
 std::string settingsText(const Settings& settings) {
     std::string text;
@@ -248,14 +268,8 @@ std::string settingsText(const Settings& settings) {
     return text;
 }
 
-}  // namespace
-
 bool writeSettingsFile(const Settings& settings, const std::string& path) {
     return writeFile(path, "wb", settingsText(settings));
-}
-
-void saveSettings(const Settings& settings) {
-    writeSettingsFile(settings, iniPath(settings));
 }
 
 namespace {

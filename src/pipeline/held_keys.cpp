@@ -37,6 +37,23 @@ void askForReplay(const Pipeline& p, bool due) {
     if (due) os::postMessage(p.mainWindow, msgRunJobs, 0, 0);
 }
 
+// stateMu held. How long until the flight timer is to look again at keys held
+// behind own events: 0 when no key is held, or none waits on the flight.
+std::uint32_t flightTimerMillis(const TypingState& t, std::int64_t now) {
+    if (t.heldKeys.empty() || !typingInFlight(t)) return 0;
+    // A job running or queued ends by itself, and types the keys after it.
+    const std::int64_t left =
+        t.jobRunning || t.jobQueue.size() != 0 ? flightTimeout : t.lastProgress + flightTimeout - now;
+    return static_cast<std::uint32_t>(std::max<std::int64_t>(left, 0) / 1'000'000 + 1);
+}
+
+void setFlightTimer(const Pipeline& p, std::uint32_t millis) {
+    if (millis == 0)
+        os::killTimer(p.mainWindow, flightTimerId);
+    else
+        os::setTimer(p.mainWindow, flightTimerId, millis);
+}
+
 // stateMu held. Own events that never came back (a hook the system dropped,
 // input it refused) must not hold the user's typing for good.
 void giveUpOnLostEvents(TypingState& t, std::int64_t now) {
@@ -56,17 +73,38 @@ bool holdUserKey(Pipeline& p, std::uint16_t vk, std::uint16_t scan, bool pressed
     TypingState& t = p.typing;
     const std::int64_t now = os::monotonicNanos();
     bool due = false;
+    bool firstHeld = false;
+    std::uint32_t timer = 0;
     {
         std::lock_guard<std::mutex> lock(p.stateMu);
         giveUpOnLostEvents(t, now);
         // Behind keys already held, even once nothing is in flight: their
         // replay may not have been sent yet.
         if (!typingInFlight(t) && t.heldKeys.empty()) return false;
+        firstHeld = t.heldKeys.empty();
         hold(t, HeldKey{vk, scan, pressed, extended, now, t.nextOrder++});
         due = replayDue(t);
+        timer = flightTimerMillis(t, now);
     }
+    // Lost events are given up on when their time comes, not at the next key.
+    if (firstHeld && timer != 0) setFlightTimer(p, timer);
     askForReplay(p, due);
     return true;
+}
+
+void flightTimerFired(Pipeline& p) {
+    TypingState& t = p.typing;
+    const std::int64_t now = os::monotonicNanos();
+    bool due = false;
+    std::uint32_t timer = 0;
+    {
+        std::lock_guard<std::mutex> lock(p.stateMu);
+        giveUpOnLostEvents(t, now);
+        due = replayDue(t);
+        timer = flightTimerMillis(t, now);
+    }
+    setFlightTimer(p, timer);
+    askForReplay(p, due);
 }
 
 void ownEventBack(Pipeline& p) {
@@ -117,15 +155,20 @@ bool sendOwn(Pipeline& p, std::span<const os::input> records) {
     TypingState& t = p.typing;
     // Held keys typed again are followed through replayingKeys; the rest is
     // the program's own typing.
-    const auto own = std::count_if(records.begin(), records.end(),
-                                   [](const os::input& r) { return r.Ki.ExtraInfo != replayMarker; });
+    std::vector<os::input> marked(records.begin(), records.end());
+    std::int64_t own = 0;
+    for (os::input& r : marked)
+        if (r.Ki.ExtraInfo != p.markers.replayMarker) {
+            r.Ki.ExtraInfo = p.markers.injectMarker;
+            ++own;
+        }
     const std::int64_t now = os::monotonicNanos();
     {
         std::lock_guard<std::mutex> lock(p.stateMu);
         t.ownEventsPending += own;
         t.lastProgress = now;
     }
-    const std::size_t taken = send(records);
+    const std::size_t taken = send(marked);
     if (taken >= records.size()) return true;
     // What the system refused never comes back through the hook; held keys
     // it refused are lost like any input it refuses.
@@ -133,7 +176,7 @@ bool sendOwn(Pipeline& p, std::span<const os::input> records) {
     {
         std::lock_guard<std::mutex> lock(p.stateMu);
         for (std::size_t i = taken; i < records.size(); ++i) {
-            if (records[i].Ki.ExtraInfo != replayMarker) {
+            if (marked[i].Ki.ExtraInfo != p.markers.replayMarker) {
                 if (t.ownEventsPending > 0) --t.ownEventsPending;
             } else if (!t.replayingKeys.empty()) {
                 t.replayingKeys.pop_back();
@@ -171,7 +214,7 @@ void replayHeldKeys(Pipeline& p) {
             record.Ki.Vk = key.vk;
             record.Ki.Scan = key.scan;
             record.Ki.Flags = (key.pressed ? 0 : os::keyeventfKeyUp) | (key.extended ? os::keyeventfExtendedKey : 0);
-            record.Ki.ExtraInfo = replayMarker;
+            record.Ki.ExtraInfo = p.markers.replayMarker;
             records.push_back(record);
             t.replayingKeys.push_back(key);
         }

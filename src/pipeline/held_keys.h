@@ -17,13 +17,13 @@
 
 namespace klv {
 
-// The extra information of a held key typed again: the hook takes such an
-// event as the user's typing, unlike the program's own fixes.
-inline constexpr std::uintptr_t replayMarker = 0x4B4C5633;  // "KLV3"
 // Own events not back through the hook after this long are taken as lost (a
 // hook the system dropped, input it refused), so that typing never stays
 // held for good.
 inline constexpr std::int64_t flightTimeout = 1'500'000'000;  // ns
+// The timer of the program's window that gives up on lost events when their
+// time is up, so that held keys are typed without waiting for the next key.
+inline constexpr std::uintptr_t flightTimerId = 3;
 
 // With stateMu held: a job is queued or running, or own events are on their way.
 bool typingInFlight(const TypingState& typing);
@@ -39,10 +39,14 @@ bool replayedKeyBack(Pipeline& p, std::uint16_t vk, std::uint16_t scan, bool pre
 
 // The program's own typing, in one SendInput call, counted in flight until
 // every event of it has come back through the hook. Called without stateMu.
-// True when the system took every event.
+// Every record but a held key typed again (replayMarker) goes out carrying
+// injectMarker. True when the system took every event.
 bool sendOwn(Pipeline& p, std::span<const os::input> records);
 // Types the held keys again once nothing is in flight (main loop, without stateMu).
 void replayHeldKeys(Pipeline& p);
+// The flight timer came (main loop, without stateMu): own events not back by
+// now are lost, and the keys held behind them are typed.
+void flightTimerFired(Pipeline& p);
 // Main loop, without stateMu: true when nothing is in flight and no key is
 // held. Own events lost for longer than flightTimeout are given up on, and
 // keys held behind them are asked to be typed again, as a key of the user's

@@ -1,6 +1,5 @@
 #include "pipeline/hook_procedures.h"
 
-#include "bridge/keystrokes.h"
 #include "pipeline/held_keys.h"
 #include "pipeline/key_capture.h"
 
@@ -17,16 +16,18 @@ std::intptr_t keyboardProc(int code, std::uintptr_t wParam, std::intptr_t lParam
         const bool pressed = wParam == os::wmKeyDown || wParam == os::wmSysKeyDown;
         const bool extended = (event->flags & os::llkhfExtended) != 0;
         try {
-            if (event->dwExtraInfo == injectMarker) {
-                // The program's own typing: never recorded, and it ends the flight.
-                ownEventBack(pipeline);
-            } else if (event->dwExtraInfo == replayMarker) {
-                if (replayedKeyBack(pipeline, vk, scan, pressed, extended)) return 1;
-            } else if ((event->flags & os::llkhfInjected) == 0) {
-                // Events synthesized by other programs are not typing.
+            if ((event->flags & os::llkhfInjected) == 0) {
+                // The user's, whatever its extra information says: only
+                // synthesized events can be the program's own.
                 if (holdUserKey(pipeline, vk, scan, pressed, extended)) return 1;
                 if (handleKey(pipeline, vk, pressed)) return 1;
+            } else if (event->dwExtraInfo == pipeline.markers.injectMarker) {
+                // The program's own typing: never recorded, and it ends the flight.
+                ownEventBack(pipeline);
+            } else if (event->dwExtraInfo == pipeline.markers.replayMarker) {
+                if (replayedKeyBack(pipeline, vk, scan, pressed, extended)) return 1;
             }
+            // Events synthesized by other programs are not typing.
         } catch (...) {
             // Out of memory or a failed lock: let the key reach the application.
         }

@@ -85,6 +85,12 @@ const WindowFacts& factsOf(Foreground& front, os::Handle window, os::ProcessId p
     return front.known[window] = std::move(facts);
 }
 
+void readRulesFile(Foreground& front) {
+    std::optional<ProgramRules> rules = loadProgramRules(front.rulesPath);
+    front.rulesUnreadable = !rules && !os::fileAbsent(front.rulesPath);
+    front.rules = std::move(rules).value_or(ProgramRules{});
+}
+
 void checkRulesFile(Pipeline& p, std::int64_t nowNanos, bool foregroundChanged) {
     Foreground& front = p.front;
     if (front.rulesPath.empty()) return;
@@ -94,7 +100,7 @@ void checkRulesFile(Pipeline& p, std::int64_t nowNanos, bool foregroundChanged) 
     if (written == front.rulesWriteTime) return;
     front.rulesWriteTime = written;
     // A file gone or unreadable takes its rules with it, as at start-up.
-    front.rules = loadProgramRules(front.rulesPath).value_or(ProgramRules{});
+    readRulesFile(front);
     applyRules(p);
 }
 
@@ -135,7 +141,7 @@ void startProgramRules(Pipeline& p) {
     front.rulesPath = rulesPath(p.settings);
     writeDefaultRules(front.rulesPath);
     front.rulesWriteTime = os::fileWriteTime(front.rulesPath);
-    front.rules = loadProgramRules(front.rulesPath).value_or(ProgramRules{});
+    readRulesFile(front);
     applyRules(p);
 }
 
@@ -145,17 +151,22 @@ void applyRules(Pipeline& p) {
     front.keepHooks = keepsHooks(front.rules, front.facts.program);
 }
 
-bool setRuleInFront(Pipeline& p, ProgramMode mode) {
+RuleChoice setRuleInFront(Pipeline& p, ProgramMode mode) {
     Foreground& front = p.front;
-    if (!front.lastProgram || front.lastProgram->program.exeName.empty() || front.rulesPath.empty()) return false;
-    // The file as it is now: a change made by hand a moment ago is kept.
-    ProgramRules rules = loadProgramRules(front.rulesPath).value_or(front.rules);
+    if (!front.lastProgram || front.lastProgram->program.exeName.empty() || front.rulesPath.empty())
+        return RuleChoice::noProgram;
+    // The file as it is now: a change made by hand a moment ago is kept. One
+    // that is there but cannot be read is left as it is: written from the
+    // rules in memory, it would lose every rule they do not know.
+    std::optional<ProgramRules> onDisk = loadProgramRules(front.rulesPath);
+    front.rulesUnreadable = !onDisk && !os::fileAbsent(front.rulesPath);
+    ProgramRules rules = front.rulesUnreadable ? front.rules : std::move(onDisk).value_or(front.rules);
     setProgramRule(rules, front.lastProgram->program, mode);
-    if (!saveProgramRules(front.rulesPath, rules)) return false;
+    const bool saved = !front.rulesUnreadable && saveProgramRules(front.rulesPath, rules);
     front.rules = std::move(rules);
-    front.rulesWriteTime = os::fileWriteTime(front.rulesPath);
+    if (saved) front.rulesWriteTime = os::fileWriteTime(front.rulesPath);
     applyRules(p);
-    return true;
+    return saved ? RuleChoice::saved : RuleChoice::forThisRun;
 }
 
 }  // namespace klv

@@ -28,8 +28,14 @@ void noteForeground(Pipeline& p, std::int64_t nowNanos);
 void startProgramRules(Pipeline& p);
 // The rules changed (read again, or set from the menu): the rule in front follows.
 void applyRules(Pipeline& p);
-// Makes mode the rule for the last program in front and writes the file;
-// false when there is no such program or the file could not be written.
-bool setRuleInFront(Pipeline& p, ProgramMode mode);
+enum class RuleChoice {
+    noProgram,   // no program was in front: nothing changed
+    saved,       // in force and in the file
+    forThisRun,  // in force until the program closes: the file could not be read or written
+};
+// Makes mode the rule for the last program in front and writes the file. A
+// file that is there but cannot be read is never written: the rule then holds
+// for this run only.
+RuleChoice setRuleInFront(Pipeline& p, ProgramMode mode);
 
 }  // namespace klv

@@ -25,7 +25,6 @@ os::input keyEvent(std::uint16_t vk, std::uint32_t flags) {
     os::input record;
     record.Ki.Vk = vk;
     record.Ki.Flags = flags;
-    record.Ki.ExtraInfo = injectMarker;
     return record;
 }
 
@@ -54,30 +53,35 @@ bool waitForCopy(std::uint32_t before) {
 // around the conversion itself, never across a wait.
 void convertSelection(Pipeline& p, os::Handle window, const Layout* /*from*/, const Layout* /*to*/) {
     // Each token picks its own direction, so the job's layouts are not needed.
-    const std::optional<std::string> saved = clipText();
+    // The whole clipboard, not its text only: the copy below replaces every
+    // format on it (a picture, files cut in a file manager, rich text).
+    std::optional<SavedClipboard> saved = saveClipboard();
     const std::uint32_t before = os::clipboardSequenceNumber();
     sendCopy(p);
+    // No copy: the clipboard is as the user left it.
     if (!waitForCopy(before)) return;
     os::waitAnsweringHooks(settleMillis);
 
     const std::optional<std::string> copied = clipText();
-    // Past the limit, or unreadable: the clipboard keeps the copied selection.
-    if (!copied || copied->empty() || codePointCount(*copied) > selectionLimit) return;
-
-    std::string converted;
-    {
-        std::lock_guard<std::mutex> lock(p.stateMu);  // exceptions
-        converted = convertText(p.enLayout, p.altLayout, p.settings.exceptions, *copied);
+    // Past the limit, empty or no text: nothing is typed.
+    if (copied && !copied->empty() && codePointCount(*copied) <= selectionLimit) {
+        std::string converted;
+        {
+            std::lock_guard<std::mutex> lock(p.stateMu);  // exceptions
+            converted = convertText(p.enLayout, p.altLayout, p.settings.exceptions, *copied);
+        }
+        if (converted != *copied) {
+            std::vector<os::input> records;
+            appendLines(records, converted);
+            sendOwn(p, records);
+            switchLayout(window, endsInSecondLanguage(converted), p.settings.layoutLang);
+        }
     }
-    if (converted != *copied) {
-        std::vector<os::input> records;
-        appendLines(records, converted);
-        sendOwn(p, records);
-        switchLayout(window, endsInSecondLanguage(converted), p.settings.layoutLang);
-    }
+    // A clipboard that could not be opened before the copy is not known: the
+    // copied selection stays rather than an empty clipboard.
     if (saved) {
         os::waitAnsweringHooks(restoreMillis);
-        setClip(*saved);
+        restoreClipboard(*saved);
     }
 }
 

@@ -12,7 +12,8 @@ namespace klv {
 inline constexpr std::size_t selectionLimit = 4000;  // code points
 
 // Copies the selection, converts it, types it over the selection, switches the
-// layout to match and puts the user's clipboard text back. Blocks until done.
+// layout to match and puts the user's whole clipboard back, whatever became of
+// the copy. Blocks until done.
 void convertSelection(Pipeline& p, os::Handle window, const Layout* from, const Layout* to);
 
 }  // namespace klv

@@ -136,7 +136,24 @@ struct Foreground {
     std::string rulesPath;
     std::optional<std::uint64_t> rulesWriteTime;
     std::int64_t rulesCheckedAt = 0;
+    // The file is there but could not be read (no access, locked, too large):
+    // a rule chosen from the menu then holds for this run only, and the menu
+    // says so, for a file written from what the program does not know would
+    // replace the user's rules with that one line.
+    bool rulesUnreadable = false;
 };
+
+// The extra information of the program's own synthesized events: its fixes and
+// conversions (injectMarker) and the user's held keys typed again
+// (replayMarker). The hook trusts them only on events flagged injected, and
+// they are drawn afresh at every start, non-zero and different, so that no
+// other program's input can pass for the program's own by carrying a known
+// value. Nothing outside the running program relies on them.
+struct Markers {
+    std::uintptr_t injectMarker = 0;
+    std::uintptr_t replayMarker = 0;
+};
+Markers chooseMarkers();
 
 // The low-level hooks and when they were last heard from; main thread only.
 struct HookHealth {
@@ -176,6 +193,7 @@ struct Pipeline {
     // thread messages.
     os::Handle mainWindow = 0;
     HookHealth hooks;
+    const Markers markers = chooseMarkers();  // read-only
 };
 
 // How keys typed under the keyboard layout hkl are read: both null for a

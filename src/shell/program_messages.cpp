@@ -4,6 +4,7 @@
 
 #include "pipeline/fix_jobs.h"
 #include "pipeline/full_screen.h"
+#include "pipeline/held_keys.h"
 #include "pipeline/hook_health.h"
 #include "pipeline/hook_procedures.h"
 #include "pipeline/key_capture.h"
@@ -62,6 +63,10 @@ bool handleProgramMessage(Shell& shell, UINT message, WPARAM wParam, LRESULT& re
             PostQuitMessage(0);
             return true;
         case WM_TIMER:
+            if (wParam == flightTimerId) {
+                flightTimerFired(shell.pipeline);
+                return true;
+            }
             if (wParam == fullScreenTimer) {
                 if (checkFullScreen(shell.pipeline, os::monotonicNanos())) trayShowState(shell);
                 return true;

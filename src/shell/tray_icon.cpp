@@ -65,7 +65,8 @@ void showWindowAgain(HWND window) {
 std::optional<MenuProgram> programInFront(const Pipeline& pipeline) {
     const std::optional<WindowFacts>& last = pipeline.front.lastProgram;
     if (!last || last->program.exeName.empty()) return std::nullopt;
-    return MenuProgram{last->program.exeName, ruleFor(pipeline.front.rules, last->program)};
+    return MenuProgram{last->program.exeName, ruleFor(pipeline.front.rules, last->program),
+                       pipeline.front.rulesUnreadable};
 }
 
 // Notepad is on every Windows; the file is the user's to edit as they like.
@@ -136,7 +137,8 @@ void openMenu(Shell& shell, HWND window) {
             AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
             continue;
         }
-        AppendMenuW(menu, MF_STRING | (item.checked ? MF_CHECKED : MF_UNCHECKED), item.id, wide(item.text).c_str());
+        AppendMenuW(menu, MF_STRING | (item.checked ? MF_CHECKED : MF_UNCHECKED) | (item.grayed ? MF_GRAYED : 0u),
+                    item.id, wide(item.text).c_str());
         if (item.radio && item.checked) CheckMenuRadioItem(menu, item.id, item.id, item.id, MF_BYCOMMAND);
         if (item.isDefault) SetMenuDefaultItem(menu, item.id, FALSE);
         if (item.radio) {

@@ -53,6 +53,11 @@ void appendRuleItems(std::vector<TrayMenuItem>& menu, std::string_view lang,
             item.radio = true;
             menu.push_back(std::move(item));
         }
+        if (program->rulesUnreadable) {
+            TrayMenuItem note{idTrayRulesUnread, T(lang, "menu_rules_unread"), false, false};
+            note.grayed = true;
+            menu.push_back(std::move(note));
+        }
     }
     menu.push_back({idTrayRulesFile, T(lang, "menu_rules_file"), false, false});
     menu.push_back({0, {}, false, false});

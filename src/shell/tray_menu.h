@@ -22,6 +22,8 @@ inline constexpr unsigned idTrayWindow = 110, idTrayQuit = 111;
 // the order of ProgramMode, and the one that opens the rules file.
 inline constexpr unsigned idTrayRuleAll = 120, idTrayRuleNospell = 121, idTrayRuleManual = 122, idTrayRuleOff = 123,
                           idTrayRulesFile = 124;
+// A greyed line under the rule items when the rules file cannot be read.
+inline constexpr unsigned idTrayRulesUnread = 125;
 // The pair of radio items that choose the second language.
 inline constexpr unsigned idTraySecondRu = 130, idTraySecondUk = 131;
 // The learned-words dialog.
@@ -46,6 +48,7 @@ struct TrayMenuItem {
     bool checked = false;
     bool isDefault = false;  // shown in bold: what a left click on the icon does
     bool radio = false;      // one of a group: checked shows as a dot, not a tick
+    bool grayed = false;     // a note, not a command
 };
 
 // The program the rule items are about: the last one in front, by its file
@@ -53,6 +56,9 @@ struct TrayMenuItem {
 struct MenuProgram {
     std::string name;
     std::optional<ProgramMode> rule;
+    // The rules file is there but cannot be read: a rule chosen now is not
+    // written, and the menu says so.
+    bool rulesUnreadable = false;
 };
 
 // The right-click menu as it must look now (reads the settings and the

@@ -56,6 +56,7 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_rule_manual", "Только по двойному Shift в %s"},
          {"menu_rule_off", "Ничего не делать в %s"},
          {"menu_rules_file", "Правила программ…"},
+         {"menu_rules_unread", "programmy.txt не читается: правило действует, пока программа не закроется"},
          // The learned-words dialog.
          {"menu_learned", "Запомненные слова…"},
          {"learned_title", "Klavorant 2 — запомненные слова"},
@@ -111,6 +112,7 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_rule_manual", "Only by double Shift in %s"},
          {"menu_rule_off", "Nothing at all in %s"},
          {"menu_rules_file", "Program rules…"},
+         {"menu_rules_unread", "programmy.txt cannot be read: a rule chosen here lasts until the program is closed"},
          // The learned-words dialog.
          {"menu_learned", "Learned words…"},
          {"learned_title", "Klavorant 2 — learned words"},
@@ -167,6 +169,7 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_rule_manual", "Tik dvigubu Shift: %s"},
          {"menu_rule_off", "Nieko nedaryti: %s"},
          {"menu_rules_file", "Programų taisyklės…"},
+         {"menu_rules_unread", "Nepavyksta perskaityti programmy.txt: čia pasirinkta taisyklė galioja, kol programa bus uždaryta"},
          // The learned-words dialog.
          {"menu_learned", "Išmokti žodžiai…"},
          {"learned_title", "Klavorant 2 — išmokti žodžiai"},
@@ -222,6 +225,7 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_rule_manual", "Лише за подвійним Shift у %s"},
          {"menu_rule_off", "Нічого не робити в %s"},
          {"menu_rules_file", "Правила програм…"},
+         {"menu_rules_unread", "programmy.txt не читається: правило діє, доки програма не закриється"},
          // The learned-words dialog.
          {"menu_learned", "Вивчені слова…"},
          {"learned_title", "Klavorant 2 — вивчені слова"},
@@ -277,6 +281,7 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_rule_manual", "Tylko podwójnym Shift w %s"},
          {"menu_rule_off", "Nic nie rób w %s"},
          {"menu_rules_file", "Reguły programów…"},
+         {"menu_rules_unread", "Nie można odczytać pliku programmy.txt: wybrana tu reguła obowiązuje do zamknięcia programu"},
          // The learned-words dialog.
          {"menu_learned", "Zapamiętane słowa…"},
          {"learned_title", "Klavorant 2 — zapamiętane słowa"},
@@ -332,6 +337,7 @@ const std::unordered_map<std::string, TextTable> uiTexts = {
          {"menu_rule_manual", "Nur per doppeltem Shift in %s"},
          {"menu_rule_off", "Gar nichts in %s"},
          {"menu_rules_file", "Programmregeln…"},
+         {"menu_rules_unread", "programmy.txt kann nicht gelesen werden: eine hier gewählte Regel gilt, bis das Programm geschlossen wird"},
          // The learned-words dialog.
          {"menu_learned", "Gelernte Wörter…"},
          {"learned_title", "Klavorant 2 — gelernte Wörter"},

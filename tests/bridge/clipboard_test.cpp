@@ -199,5 +199,83 @@ INSTANTIATE_TEST_SUITE_P(Steps, SetClipFailure,
                                            WriteFailureCase{"SystemRefusesTheBlock", false, false, true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// ---- the whole clipboard, saved and put back ----
+
+using Item = fake::ClipboardItem;
+using Kind = fake::ClipboardItem::Kind;
+
+TEST_F(Clipboard, SaveAndRestorePutEveryFormatBackInItsOrderMarkedForNoHistory) {
+    const std::uint32_t html = fake::registeredFormat(u"HTML Format");
+    const std::vector<Item> before = {{html, {'<', 'b', '>'}},
+                                      {os::cfBitmap, std::vector<std::uint8_t>(32, 9), Kind::handle},
+                                      {os::cfUnicodeText, {'h', 0, 'i', 0, 0, 0}}};
+    fake::putClipboard(before);
+    std::optional<SavedClipboard> saved = saveClipboard();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_TRUE(saved->lost.empty());
+    setClip("the copied selection");
+    EXPECT_TRUE(restoreClipboard(*saved));
+
+    const std::vector<Item> after = fake::clipboardContents();
+    ASSERT_EQ(after.size(), 6u);
+    EXPECT_EQ(std::vector<Item>(after.begin(), after.begin() + 3), before);
+    EXPECT_EQ(after[3].format, fake::registeredFormat(std::u16string(excludeFromMonitorsFormat)));
+    EXPECT_EQ(after[4], (Item{fake::registeredFormat(std::u16string(historyFormat)), {0, 0, 0, 0}}));
+    EXPECT_EQ(after[5], (Item{fake::registeredFormat(std::u16string(cloudFormat)), {0, 0, 0, 0}}));
+    EXPECT_EQ(sys().clipboardOwner, fake::programWindow);
+    saved.reset();
+    EXPECT_EQ(fake::leakedBlocks(), 0u);
+    EXPECT_EQ(fake::leakedObjects(), 0u);
+}
+
+TEST_F(Clipboard, MarksTheUserAlreadyHadAreKeptAsTheyWereNotAddedTwice) {
+    const std::uint32_t history = fake::registeredFormat(std::u16string(historyFormat));
+    const std::vector<Item> before = {{os::cfUnicodeText, {'p', 0, 0, 0}}, {history, {0, 0, 0, 0}}};
+    fake::putClipboard(before);
+    std::optional<SavedClipboard> saved = saveClipboard();
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_TRUE(restoreClipboard(*saved));
+    const std::vector<Item> after = fake::clipboardContents();
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_EQ(std::vector<Item>(after.begin(), after.begin() + 2), before);
+    EXPECT_NE(after[2].format, history);
+    EXPECT_NE(after[3].format, history);
+}
+
+TEST_F(Clipboard, AnEmptyClipboardIsPutBackEmptyWithoutMarks) {
+    std::optional<SavedClipboard> saved = saveClipboard();
+    ASSERT_TRUE(saved.has_value());
+    setClip("the copied selection");
+    EXPECT_TRUE(restoreClipboard(*saved));
+    EXPECT_TRUE(fake::clipboardContents().empty());
+}
+
+TEST_F(Clipboard, CopiesTheClipboardRefusesAreFreed) {
+    fake::putClipboard({{os::cfUnicodeText, {'a', 0, 0, 0}}, {os::cfBitmap, {1, 2, 3}, Kind::handle}});
+    std::optional<SavedClipboard> saved = saveClipboard();
+    ASSERT_TRUE(saved.has_value());
+    sys().setClipboardDataFails = true;
+    EXPECT_TRUE(restoreClipboard(*saved));
+    saved.reset();
+    EXPECT_EQ(fake::leakedBlocks(), 0u);
+    EXPECT_EQ(fake::leakedObjects(), 0u);
+}
+
+TEST_F(Clipboard, SavingWaitsForABusyClipboardAsReadingDoesAndKeepsItsCopiesWhenRestoringCannotOpen) {
+    fake::putClipboard({{os::cfUnicodeText, {'a', 0, 0, 0}}});
+    sys().openFailures = 10;
+    EXPECT_FALSE(saveClipboard().has_value());
+    EXPECT_EQ(sys().waits, std::vector<std::uint32_t>(10, 20));
+
+    std::optional<SavedClipboard> saved = saveClipboard();
+    ASSERT_TRUE(saved.has_value());
+    setClip("x");
+    sys().openFailures = 10;
+    EXPECT_FALSE(restoreClipboard(*saved));
+    EXPECT_EQ(fake::clipboardUnits(), std::u16string(u"x\0", 2));
+    EXPECT_TRUE(restoreClipboard(*saved));
+    EXPECT_EQ(fake::clipboardUnits(), std::u16string(u"a\0", 2));
+}
+
 }  // namespace
 }  // namespace klv

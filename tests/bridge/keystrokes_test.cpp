@@ -20,13 +20,16 @@ protected:
     void SetUp() override { fake::reset(); }
 };
 
+// What the program's hook knows its own events by; any value serves here.
+constexpr std::uintptr_t marker = 0x5EED0001;
+
 void expectSynthesized(const os::input& record, std::uint16_t vk, std::uint16_t scan, std::uint32_t flags) {
     EXPECT_EQ(record.Type, 1u);
     EXPECT_EQ(record.Ki.Vk, vk);
     EXPECT_EQ(record.Ki.Scan, scan);
     EXPECT_EQ(record.Ki.Flags, flags);
     EXPECT_EQ(record.Ki.Time, 0u);
-    EXPECT_EQ(record.Ki.ExtraInfo, injectMarker);
+    EXPECT_EQ(record.Ki.ExtraInfo, marker);
 }
 
 TEST_F(Keystrokes, FgLayoutGivesTheForegroundWindowWithTheLayoutOfItsThread) {
@@ -54,7 +57,7 @@ class KeyTap : public Keystrokes, public ::testing::WithParamInterface<KeyTapCas
 
 TEST_P(KeyTap, SendsDownUpPairsInOneCallOrNothing) {
     const KeyTapCase c = GetParam();
-    keyTap(c.vk, c.n);
+    keyTap(c.vk, c.n, marker);
     const auto& calls = sys().sendCalls;
     if (c.events == 0) {
         EXPECT_TRUE(calls.empty());
@@ -88,7 +91,7 @@ class TypeText : public Keystrokes, public ::testing::WithParamInterface<TypeTex
 
 TEST_P(TypeText, SendsAUnicodeDownAndUpForEveryUtf16UnitInOneCall) {
     const TypeTextCase& c = GetParam();
-    typeText(c.text);
+    typeText(c.text, marker);
     const auto& calls = sys().sendCalls;
     if (c.units.empty()) {
         EXPECT_TRUE(calls.empty());
@@ -125,7 +128,7 @@ std::string linesNotation(const std::vector<os::input>& records) {
         EXPECT_EQ(up.Vk, down.Vk);
         EXPECT_EQ(up.Scan, down.Scan);
         EXPECT_EQ(up.Flags, down.Flags | os::keyeventfKeyUp);
-        EXPECT_EQ(down.ExtraInfo, injectMarker);
+        EXPECT_EQ(down.ExtraInfo, 0u) << "left for the sender to mark";
         if (down.Flags == os::keyeventfUnicode)
             out += static_cast<char>(down.Scan);
         else if (down.Vk == 13 && down.Flags == 0)

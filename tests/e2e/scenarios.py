@@ -466,6 +466,63 @@ def selection_converted_clipboard_kept(s: Session):
     check(owner == "Klavorant2Wnd", f"the clipboard's owner is {owner!r}, not the program's window")
 
 
+def clipboard_formats(s: Session) -> list[tuple[str, str, str]]:
+    """Every format on the clipboard in its order: number, name, bytes in hexadecimal."""
+    return [tuple(line.split("\t")[1:4]) for line in s.probe_text("--clipboard-formats").splitlines()
+            if line.startswith("format\t")]
+
+
+# The formats by which the program marks its own restore as no new copy.
+RESTORE_MARKS = {"ExcludeClipboardContentFromMonitorProcessing", "CanIncludeInClipboardHistory",
+                 "CanUploadToCloudClipboard"}
+
+
+def wait_clipboard_restored(s: Session, before: list, what: str):
+    def restored():
+        now = clipboard_formats(s)
+        marks = {name for _, name, _ in now if name in RESTORE_MARKS}
+        kept = [f for f in now if f[1] not in RESTORE_MARKS]
+        return now if marks == RESTORE_MARKS and kept == before else None
+
+    try:
+        wait_until(restored, 10, what, interval=0.3)
+    except Failure:
+        raise Failure(f"{what}: before {before}, after {clipboard_formats(s)}")
+
+
+@scenario("selection_converted_whole_clipboard_kept")
+def selection_converted_whole_clipboard_kept(s: Session):
+    s.start_program()
+    s.probe_text("--fill-clipboard")
+    before = clipboard_formats(s)
+    names = [name for _, name, _ in before]
+    numbers = [number for number, _, _ in before]
+    check("Klavorant Test Range" in names and "13" in numbers and "15" in numbers,
+          f"the clipboard holds text, a private format and a file list: {before}")
+    check(not RESTORE_MARKS & set(names), f"no restore marks before the conversion: {before}")
+
+    s.start_target("ghbdtn vbh")
+    s.key("shift+Home")
+    s.double_shift()
+    s.wait_text("привет мир")
+    wait_clipboard_restored(s, before, "the whole clipboard back after a conversion")
+
+    # Over the limit nothing is typed, and the clipboard comes back all the same.
+    s.target.terminate()
+    s.target.wait(10)
+    s.probe_text("--fill-clipboard")
+    before = clipboard_formats(s)
+    long_text = "z" * 4001
+    s.start_target(long_text)
+    # From the very end (the click that focused the editor put the caret
+    # inside the text) to the very start: the edit control wraps the line, so
+    # Home would reach only the last row.
+    s.key("ctrl+End", "ctrl+shift+Home")
+    s.double_shift()
+    wait_clipboard_restored(s, before, "the whole clipboard back after a selection over the limit")
+    s.text_stays(long_text)
+
+
 @scenario("undo_after_more_spaces")
 def undo_after_more_spaces(s: Session):
     s.start_program()

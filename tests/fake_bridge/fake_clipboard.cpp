@@ -25,12 +25,32 @@ void noteUseWhileClosed() {
     if (!sys().clipboardOpen) sys().usedWhileClosed = true;
 }
 
-// The system frees what it owned when the clipboard is emptied.
+os::Handle makeObject(std::uint32_t format, std::vector<std::uint8_t> bytes) {
+    System& s = sys();
+    const os::Handle handle = s.nextObject;
+    s.nextObject += 0x10;
+    s.handleObjects[handle] = {format, std::move(bytes)};
+    return handle;
+}
+
+// The system frees what it owned when the clipboard is emptied: the blocks,
+// and the objects with DeleteObject.
 void dropClipboardContents() {
     System& s = sys();
-    for (const auto& [format, handle] : s.clipboardData) s.blocks.erase(handle);
+    for (const auto& [format, handle] : s.clipboardData) {
+        s.blocks.erase(handle);
+        s.handleObjects.erase(handle);
+    }
     s.clipboardData.clear();
+    s.clipboardOrder.clear();
+    s.delayedRenders.clear();
     ++s.sequence;
+}
+
+void place(std::uint32_t format, os::Handle data) {
+    System& s = sys();
+    if (!s.clipboardData.count(format)) s.clipboardOrder.push_back(format);
+    s.clipboardData[format] = data;
 }
 
 // A copy the application was asked for lands when its time has come.
@@ -43,18 +63,25 @@ void settlePendingCopy() {
     if (s.copyReaction.asText) {
         std::u16string units = s.copyReaction.text ? *s.copyReaction.text : s.selection;
         units.push_back(u'\0');
-        s.clipboardData[os::cfUnicodeText] = blockOfUnits(units);
+        place(os::cfUnicodeText, blockOfUnits(units));
     } else {
-        s.clipboardData[2] = allocate(64);  // CF_BITMAP
+        place(os::cfBitmap, makeObject(os::cfBitmap, std::vector<std::uint8_t>(64, 0x5A)));
     }
 }
 
 }  // namespace
 
+void PrintTo(const ClipboardItem& item, std::ostream* out) {
+    *out << "format " << item.format << " kind " << static_cast<int>(item.kind) << " bytes";
+    for (std::uint8_t b : item.bytes) *out << ' ' << static_cast<int>(b);
+}
+
 os::Handle putClipboardUnits(const std::u16string& unitsWithNul) {
     dropClipboardContents();
     sys().clipboardOwner = otherAppWindow;
-    return sys().clipboardData[os::cfUnicodeText] = blockOfUnits(unitsWithNul);
+    const os::Handle handle = blockOfUnits(unitsWithNul);
+    place(os::cfUnicodeText, handle);
+    return handle;
 }
 
 os::Handle putClipboardBytes(std::vector<std::uint8_t> bytes) {
@@ -62,7 +89,81 @@ os::Handle putClipboardBytes(std::vector<std::uint8_t> bytes) {
     sys().clipboardOwner = otherAppWindow;
     const os::Handle handle = allocate(0);
     sys().blocks[handle].bytes = std::move(bytes);
-    return sys().clipboardData[os::cfUnicodeText] = handle;
+    place(os::cfUnicodeText, handle);
+    return handle;
+}
+
+void putClipboard(const std::vector<ClipboardItem>& items) {
+    dropClipboardContents();
+    System& s = sys();
+    s.clipboardOwner = otherAppWindow;
+    for (const ClipboardItem& item : items) {
+        switch (item.kind) {
+            case ClipboardItem::Kind::memory: {
+                const os::Handle handle = allocate(0);
+                s.blocks[handle].bytes = item.bytes;
+                place(item.format, handle);
+                break;
+            }
+            case ClipboardItem::Kind::handle:
+                place(item.format, makeObject(item.format, item.bytes));
+                break;
+            case ClipboardItem::Kind::delayed:
+                place(item.format, 0);
+                s.delayedRenders[item.format] = item.bytes;
+                break;
+            case ClipboardItem::Kind::unrenderable:
+                place(item.format, 0);
+                s.delayedRenders[item.format] = std::nullopt;
+                break;
+            case ClipboardItem::Kind::noData:
+                place(item.format, 0);
+                break;
+        }
+    }
+}
+
+std::vector<ClipboardItem> clipboardContents() {
+    settlePendingCopy();
+    System& s = sys();
+    std::vector<ClipboardItem> items;
+    for (const std::uint32_t format : s.clipboardOrder) {
+        const os::Handle handle = s.clipboardData[format];
+        ClipboardItem item{format, {}, ClipboardItem::Kind::memory};
+        if (const auto block = s.blocks.find(handle); handle != 0 && block != s.blocks.end()) {
+            item.bytes = block->second.bytes;
+        } else if (const auto object = s.handleObjects.find(handle); handle != 0 && object != s.handleObjects.end()) {
+            item.kind = ClipboardItem::Kind::handle;
+            item.bytes = object->second.bytes;
+        } else if (const auto delayed = s.delayedRenders.find(format); delayed != s.delayedRenders.end()) {
+            item.kind = delayed->second ? ClipboardItem::Kind::delayed : ClipboardItem::Kind::unrenderable;
+            item.bytes = delayed->second.value_or(std::vector<std::uint8_t>{});
+        } else {
+            item.kind = ClipboardItem::Kind::noData;
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::uint32_t registeredFormat(const std::u16string& name) {
+    System& s = sys();
+    const auto it = s.registeredFormats.find(name);
+    if (it != s.registeredFormats.end()) return it->second;
+    const auto format = static_cast<std::uint32_t>(0xC000 + s.registeredFormats.size());
+    s.registeredFormats[name] = format;
+    return format;
+}
+
+std::size_t leakedObjects() {
+    System& s = sys();
+    std::size_t leaked = 0;
+    for (const auto& [handle, object] : s.handleObjects) {
+        bool owned = false;
+        for (const auto& [format, held] : s.clipboardData) owned = owned || held == handle;
+        if (!owned) ++leaked;
+    }
+    return leaked;
 }
 
 os::Handle clipboardTextBlock() {
@@ -73,7 +174,7 @@ os::Handle clipboardTextBlock() {
 void putClipboardPicture() {
     dropClipboardContents();
     sys().clipboardOwner = otherAppWindow;
-    sys().clipboardData[2] = allocate(64);
+    place(os::cfBitmap, makeObject(os::cfBitmap, std::vector<std::uint8_t>(64, 0x3C)));
 }
 
 std::optional<std::u16string> clipboardUnits() {
@@ -150,18 +251,57 @@ Handle getClipboardData(std::uint32_t format) {
     fake::noteUseWhileClosed();
     if (!s.clipboardOpen) return 0;
     const auto it = s.clipboardData.find(format);
-    return it == s.clipboardData.end() ? 0 : it->second;
+    if (it == s.clipboardData.end()) return 0;
+    if (it->second != 0) return it->second;
+    // Rendered on demand: the system asks the owner (WM_RENDERFORMAT), which
+    // puts the data in place, or fails to.
+    const auto delayed = s.delayedRenders.find(format);
+    if (delayed == s.delayedRenders.end()) return 0;
+    ++s.renderRequests;
+    if (!delayed->second) return 0;
+    const Handle block = fake::allocate(delayed->second->size());
+    s.blocks[block].bytes = *delayed->second;
+    it->second = block;
+    s.delayedRenders.erase(delayed);
+    return block;
 }
 
 bool setClipboardData(std::uint32_t format, Handle memory) {
     fake::System& s = sys();
     ++s.setDataCalls;
     fake::noteUseWhileClosed();
+    const bool known = s.blocks.count(memory) != 0 || s.handleObjects.count(memory) != 0;
     // Windows refuses data for a clipboard that EmptyClipboard left ownerless.
-    if (!s.clipboardOpen || s.clipboardOwner == 0 || s.setClipboardDataFails || !s.blocks.count(memory)) return false;
-    s.clipboardData[format] = memory;
+    if (!s.clipboardOpen || s.clipboardOwner == 0 || s.setClipboardDataFails || !known) return false;
+    fake::place(format, memory);
     ++s.sequence;
     return true;
+}
+
+std::uint32_t enumClipboardFormats(std::uint32_t format) {
+    fake::System& s = sys();
+    fake::noteUseWhileClosed();
+    if (!s.clipboardOpen) return 0;
+    const auto& order = s.clipboardOrder;
+    if (format == 0) return order.empty() ? 0 : order.front();
+    const auto it = std::find(order.begin(), order.end(), format);
+    return it == order.end() || it + 1 == order.end() ? 0 : *(it + 1);
+}
+
+std::uint32_t registerClipboardFormat(const std::u16string& name) {
+    return fake::registeredFormat(name);
+}
+
+Handle copyHandleData(std::uint32_t format, Handle data) {
+    fake::System& s = sys();
+    const auto it = s.handleObjects.find(data);
+    // Only an object of the kind the format names can be copied by its calls.
+    if (it == s.handleObjects.end() || it->second.format != format) return 0;
+    return fake::makeObject(it->second.format, it->second.bytes);
+}
+
+void deleteHandleData(std::uint32_t /*format*/, Handle data) {
+    sys().handleObjects.erase(data);
 }
 
 std::uint32_t clipboardSequenceNumber() {

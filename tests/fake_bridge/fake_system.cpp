@@ -277,10 +277,28 @@ os::Handle foregroundLayout() {
     return s.threadLayouts[s.windowThreads[s.foreground]];
 }
 
-bool userKey(std::uint16_t vk, bool pressed) {
+bool timerFires(std::uintptr_t id) {
+    System& s = sys();
+    const auto due = s.timerDue.find(id);
+    if (due == s.timerDue.end() || due->second > s.nowNanos) return false;
+    due->second = s.nowNanos + static_cast<std::int64_t>(s.timerPeriods[id]) * nanosPerMilli;
+    return true;
+}
+
+bool userKey(std::uint16_t vk, bool pressed, std::uintptr_t extraInfo) {
     QueuedInput event;
     event.ki.Vk = vk;
     event.ki.Flags = pressed ? 0 : os::keyeventfKeyUp;
+    event.ki.ExtraInfo = extraInfo;
+    return userInput(event);
+}
+
+bool otherProgramKey(std::uint16_t vk, bool pressed, std::uintptr_t extraInfo) {
+    QueuedInput event;
+    event.ki.Vk = vk;
+    event.ki.Flags = pressed ? 0 : os::keyeventfKeyUp;
+    event.ki.ExtraInfo = extraInfo;
+    event.injected = true;
     return userInput(event);
 }
 
@@ -378,6 +396,22 @@ bool guiThreadFocus(ThreadId thread, Handle& focus) {
     const auto it = sys().threadFocus.find(thread);
     focus = it == sys().threadFocus.end() ? 0 : it->second;
     return true;
+}
+
+void setTimer(Handle window, std::uintptr_t id, std::uint32_t ms) {
+    fake::noteSystemCall("setTimer");
+    fake::System& s = sys();
+    if (window != s.programWindow) return;
+    s.timerPeriods[id] = ms;
+    s.timerDue[id] = s.nowNanos + static_cast<std::int64_t>(ms) * fake::nanosPerMilli;
+}
+
+void killTimer(Handle window, std::uintptr_t id) {
+    fake::noteSystemCall("killTimer");
+    fake::System& s = sys();
+    if (window != s.programWindow) return;
+    s.timerPeriods.erase(id);
+    s.timerDue.erase(id);
 }
 
 void postMessage(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {

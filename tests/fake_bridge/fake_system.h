@@ -22,6 +22,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -79,6 +80,29 @@ struct CopyReaction {
     std::int64_t delayMillis = 40;       // the copy lands this long after Ctrl+C
     bool asText = true;                  // false: it copies something that is not text
     std::optional<std::u16string> text;  // what it copies; none: the selection
+};
+
+// What a format on the clipboard holds, as a reader of it would find it.
+struct ClipboardItem {
+    enum class Kind {
+        memory,        // global memory holding the bytes
+        handle,        // a bitmap, palette or metafile object holding the bytes
+        delayed,       // announced; its owner renders the bytes when asked
+        unrenderable,  // announced; its owner fails to render it when asked
+        noData,        // no data to be had: owner-drawn, say
+    };
+    std::uint32_t format = 0;
+    std::vector<std::uint8_t> bytes;
+    Kind kind = Kind::memory;
+    bool operator==(const ClipboardItem&) const = default;
+};
+void PrintTo(const ClipboardItem& item, std::ostream* out);
+
+// A GDI object the clipboard can hold (a bitmap, palette or metafile), by
+// the format it was made for; its bytes stand for its pixels or records.
+struct HandleObject {
+    std::uint32_t format = 0;
+    std::vector<std::uint8_t> bytes;
 };
 
 struct MemoryBlock {
@@ -171,6 +195,9 @@ struct System {
     os::ThreadId mainThread = 1;
     os::Handle programWindow = 0x900;
     std::vector<std::uint32_t> programMessages;
+    // The timers of the program's window, by id: when each next fires.
+    std::map<std::uintptr_t, std::int64_t> timerDue;
+    std::map<std::uintptr_t, std::uint32_t> timerPeriods;
     std::int64_t nowNanos = 1'000'000'000'000;
     std::vector<std::uint32_t> sleeps;  // plain sleeps
     std::vector<std::uint32_t> waits;   // waits that answer the hooks
@@ -179,7 +206,14 @@ struct System {
     // Clipboard and global memory.
     std::map<os::Handle, MemoryBlock> blocks;
     os::Handle nextBlock = 0x1000;
-    std::map<std::uint32_t, os::Handle> clipboardData;
+    std::map<std::uint32_t, os::Handle> clipboardData;  // 0: rendered on demand
+    std::vector<std::uint32_t> clipboardOrder;          // the formats in the order they were put there
+    // What the owner renders for a format announced without data; none: it fails to.
+    std::map<std::uint32_t, std::optional<std::vector<std::uint8_t>>> delayedRenders;
+    std::map<os::Handle, HandleObject> handleObjects;
+    os::Handle nextObject = 0x50000;
+    std::map<std::u16string, std::uint32_t> registeredFormats;
+    int renderRequests = 0;               // WM_RENDERFORMAT sent to an owner
     os::Handle clipboardOwnerWindow = 0;  // what setClipboardOwner named
     os::Handle clipboardOpenedBy = 0;
     os::Handle clipboardOwner = 0;  // set by EmptyClipboard to whoever opened it
@@ -199,6 +233,12 @@ struct System {
     std::vector<os::Handle> freed;  // what GlobalFree was given, in order
     CopyReaction copyReaction;
     std::optional<std::int64_t> copyDueNanos;
+
+    // Files replaced in one step (the files themselves are real). A failing
+    // replace stands for the power going between the write and the rename:
+    // the new file is whole, the old one as it was.
+    bool replaceFileFails = false;
+    std::vector<std::string> replacingTexts;  // what each new file held when it was to take the old one's place
 };
 
 System& sys();
@@ -234,8 +274,11 @@ os::Handle foregroundLayout();
 
 // A key event typed by the user while the program waits in its message loop:
 // after the input queued before it, through the hook, then, unless withheld,
-// into the key state and the application. Returns true when withheld.
-bool userKey(std::uint16_t vk, bool pressed);
+// into the key state and the application. Returns true when withheld. A
+// keyboard's driver may give it extra information, as other programs' input may.
+bool userKey(std::uint16_t vk, bool pressed, std::uintptr_t extraInfo = 0);
+// The same made by another program's SendInput: flagged injected.
+bool otherProgramKey(std::uint16_t vk, bool pressed, std::uintptr_t extraInfo);
 // Key down and up; true when the key-down was withheld.
 bool tap(std::uint16_t vk);
 // Taps the keys of an ASCII word of letters, capitals with Shift held.
@@ -245,6 +288,9 @@ void click(std::uint32_t message = os::wmLButtonDown);
 void advanceMillis(std::int64_t ms);
 // The program is back in its message loop: queued input goes through the hooks.
 void loopWaits();
+// Whether the window's timer id has come due (its WM_TIMER would be in the
+// queue); asking takes it, and the timer runs on for its next period.
+bool timerFires(std::uintptr_t id);
 // A user key or click atMillis from now, whatever the program is doing then.
 void scheduleKey(std::int64_t atMillis, std::uint16_t vk, bool pressed);
 void scheduleClick(std::int64_t atMillis, std::uint32_t message = os::wmLButtonDown);
@@ -256,6 +302,16 @@ void dropKeyboardHook();
 os::Handle putClipboardUnits(const std::u16string& unitsWithNul);
 os::Handle putClipboardBytes(std::vector<std::uint8_t> bytes);
 void putClipboardPicture();
+// Another application puts these formats on the clipboard, in this order.
+void putClipboard(const std::vector<ClipboardItem>& items);
+// What the clipboard holds, in its order, as a reader would find it: a
+// delayed format with the bytes it would be rendered as.
+std::vector<ClipboardItem> clipboardContents();
+// The number of a registered format, as RegisterClipboardFormatW gives it.
+std::uint32_t registeredFormat(const std::u16string& name);
+// Handle objects made (copies among them) that neither were deleted nor are
+// held by the clipboard.
+std::size_t leakedObjects();
 // The block holding the clipboard's Unicode text; 0 without one.
 os::Handle clipboardTextBlock();
 // The units of the clipboard's Unicode text block, its NUL included; none without one.

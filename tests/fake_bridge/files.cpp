@@ -22,6 +22,14 @@ std::string nativePath(std::string path) {
 }  // namespace
 
 bool replaceFile(const std::string& from, const std::string& to) {
+    std::string text;
+    if (std::FILE* file = std::fopen(nativePath(from).c_str(), "rb")) {
+        char chunk[4096];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
+        std::fclose(file);
+    }
+    fake::sys().replacingTexts.push_back(std::move(text));
+    if (fake::sys().replaceFileFails) return false;
     return std::rename(nativePath(from).c_str(), nativePath(to).c_str()) == 0;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_bridge/fake_system.h"
 #include "lang/unicode.h"
 #include "persistence/file_replacing.h"
 #include "persistence/second_language_choice.h"
@@ -436,6 +437,54 @@ TEST_F(SettingsFiles, PausesInFullScreenProgramsUnlessTheFileSaysZero) {
     EXPECT_EQ(state(), "lang=uk auto=0 spell=1 ui=pl");
     saveSettings(settings);
     EXPECT_EQ(readFile("klavorant.ini"), "lang=uk\r\nauto=0\r\nspell=1\r\nui=pl\r\nfullscreen=0\r\n");
+}
+
+// The power going between the write and the rename: what is on disk then is
+// the old file untouched and a whole new one beside it, never an empty or
+// half-written settings file; the next save goes through.
+TEST_F(SettingsFiles, ASaveInterruptedBeforeTheRenameLeavesTheOldFileWhole) {
+    const std::string old = "lang=uk\r\nauto=0\r\nspell=0\r\nui=de\r\n; kept by hand\r\n";
+    writeFile("klavorant.ini", old);
+    fake::reset();
+    fake::sys().replaceFileFails = true;
+    settings.uiLang = "pl";
+    saveSettings(settings);
+    const std::string saved = "lang=ru\r\nauto=1\r\nspell=1\r\nui=pl\r\nfullscreen=1\r\n";
+    EXPECT_EQ(fake::sys().replacingTexts, std::vector<std::string>{saved})
+        << "the new file was whole before the rename";
+    EXPECT_EQ(readFile("klavorant.ini"), old);
+    resetVariables();
+    loadSettings(settings);
+    EXPECT_EQ(state(), "lang=uk auto=0 spell=0 ui=de");
+
+    // A new file left over from the interrupted save is written over.
+    writeFile("klavorant.ini.new", std::string(300, '#'));
+    fake::sys().replaceFileFails = false;
+    settings.uiLang = "pl";
+    saveSettings(settings);
+    EXPECT_EQ(readFile("klavorant.ini"), "lang=uk\r\nauto=0\r\nspell=0\r\nui=pl\r\nfullscreen=1\r\n");
+    EXPECT_FALSE(fs::exists(dir / "klavorant.ini.new"));
+}
+
+// Saved, the variables would replace what the file holds with defaults.
+TEST_F(SettingsFiles, AFileThatIsThereButCannotBeReadIsNeverWrittenOver) {
+    // A link to itself: the name is taken, and opening it fails even for root.
+    fs::create_symlink("klavorant.ini", dir / "klavorant.ini");
+    loadSettings(settings);
+    EXPECT_TRUE(settings.iniUnreadable);
+    settings.autoEnabled = false;
+    saveSettings(settings);
+    EXPECT_TRUE(fs::is_symlink(dir / "klavorant.ini"));
+    EXPECT_FALSE(fs::exists(dir / "klavorant.ini.new"));
+    EXPECT_EQ(state(), "lang=ru auto=0 spell=1 ui=") << "the change holds for this run";
+
+    // No file at all is no reason to hold back.
+    fs::remove(dir / "klavorant.ini");
+    resetVariables();
+    loadSettings(settings);
+    EXPECT_FALSE(settings.iniUnreadable);
+    saveSettings(settings);
+    EXPECT_EQ(readFile("klavorant.ini"), "lang=ru\r\nauto=1\r\nspell=1\r\nui=\r\nfullscreen=1\r\n");
 }
 
 TEST_F(SettingsFiles, SavingIntoAMissingDirectoryChangesNothing) {

@@ -77,6 +77,37 @@ TEST_F(HeldKeys, OwnEventsThatNeverComeBackHoldTheTypingNoLongerThanTheTimeout) 
     EXPECT_FALSE(fake::tap('R')) << "typing flows again";
 }
 
+// Held keys must not wait for the user to type again: the timer set when the
+// first of them was held comes when the lost events are given up on, and they
+// are typed then.
+TEST_F(HeldKeys, TheGiveUpTimerTypesHeldKeysWithNoFurtherKeystroke) {
+    fake::typeWord("ghbdtn");
+    fake::tap(vkSpace);
+    const fake::HookProc hook = fake::sys().keyboardHook;
+    fake::sys().keyboardHook = nullptr;
+    runJobs(pipeline);
+    fake::loopWaits();
+    fake::sys().keyboardHook = hook;
+    const std::int64_t lastSent = fake::sys().nowNanos;
+
+    fake::advanceMillis(200);
+    EXPECT_TRUE(fake::tap('F'));
+    ASSERT_TRUE(fake::sys().timerDue.count(flightTimerId));
+    EXPECT_EQ(fake::sys().timerDue[flightTimerId], lastSent + flightTimeout + 1'000'000)
+        << "due when the flight is given up";
+    fake::advanceMillis(flightTimeout / 1'000'000 - 200);
+    EXPECT_FALSE(fake::timerFires(flightTimerId)) << "not before its time";
+    fake::advanceMillis(1);
+    ASSERT_TRUE(fake::timerFires(flightTimerId));
+    flightTimerFired(pipeline);
+    EXPECT_EQ(postedProgramMessages().back(), msgRunJobs);
+    runJobs(pipeline);
+    fake::loopWaits();
+    EXPECT_EQ(fake::appTextUtf8(), "привет а");
+    EXPECT_EQ(fake::sys().timerDue.count(flightTimerId), 0u) << "nothing held: the timer stopped";
+    EXPECT_FALSE(fake::tap('J')) << "typing flows again";
+}
+
 TEST_F(HeldKeys, AKeyHeldAgainGoesBeforeKeysTypedLater) {
     // Typed again after the first fix, the Space of "vbh " queues a second fix;
     // the keys after it wait again, ahead of anything typed later.
@@ -114,7 +145,7 @@ protected:
     static std::size_t replayCalls() {
         std::size_t n = 0;
         for (const fake::SendCall& call : fake::sys().sendCalls)
-            if (!call.records.empty() && call.records.front().Ki.ExtraInfo == replayMarker) ++n;
+            if (!call.records.empty() && call.records.front().Ki.ExtraInfo == pipeline.markers.replayMarker) ++n;
         return n;
     }
 

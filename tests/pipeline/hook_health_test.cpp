@@ -118,7 +118,7 @@ TEST_F(HookHealth, APlainSleepOnTheHookThreadCostsTheHookAndTheCheckRestoresIt) 
         resetPipeline();
         ASSERT_TRUE(installHooks(pipeline.hooks)) << c.name;
         const int installedBefore = keyboardInstalls();
-        typeText("x");
+        typeText("x", pipeline.markers.injectMarker);
         c.wait(static_cast<std::uint32_t>(fake::sys().hookTimeoutMillis) + 100);
         EXPECT_EQ(fake::sys().hookTimeouts, c.timeouts) << c.name;
         EXPECT_EQ(fake::appTextUtf8(), "x") << c.name;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -450,6 +451,9 @@ TEST_F(KeyCapture, NoSystemCallIsMadeWhileAKeyHoldsTheLock) {
 
 // ---- events made by programs ----
 
+// Another program's synthesized input passes as it came: unrecorded, never
+// withheld, and never taken for the program's own, whatever extra
+// information it carries (the values of an earlier start, or guesses).
 TEST_F(KeyCapture, InjectedEventsPassUnrecordedAndAreNeverWithheld) {
     struct Case {
         const char* name;
@@ -457,13 +461,17 @@ TEST_F(KeyCapture, InjectedEventsPassUnrecordedAndAreNeverWithheld) {
         std::uintptr_t extra;
     };
     const Case cases[] = {
-        {"carrying the marker", 0, injectMarker},
         {"flagged injected by another program", os::llkhfInjected, 0},
+        {"carrying a marker of an earlier start", os::llkhfInjected, 0x4B4C5632},
+        {"carrying a replay marker of an earlier start", os::llkhfInjected, 0x4B4C5633},
+        {"carrying a guessed value", os::llkhfInjected, 1},
     };
     for (const Case& c : cases) {
         resetPipeline();
         fake::typeWord("ghbdtn");
         const std::vector<Key> before = pipeline.typing.word.keyBuf;
+        // As if a fix of the program's were on its way: none of these ends it.
+        pipeline.typing.ownEventsPending = 5;
         const auto inject = [&](std::uint16_t vk, bool pressed, std::uint32_t message) {
             os::kbdHookEvent event{vk, 0, c.flags | (pressed ? 0u : fake::llkhfUp), 0, c.extra};
             const int calls = fake::sys().nextHookCalls;
@@ -479,10 +487,58 @@ TEST_F(KeyCapture, InjectedEventsPassUnrecordedAndAreNeverWithheld) {
         inject(vkLMenu, true, os::wmSysKeyDown);
         inject('Q', true, os::wmSysKeyDown);
         EXPECT_EQ(pipeline.typing.word.keyBuf, before) << c.name;
+        EXPECT_EQ(pipeline.typing.ownEventsPending, 5) << c.name;
+        pipeline.typing.ownEventsPending = 0;
         EXPECT_TRUE(pipeline.typing.word.shiftTimes.empty()) << c.name;
         EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u) << c.name;
         EXPECT_TRUE(postedProgramMessages().empty()) << c.name;
     }
+}
+
+// Only synthesized events can be the program's own: an event the user typed
+// is typing, whatever its extra information says. Were it taken for the
+// program's own typing coming back, it would pass unrecorded and end a fix's
+// flight early; for a held key typed again, it would be typed twice.
+TEST_F(KeyCapture, AnEventNotFlaggedInjectedIsTheUsersWhateverMarkerItCarries) {
+    struct Case {
+        const char* name;
+        std::uintptr_t extra;
+    };
+    const Case cases[] = {
+        {"no marker", 0},
+        {"the marker of the program's own typing", pipeline.markers.injectMarker},
+        {"the marker of held keys typed again", pipeline.markers.replayMarker},
+    };
+    for (const Case& c : cases) {
+        resetPipeline();
+        const auto tapWith = [&](std::uint16_t vk) {
+            fake::userKey(vk, true, c.extra);
+            fake::userKey(vk, false, c.extra);
+        };
+        for (char letter : std::string_view("GHBDTN")) tapWith(static_cast<std::uint16_t>(letter));
+        EXPECT_EQ(pipeline.typing.word.keyBuf, keysOfWord("ghbdtn")) << c.name;
+        tapWith(vkSpace);
+        EXPECT_EQ(pipeline.typing.jobQueue.size(), 1u) << c.name;
+        // Held behind the fix in flight, with the Space's release, and typed
+        // once after it.
+        tapWith('A');
+        EXPECT_EQ(pipeline.typing.heldKeys.size(), 3u) << c.name;
+        runUntilIdle();
+        EXPECT_EQ(fake::appTextUtf8(), "привет ф") << c.name;
+    }
+}
+
+TEST(OwnEventMarkers, AreDrawnAfreshAtEveryStartNonZeroAndApart) {
+    std::set<std::uintptr_t> seen;
+    for (int start = 0; start < 50; ++start) {
+        const Markers m = chooseMarkers();
+        EXPECT_NE(m.injectMarker, 0u);
+        EXPECT_NE(m.replayMarker, 0u);
+        EXPECT_NE(m.injectMarker, m.replayMarker);
+        seen.insert(m.injectMarker);
+        seen.insert(m.replayMarker);
+    }
+    EXPECT_EQ(seen.size(), 100u) << "no value came twice";
 }
 
 TEST_F(KeyCapture, HookCodesOtherThanActionAreNotLookedAt) {

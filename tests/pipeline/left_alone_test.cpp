@@ -331,7 +331,7 @@ TEST_F(LeftAlone, TheMenuWritesTheRuleAndAHandEditIsPickedUpWithinASecond) {
     noteForeground(pipeline, t0);
     EXPECT_EQ(pipeline.front.rule, std::nullopt);
 
-    ASSERT_TRUE(setRuleInFront(pipeline, ProgramMode::manual));
+    ASSERT_EQ(setRuleInFront(pipeline, ProgramMode::manual), RuleChoice::saved);
     EXPECT_EQ(pipeline.front.rule, ProgramMode::manual);
     const auto content = [&path] {
         std::ifstream in(path, std::ios::binary);
@@ -352,6 +352,44 @@ TEST_F(LeftAlone, TheMenuWritesTheRuleAndAHandEditIsPickedUpWithinASecond) {
     { std::ofstream(path, std::ios::binary) << "off notepad.exe\n"; }
     startProgramRules(pipeline);
     EXPECT_EQ(content(), "off notepad.exe\n");
+}
+
+// A file that is there but cannot be read (here: past the size limit) is
+// never written from the rules in memory, which know none of its rules: the
+// rule chosen holds for this run, the menu says why, and once the file reads
+// again a choice is written into it with every rule it holds.
+TEST_F(LeftAlone, ARuleChosenWhileTheRulesFileCannotBeReadLeavesTheFileAsItWas) {
+    const std::string path = (testDirectory() / "programmy.txt").string();
+    const auto content = [&path] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    std::string big = "off calc.exe\r\n";
+    while (big.size() <= rulesFileLimit) big += "# a long note kept by the user\r\n";
+    { std::ofstream(path, std::ios::binary) << big; }
+    startProgramRules(pipeline);
+    EXPECT_TRUE(pipeline.front.rulesUnreadable);
+    notepadInFront("");
+    noteForeground(pipeline, fake::sys().nowNanos);
+
+    EXPECT_EQ(setRuleInFront(pipeline, ProgramMode::off), RuleChoice::forThisRun);
+    EXPECT_EQ(content(), big) << "not a byte of the file changed";
+    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+    EXPECT_EQ(pipeline.front.rule, ProgramMode::off) << "the rule holds for this run";
+    EXPECT_TRUE(pipeline.front.rulesUnreadable) << "the menu says why";
+    fake::typeWord("ghbdtn");
+    fake::tap(vkSpace);
+    runUntilIdle();
+    EXPECT_EQ(fake::appTextUtf8(), "ghbdtn ");
+    // Looked at again a second later, the file has not changed: the rule stays.
+    noteForeground(pipeline, fake::sys().nowNanos + 1'100'000'000);
+    EXPECT_EQ(pipeline.front.rule, ProgramMode::off);
+
+    // The user trims the file; the next choice goes into it.
+    { std::ofstream(path, std::ios::binary) << "off calc.exe\r\n"; }
+    EXPECT_EQ(setRuleInFront(pipeline, ProgramMode::manual), RuleChoice::saved);
+    EXPECT_FALSE(pipeline.front.rulesUnreadable);
+    EXPECT_EQ(content(), "off calc.exe\r\nmanual NOTEPAD.EXE\r\n");
 }
 
 }  // namespace

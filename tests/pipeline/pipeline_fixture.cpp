@@ -32,7 +32,7 @@ void PipelineTest::TearDown() {
     for (const fake::SendCall& call : fake::sys().sendCalls) {
         EXPECT_FALSE(call.lockHeld) << describe(call.records);
         for (std::size_t i = 0; i < call.records.size(); ++i)
-            if (call.records[i].Ki.ExtraInfo != replayMarker) {
+            if (call.records[i].Ki.ExtraInfo != pipeline.markers.replayMarker) {
                 EXPECT_FALSE(call.withheld[i]) << describe(call.records);
             }
     }
@@ -113,7 +113,7 @@ void runUntilIdle() {
 std::vector<os::input> ownSentRecords() {
     std::vector<os::input> own;
     for (const os::input& r : fake::allSentRecords())
-        if (r.Ki.ExtraInfo != replayMarker) own.push_back(r);
+        if (r.Ki.ExtraInfo != pipeline.markers.replayMarker) own.push_back(r);
     return own;
 }
 
@@ -132,7 +132,7 @@ std::string describe(const std::vector<os::input>& records) {
         else
             std::snprintf(buf, sizeof buf, "%u%s", static_cast<unsigned>(r.Ki.Vk), up ? "^" : "v");
         text += buf;
-        if (r.Type != 1 || r.Ki.ExtraInfo != injectMarker || r.Ki.Time != 0 ||
+        if (r.Type != 1 || r.Ki.ExtraInfo != pipeline.markers.injectMarker || r.Ki.Time != 0 ||
             (r.Ki.Flags & os::keyeventfUnicode ? r.Ki.Vk : r.Ki.Scan) != 0)
             text += "(malformed)";
     }
@@ -154,7 +154,7 @@ std::string unicodeText(std::u16string_view units) {
         os::input down;
         down.Ki.Scan = u;
         down.Ki.Flags = os::keyeventfUnicode;
-        down.Ki.ExtraInfo = injectMarker;
+        down.Ki.ExtraInfo = pipeline.markers.injectMarker;
         os::input up = down;
         up.Ki.Flags |= os::keyeventfKeyUp;
         records.push_back(down);

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "bridge/clipboard.h"
 #include "lang/unicode.h"
 #include "pipeline/fix_jobs.h"
 #include "pipeline/typing_state.h"
@@ -118,21 +119,21 @@ TEST_F(SelectionConversion, CopiesConvertsTypesSwitchesAndRestores) {
          {},
          saved,
          pollsThen(25, {})},
-        {"an empty copy: nothing typed, copy kept", u"", [] {}, u"", {}, withNul(u""), pollsThen(2, {30})},
-        {"a copy that is no text",
+        {"an empty copy: nothing typed, clipboard restored", u"", [] {}, u"", {}, saved, pollsThen(2, {30, 60})},
+        {"a copy that is no text: clipboard restored",
          u"ghbdtn",
          [] { fake::sys().copyReaction.asText = false; },
          u"",
          {},
-         std::nullopt,
-         pollsThen(2, {30})},
-        {"an old clipboard without text is not restored",
+         saved,
+         pollsThen(2, {30, 60})},
+        {"an old clipboard without text is restored without text",
          u"ghbdtn",
          [] { fake::putClipboardPicture(); },
          u"привет",
          {fake::hklRussian},
-         withNul(u"ghbdtn"),
-         pollsThen(2, {30})},
+         std::nullopt,
+         pollsThen(2, {30, 60})},
         {"an old clipboard that cannot be opened is not restored",
          u"ghbdtn",
          [] { fake::sys().openFailures = 10; },
@@ -141,13 +142,13 @@ TEST_F(SelectionConversion, CopiesConvertsTypesSwitchesAndRestores) {
          withNul(u"ghbdtn"),
          pollsThen(10, pollsThen(2, {30}))},
         {"4000 code points are converted", ya4000, [] {}, z4000, {fake::hklEnglish}, saved, pollsThen(2, {30, 60})},
-        {"4001 code points are not, and the copy stays",
+        {"4001 code points are not, and the clipboard is restored",
          ya4000 + u"я",
          [] {},
          u"",
          {},
-         withNul(ya4000 + u"я"),
-         pollsThen(2, {30})},
+         saved,
+         pollsThen(2, {30, 60})},
     };
     for (const Case& c : cases) {
         resetPipeline();
@@ -166,6 +167,173 @@ TEST_F(SelectionConversion, CopiesConvertsTypesSwitchesAndRestores) {
         EXPECT_EQ(fake::sys().waits, c.waits) << c.name;
         EXPECT_EQ(fake::leakedBlocks(), 0u) << c.name;
     }
+}
+
+// ---- the user's clipboard, kept whole ----
+
+using Item = fake::ClipboardItem;
+using Kind = fake::ClipboardItem::Kind;
+
+std::vector<std::uint8_t> bytesOf(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+std::vector<std::uint8_t> unitBytesOf(std::u16string_view units) {
+    std::vector<std::uint8_t> bytes;
+    for (char16_t u : units) {
+        bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(u >> 8));
+    }
+    bytes.push_back(0);
+    bytes.push_back(0);
+    return bytes;
+}
+
+// What a reader of each format finds, in the clipboard's order; how the data
+// is held (rendered on demand or not) is the system's business.
+std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> readable(const std::vector<Item>& items) {
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> out;
+    for (const Item& item : items) out.emplace_back(item.format, item.bytes);
+    return out;
+}
+
+struct ClipboardScene {
+    const char* name;
+    std::function<std::vector<Item>()> items;
+};
+
+// The user's clipboard as applications leave it: several formats each, in
+// their order, some rendered only when asked for.
+std::vector<ClipboardScene> clipboardScenes() {
+    const auto reg = [](const char16_t* name) { return fake::registeredFormat(name); };
+    std::vector<std::uint8_t> dropFiles = {20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    for (std::uint8_t b : unitBytesOf(u"C:\\users\\me\\report.docx")) dropFiles.push_back(b);
+    dropFiles.push_back(0);
+    dropFiles.push_back(0);
+    return {
+        {"text only",
+         [] {
+             return std::vector<Item>{{os::cfUnicodeText, unitBytesOf(u"saved \U0001F600")}};
+         }},
+        {"an image",
+         [] {
+             return std::vector<Item>{{8, std::vector<std::uint8_t>(300, 0x7F)},  // CF_DIB
+                                      {os::cfBitmap, std::vector<std::uint8_t>(64, 0x11), Kind::handle},
+                                      {os::cfPalette, std::vector<std::uint8_t>(16, 0x22), Kind::handle},
+                                      {os::cfEnhMetafile, std::vector<std::uint8_t>(40, 0x33), Kind::handle},
+                                      {os::cfMetafilePict, std::vector<std::uint8_t>(24, 0x44), Kind::handle}};
+         }},
+        {"files cut in a file manager",
+         [=] {
+             return std::vector<Item>{{os::cfHdrop, dropFiles},
+                                      {reg(u"Preferred DropEffect"), {2, 0, 0, 0}},  // DROPEFFECT_MOVE
+                                      {reg(u"Shell IDList Array"), std::vector<std::uint8_t>(90, 0x05)}};
+         }},
+        {"HTML plus text",
+         [=] {
+             return std::vector<Item>{{reg(u"HTML Format"), bytesOf("Version:0.9\r\nStartHTML:0\r\n<b>bold</b>")},
+                                      {reg(u"Rich Text Format"), bytesOf("{\\rtf1 \\b bold\\b0}")},
+                                      {os::cfUnicodeText, unitBytesOf(u"bold")},
+                                      {1, bytesOf("bold\0")}};  // CF_TEXT
+         }},
+        {"a private format",
+         [=] {
+             return std::vector<Item>{{reg(u"Spreadsheet Range"), bytesOf("A1:C3\0\1\2\3")},
+                                      {os::cfUnicodeText, unitBytesOf(u"1\t2\t3")}};
+         }},
+        {"a delayed-rendered one",
+         [=] {
+             return std::vector<Item>{{reg(u"Drawing"), std::vector<std::uint8_t>(500, 0x99), Kind::delayed},
+                                      {os::cfUnicodeText, unitBytesOf(u"drawn"), Kind::delayed}};
+         }},
+        {"nothing at all", [] { return std::vector<Item>{}; }},
+    };
+}
+
+struct ConversionPath {
+    const char* name;
+    std::u16string selection;
+    std::function<void()> scene;
+    std::u16string typed;
+    bool copied;  // the application copied something; otherwise the clipboard is never touched
+};
+
+std::vector<ConversionPath> conversionPaths() {
+    return {
+        {"converted", u"ghbdtn", [] {}, u"привет", true},
+        {"nothing converts", u"ghbdtn2", [] {}, u"", true},
+        {"an empty copy", u"", [] {}, u"", true},
+        {"a copy that is no text", u"ghbdtn", [] { fake::sys().copyReaction.asText = false; }, u"", true},
+        {"over the limit", repeated(u"я", selectionLimit + 1), [] {}, u"", true},
+        {"no copy within 500 ms", u"ghbdtn", [] { fake::sys().copyReaction.copies = false; }, u"", false},
+    };
+}
+
+TEST_F(SelectionConversion, TheWholeClipboardComesBackByteForByteOnEveryPath) {
+    for (const ClipboardScene& scene : clipboardScenes())
+        for (const ConversionPath& path : conversionPaths()) {
+            const std::string name = std::string(scene.name) + ", " + path.name;
+            resetPipeline();
+            const std::vector<Item> before = scene.items();
+            fake::putClipboard(before);
+            fake::sys().selection = path.selection;
+            path.scene();
+            convertSelection(pipeline, fake::sys().foreground, &pipeline.enLayout, &pipeline.altLayout);
+            fake::loopWaits();
+
+            EXPECT_EQ(fake::sys().appText, path.typed) << name;
+            std::vector<Item> after = fake::clipboardContents();
+            // Registered names keep their numbers for the life of the desktop.
+            const std::uint32_t exclude = fake::registeredFormat(std::u16string(excludeFromMonitorsFormat));
+            const std::uint32_t history = fake::registeredFormat(std::u16string(historyFormat));
+            const std::uint32_t cloud = fake::registeredFormat(std::u16string(cloudFormat));
+            if (path.copied && !before.empty()) {
+                // The restore is marked as no copy of the user's: no history
+                // entry, nothing sent to the cloud.
+                ASSERT_GE(after.size(), 3u) << name;
+                const std::vector<Item> marks(after.end() - 3, after.end());
+                after.resize(after.size() - 3);
+                EXPECT_EQ(marks[0].format, exclude) << name;
+                EXPECT_EQ(marks[1], (Item{history, {0, 0, 0, 0}})) << name;
+                EXPECT_EQ(marks[2], (Item{cloud, {0, 0, 0, 0}})) << name;
+            }
+            EXPECT_EQ(readable(after), readable(before)) << name;
+            EXPECT_EQ(fake::leakedBlocks(), 0u) << name;
+            EXPECT_EQ(fake::leakedObjects(), 0u) << name;
+        }
+}
+
+// Only the owner can make some data again: a format it draws itself, handles
+// whose meaning is private to it, a format it fails to render when asked.
+// Those are counted as lost, by name, and everything else is kept.
+TEST_F(SelectionConversion, FormatsThatCannotBeCopiedAreCountedAndTheRestKept) {
+    const std::uint32_t drawing = fake::registeredFormat(u"Drawing");
+    const std::vector<Item> before = {
+        {os::cfUnicodeText, unitBytesOf(u"kept")},
+        {os::cfOwnerDisplay, {}, Kind::noData},
+        {os::cfPrivateFirst + 5, std::vector<std::uint8_t>(8, 1)},
+        {os::cfGdiObjFirst + 1, std::vector<std::uint8_t>(8, 2), Kind::handle},
+        {drawing, {}, Kind::unrenderable},
+        {os::cfHdrop, std::vector<std::uint8_t>(30, 3)},
+    };
+    fake::putClipboard(before);
+    std::optional<SavedClipboard> saved = saveClipboard();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->lost,
+              (std::vector<std::uint32_t>{os::cfOwnerDisplay, os::cfPrivateFirst + 5, os::cfGdiObjFirst + 1, drawing}));
+    EXPECT_EQ(saved->formats.size(), 2u);
+    EXPECT_EQ(fake::sys().renderRequests, 1) << "the owner was asked to render its format";
+
+    fake::sys().selection = u"ghbdtn";
+    fake::putClipboard(before);
+    convertSelection(pipeline, fake::sys().foreground, &pipeline.enLayout, &pipeline.altLayout);
+    std::vector<Item> after = fake::clipboardContents();
+    ASSERT_EQ(after.size(), 2u + 3u);
+    after.resize(2);
+    EXPECT_EQ(readable(after), readable({before[0], before[5]}));
+    saved.reset();
+    EXPECT_EQ(fake::leakedBlocks(), 0u);
+    EXPECT_EQ(fake::leakedObjects(), 0u);
 }
 
 TEST_F(SelectionConversion, ADoubleShiftWithNothingTypedConvertsTheSelection) {

@@ -227,6 +227,29 @@ TEST_F(TrayIcon, MenuOffersTheRulesOfTheProgramInFrontAsRadioItems) {
     }
 }
 
+TEST_F(TrayIcon, MenuSaysWhyARuleChosenNowHoldsOnlyForThisRunWhenTheRulesFileCannotBeRead) {
+    for (const char* lang : {"ru", "en", "lt", "uk", "pl", "de"}) {
+        settings.uiLang = lang;
+        const std::vector<TrayMenuItem> readable = trayMenu(settings, MenuProgram{"notepad.exe", std::nullopt});
+        const std::vector<TrayMenuItem> menu = trayMenu(settings, MenuProgram{"notepad.exe", std::nullopt, true});
+        ASSERT_EQ(menu.size(), readable.size() + 1) << lang;
+        const auto at =
+            std::find_if(menu.begin(), menu.end(), [](const TrayMenuItem& i) { return i.id == idTrayRulesUnread; });
+        ASSERT_TRUE(at != menu.end() && at + 1 != menu.end()) << lang;
+        EXPECT_EQ((at - 1)->id, idTrayRuleOff) << lang << ": under the rule items";
+        const TrayMenuItem& note = *at;
+        EXPECT_EQ(note.id, idTrayRulesUnread) << lang;
+        EXPECT_EQ(note.text, T(lang, "menu_rules_unread")) << lang;
+        EXPECT_NE(note.text.find("programmy.txt"), std::string::npos) << lang;
+        EXPECT_TRUE(note.grayed) << lang;
+        EXPECT_FALSE(note.checked) << lang;
+        EXPECT_EQ(trayCommand(note.id).action, TrayAction::none) << lang;
+        EXPECT_EQ((at + 1)->id, idTrayRulesFile) << lang;
+        EXPECT_EQ(std::count_if(readable.begin(), readable.end(), [](const TrayMenuItem& i) { return i.grayed; }), 0)
+            << lang;
+    }
+}
+
 TEST_F(TrayIcon, MenuReadsTheAutostartEntryEveryTimeItOpens) {
     EXPECT_FALSE(trayMenu(settings)[2].checked);
     // Written by another tool, or by the window's button, meanwhile.

@@ -32,7 +32,7 @@ TEST_F(InterfaceTexts, HoldSixLanguagesWithTheSameKeys) {
     for (std::string_view lang : uiLangOrder) {
         ASSERT_TRUE(uiTexts.contains(std::string(lang))) << lang;
         const TextTable& table = uiTexts.at(std::string(lang));
-        EXPECT_EQ(table.size(), 40u) << lang;
+        EXPECT_EQ(table.size(), 41u) << lang;
         for (const char* key :
              {"help",           "auto_on",         "auto_off",       "spell_on",          "spell_off",
               "start_on",       "start_off",       "lang_btn",       "err_auto",          "already",
@@ -40,7 +40,7 @@ TEST_F(InterfaceTexts, HoldSixLanguagesWithTheSameKeys) {
               "menu_start",     "menu_window",     "menu_quit",      "second_ru",         "second_uk",
               "menu_second_ru", "menu_second_uk",  "menu_rule_all",  "menu_rule_nospell", "menu_rule_manual",
               "menu_rule_off",  "menu_rules_file", "second_both_ru", "second_both_uk",    "menu_both_ru",
-              "menu_both_uk"})
+              "menu_both_uk",   "menu_rules_unread"})
             EXPECT_TRUE(table.contains(key)) << lang << " " << key;
         // The learned-words dialog and its menu item.
         for (const char* key : {"menu_learned", "learned_title", "learned_note", "learned_add", "learned_forget",
@@ -69,7 +69,7 @@ TEST_F(InterfaceTexts, EveryShortTextIsExactlyAsDefined) {
         EXPECT_EQ(uiTexts.at(std::string(e.lang)).at(std::string(e.key)), e.text) << e.lang << " " << e.key;
         ++checked;
     }
-    EXPECT_EQ(checked, 6 * 35);
+    EXPECT_EQ(checked, 6 * 37);
 }
 
 TEST_F(InterfaceTexts, UseTheTypographicCharactersNotAsciiLookAlikes) {

@@ -80,13 +80,14 @@ std::uint64_t replayedBoundariesWithheld = 0;
 // either held back, and heldKeys grows by one, or taken as typing.
 std::intptr_t watchedKeyboardHook(int code, std::uintptr_t wParam, std::intptr_t lParam) {
     const auto* event = reinterpret_cast<const os::kbdHookEvent*>(lParam);
-    const bool users = event->dwExtraInfo == replayMarker ||
-                       (event->dwExtraInfo != injectMarker && (event->flags & os::llkhfInjected) == 0);
+    const bool injected = (event->flags & os::llkhfInjected) != 0;
+    const bool replayed = injected && event->dwExtraInfo == pipeline.markers.replayMarker;
+    const bool users = replayed || !injected;
     const std::size_t heldBefore = pipeline.typing.heldKeys.size();
     const std::size_t queuedBefore = pipeline.typing.jobQueue.size();
     const std::intptr_t result = keyboardProc(code, wParam, lParam);
     const std::uint32_t vk = event->vkCode;
-    if (event->dwExtraInfo == replayMarker && result != 0 && (vk == vkSpace || vk == vkTab || vk == vkReturn) &&
+    if (replayed && result != 0 && (vk == vkSpace || vk == vkTab || vk == vkReturn) &&
         pipeline.typing.jobQueue.size() == queuedBefore + 1)
         ++replayedBoundariesWithheld;
     if (users) {
@@ -202,7 +203,7 @@ struct Soak {
         for (std::size_t c = fromCall; c < calls.size(); ++c)
             for (const os::input& r : calls[c].records) {
                 // Key-ups, and the user's own keys typed again, retype nothing.
-                if ((r.Ki.Flags & os::keyeventfKeyUp) || r.Ki.ExtraInfo == replayMarker) continue;
+                if ((r.Ki.Flags & os::keyeventfKeyUp) || r.Ki.ExtraInfo == pipeline.markers.replayMarker) continue;
                 const bool unicode = (r.Ki.Flags & os::keyeventfUnicode) != 0;
                 if (unicode ? r.Ki.Scan == u' ' : (r.Ki.Vk == vkTab || r.Ki.Vk == vkReturn)) ++n;
             }
@@ -252,7 +253,8 @@ struct Soak {
         for (std::size_t c = from; c < s.sendCalls.size(); ++c) {
             require(!s.sendCalls[c].lockHeld, "input sent while stateMu was held");
             for (std::size_t i = 0; i < s.sendCalls[c].records.size(); ++i)
-                require(s.sendCalls[c].records[i].Ki.ExtraInfo == replayMarker || !s.sendCalls[c].withheld[i],
+                require(s.sendCalls[c].records[i].Ki.ExtraInfo == pipeline.markers.replayMarker ||
+                            !s.sendCalls[c].withheld[i],
                         "the program's own input was withheld by its hook");
         }
         require(!s.clipboardOpen && fake::lockedBlocks() == 0, "the clipboard was left open or locked");

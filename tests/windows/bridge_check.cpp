@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -40,7 +41,7 @@ void checkWaitAnsweringHooks() {
     if (hook == 0) return;
     constexpr UINT probeMessage = WM_APP + 7;
     PostThreadMessageW(GetCurrentThreadId(), probeMessage, 0, 0);
-    std::thread user([] { klv::keyTap(VK_F24, 1); });
+    std::thread user([] { klv::keyTap(VK_F24, 1, 0); });
     klv::os::sleepMillis(300);
     check(hookCalls == 0, "no hook call during a plain sleep");
     const std::int64_t start = klv::os::monotonicNanos();
@@ -66,6 +67,65 @@ void checkWaitAnsweringHooks() {
 
 }  // namespace
 
+// Every format comes back from a save and restore around a copy: a bitmap
+// and an enhanced metafile by copies of their own (and what the system makes
+// of them), an application's format by its bytes; the restore is marked as
+// no entry for the clipboard history.
+void checkWholeClipboard() {
+    HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    klv::os::setClipboardOwner(reinterpret_cast<klv::os::Handle>(owner));
+    const unsigned char bits[4] = {0xA5, 0x3C, 0x0F, 0xF0};  // 16 by 2 pixels, one bit each
+    HBITMAP bitmap = CreateBitmap(16, 2, 1, 1, bits);
+    HDC recorder = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    Rectangle(recorder, 1, 2, 30, 40);
+    HENHMETAFILE picture = CloseEnhMetaFile(recorder);
+    const UINT pictureBytes = GetEnhMetaFileBits(picture, 0, nullptr);
+    const UINT range = RegisterClipboardFormatW(L"Bridge Check Range");
+    const char rangeBytes[] = "A1:C3\0\1\2";
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof rangeBytes);
+    CopyMemory(GlobalLock(block), rangeBytes, sizeof rangeBytes);
+    GlobalUnlock(block);
+    if (OpenClipboard(owner)) {
+        EmptyClipboard();
+        SetClipboardData(CF_BITMAP, bitmap);
+        SetClipboardData(CF_ENHMETAFILE, picture);
+        SetClipboardData(range, block);
+        CloseClipboard();
+    }
+    std::optional<klv::SavedClipboard> saved = klv::saveClipboard();
+    check(saved.has_value(), "the whole clipboard is saved");
+    if (!saved) return;
+    std::printf("saved %zu formats, lost %zu\n", saved->formats.size(), saved->lost.size());
+    check(saved->lost.empty(), "no format is lost");
+    klv::setClip("the copied selection");
+    check(klv::restoreClipboard(*saved), "the whole clipboard is put back");
+    if (!OpenClipboard(owner)) {
+        check(false, "the clipboard opens after the restore");
+        return;
+    }
+    unsigned char gotBits[4] = {};
+    const auto gotBitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+    check(gotBitmap != nullptr && GetBitmapBits(gotBitmap, sizeof gotBits, gotBits) == sizeof gotBits &&
+              std::memcmp(gotBits, bits, sizeof bits) == 0,
+          "the bitmap comes back pixel for pixel");
+    const auto gotPicture = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE));
+    check(gotPicture != nullptr && GetEnhMetaFileBits(gotPicture, 0, nullptr) == pictureBytes,
+          "the enhanced metafile comes back");
+    HANDLE gotRange = GetClipboardData(range);
+    const void* gotRangeBytes = gotRange == nullptr ? nullptr : GlobalLock(gotRange);
+    check(gotRangeBytes != nullptr && GlobalSize(gotRange) == sizeof rangeBytes &&
+              std::memcmp(gotRangeBytes, rangeBytes, sizeof rangeBytes) == 0,
+          "the application's format comes back byte for byte");
+    if (gotRangeBytes != nullptr) GlobalUnlock(gotRange);
+    check(
+        IsClipboardFormatAvailable(RegisterClipboardFormatW(L"CanIncludeInClipboardHistory")) != 0 &&
+            IsClipboardFormatAvailable(RegisterClipboardFormatW(L"CanUploadToCloudClipboard")) != 0 &&
+            IsClipboardFormatAvailable(RegisterClipboardFormatW(L"ExcludeClipboardContentFromMonitorProcessing")) != 0,
+        "the restore is marked for no history and no cloud");
+    CloseClipboard();
+    klv::os::setClipboardOwner(0);
+}
+
 int main() {
     for (const std::string& text : {std::string("a\xF0\x9F\x98\x80 \xF0\x90\x8D\x88 привет"), std::string()}) {
         const std::uint32_t before = klv::os::clipboardSequenceNumber();
@@ -74,6 +134,8 @@ int main() {
         check(got && *got == text, text.empty() ? "empty text round trip" : "surrogate pairs round trip");
         check(klv::os::clipboardSequenceNumber() != before, "the clipboard sequence number moves");
     }
+
+    checkWholeClipboard();
 
     const auto layouts = klv::layoutsList();
     std::printf("installed layouts:");

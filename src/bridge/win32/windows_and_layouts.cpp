@@ -43,6 +43,14 @@ bool guiThreadFocus(ThreadId thread, Handle& focus) {
     return ok;
 }
 
+void setTimer(Handle window, std::uintptr_t id, std::uint32_t ms) {
+    SetTimer(reinterpret_cast<HWND>(window), id, ms, nullptr);
+}
+
+void killTimer(Handle window, std::uintptr_t id) {
+    KillTimer(reinterpret_cast<HWND>(window), id);
+}
+
 void postMessage(Handle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
     PostMessageW(toHwnd(window), message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
 }

@@ -16,6 +16,13 @@
 //   --asked-text: the children's texts asked of them with WM_GETTEXT, which
 //   reads another program's edit control (GetWindowText reads only captions
 //   across processes).
+//   --fill-clipboard: what a user's copy in several programs leaves on the
+//   clipboard: the Unicode text "earlier clipboard text", a private format of
+//   an application ("Klavorant Test Range", bytes 0 to 36 and back) and a
+//   file list (CF_HDROP naming C:\users\Public\report.txt); put by a hidden
+//   window of the probe, the data stays when the probe ends.
+//   --clipboard-formats: every format on the clipboard, in its order, with
+//   its bytes (global memory; "handle" for bitmaps, palettes and metafiles).
 //   --session: what the system sends a window registered for session
 //   notifications when the session is locked or unlocked
 //   (WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK or WTS_SESSION_UNLOCK), when the
@@ -26,6 +33,7 @@
 //   top <TAB> hwnd <TAB> class <TAB> title <TAB> left,top,right,bottom
 //   child <TAB> parent hwnd <TAB> id <TAB> class <TAB> text <TAB> screen rect <TAB> client rect in the parent
 //   item <TAB> index <TAB> selected (1 or 0) <TAB> text <TAB> screen rect    (each item of the list box above)
+//   format <TAB> number <TAB> name <TAB> bytes in hexadecimal   (with --clipboard-formats, each format in order)
 //   clipboard <TAB> owner hwnd <TAB> owner class     (last line; 0 and empty: no owner)
 //
 // Rectangles are in screen coordinates (the X root window's under Wine
@@ -38,6 +46,7 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <string>
@@ -207,6 +216,73 @@ BOOL CALLBACK dropIcon(HWND hwnd, LPARAM) {
     return TRUE;
 }
 
+HGLOBAL blockOf(const void* data, SIZE_T bytes) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (block == nullptr) return nullptr;
+    void* to = GlobalLock(block);
+    if (to == nullptr) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    CopyMemory(to, data, bytes);
+    GlobalUnlock(block);
+    return block;
+}
+
+bool fillClipboard() {
+    HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    if (owner == nullptr || !OpenClipboard(owner)) return false;
+    EmptyClipboard();
+    const std::wstring text = L"earlier clipboard text";
+    bool put = SetClipboardData(CF_UNICODETEXT, blockOf(text.c_str(), (text.size() + 1) * sizeof(wchar_t))) != nullptr;
+    std::string range;
+    for (int i = 0; i <= 36; ++i) range += static_cast<char>(i);
+    for (int i = 36; i >= 0; --i) range += static_cast<char>(i);
+    put = put && SetClipboardData(RegisterClipboardFormatW(L"Klavorant Test Range"),
+                                  blockOf(range.data(), range.size())) != nullptr;
+    const std::wstring files = std::wstring(L"C:\\users\\Public\\report.txt") + L'\0' + L'\0';
+    std::string drop(sizeof(DROPFILES), '\0');
+    DROPFILES header{};
+    header.pFiles = sizeof(DROPFILES);
+    header.fWide = TRUE;
+    CopyMemory(drop.data(), &header, sizeof header);
+    drop.append(reinterpret_cast<const char*>(files.data()), files.size() * sizeof(wchar_t));
+    put = put && SetClipboardData(CF_HDROP, blockOf(drop.data(), drop.size())) != nullptr;
+    CloseClipboard();
+    return put;
+}
+
+bool isHandleFormat(UINT format) {
+    return format == CF_BITMAP || format == CF_METAFILEPICT || format == CF_PALETTE || format == CF_ENHMETAFILE ||
+           format == CF_DSPBITMAP || format == CF_DSPMETAFILEPICT || format == CF_DSPENHMETAFILE;
+}
+
+void listClipboardFormats() {
+    if (!OpenClipboard(nullptr)) return;
+    for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format)) {
+        wchar_t name[256] = L"";
+        if (format >= 0xC000) GetClipboardFormatNameW(format, name, 256);
+        std::string bytes;
+        HANDLE data = GetClipboardData(format);
+        if (isHandleFormat(format)) {
+            bytes = "handle";
+        } else if (data != nullptr) {
+            const auto* from = static_cast<const unsigned char*>(GlobalLock(data));
+            if (from != nullptr) {
+                const SIZE_T size = GlobalSize(data);
+                for (SIZE_T i = 0; i < size; ++i) {
+                    char hex[3];
+                    std::snprintf(hex, sizeof hex, "%02x", from[i]);
+                    bytes += hex;
+                }
+                GlobalUnlock(data);
+            }
+        }
+        out += "format\t" + std::to_string(format) + "\t" + escaped(name) + "\t" + bytes + "\n";
+    }
+    CloseClipboard();
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -224,6 +300,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         }
         if (option == L"--asked-text") {
             askedText = true;
+            continue;
+        }
+        if (option == L"--fill-clipboard") {
+            if (!fillClipboard()) {
+                LocalFree(argv);
+                return 4;
+            }
+            continue;
+        }
+        if (option == L"--clipboard-formats") {
+            listClipboardFormats();
             continue;
         }
         if (option == L"--session") {
