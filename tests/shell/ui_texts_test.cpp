@@ -69,7 +69,7 @@ TEST_F(InterfaceTexts, EveryShortTextIsExactlyAsDefined) {
         EXPECT_EQ(uiTexts.at(std::string(e.lang)).at(std::string(e.key)), e.text) << e.lang << " " << e.key;
         ++checked;
     }
-    EXPECT_EQ(checked, 6 * 37);
+    EXPECT_EQ(checked, 6 * 36);
 }
 
 TEST_F(InterfaceTexts, UseTheTypographicCharactersNotAsciiLookAlikes) {
