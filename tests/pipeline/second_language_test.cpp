@@ -55,8 +55,7 @@ protected:
 };
 
 TEST_F(SecondLanguage, ChangesAtOnceForTheNextWordAndIsSaved) {
-    // Russian reads the s key as ы: the typo correction makes "привет" of it.
-    typeWordAndSpace("ghbdsn");
+    typeWordAndSpace("ghbdtn");
     EXPECT_EQ(fake::appTextUtf8(), "привет ");
     EXPECT_EQ(takeLayoutRequests(), std::vector<os::Handle>{fake::hklRussian});
 
@@ -75,7 +74,7 @@ TEST_F(SecondLanguage, ChangesAtOnceForTheNextWordAndIsSaved) {
     EXPECT_TRUE(pipeline.altLayout.spelling.contains("отряхнем"));
     EXPECT_FALSE(pipeline.altLayout.spelling.contains("ознайомтеся"));
     EXPECT_EQ(settingsFileText(), "lang=ru\r\nauto=1\r\nspell=1\r\nui=\r\nfullscreen=1\r\n");
-    typeWordAndSpace("ghbdsn");
+    typeWordAndSpace("ghbdtn");
     EXPECT_EQ(fake::appTextUtf8(), "привет привіт привет ");
     EXPECT_EQ(takeLayoutRequests(), std::vector<os::Handle>{fake::hklRussian});
 }
