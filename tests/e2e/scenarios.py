@@ -208,8 +208,8 @@ def memory_after_typing(s: Session):
 def typo_with_russian_foreground(s: Session):
     s.start_program()
     s.start_target()
-    s.type("ghtdtn ")  # the keys of "превет"
-    s.text_stays("привет ")
+    s.type("plhfcndeq ")  # the keys of "здраствуй"
+    s.text_stays("здравствуй ")
     check(s.requested_languages() == [], f"no layout request expected, got {s.requested_languages()}")
 
 
@@ -1040,15 +1040,15 @@ def second_language_chosen_and_switched(s: Session):
         wait_ini_line(s, f"lang={lang}")
         check(ini(s) == f"lang={lang}\r\nauto=1\r\nspell=1\r\nui=en\r\nfullscreen=1\r\n".encode(), f"klavorant.ini holds {ini(s)!r}")
         wait_label(s, 105, SECOND_LABELS[lang])
-        # The same keys read with the new language: ы makes Russian correct
-        # the word to привет, Ukrainian reads і.
+        # The same keys read with the new language: Russian reads ы,
+        # Ukrainian і.
         s.focus_target()
-        s.type("ghbdsn ")
+        s.type("lsv ")
         text += word + " "
         s.wait_text(text)
 
     for how in ("button", "menu"):
-        for lang, word in (("ru", "привет"), ("uk", "привіт")):
+        for lang, word in (("ru", "дым"), ("uk", "дім")):
             if how == "button":
                 click_button(s, 105)
             else:
@@ -1059,8 +1059,8 @@ def second_language_chosen_and_switched(s: Session):
     before = ini(s)
     tray_menu_choose(s, MENU_SECOND_UK)
     s.focus_target()
-    s.type("ghbdsn ")
-    s.wait_text(text + "привіт ")
+    s.type("lsv ")
+    s.wait_text(text + "дім ")
     check(ini(s) == before, f"klavorant.ini changed to {ini(s)!r}")
     shot = s.screenshot("window")
     s.keep_picture(shot, main_window(s).rect, "second-language-ukrainian.png")
