@@ -30,11 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Layout& alt = options.second == "uk" ? fuzz::loadedUK() : fuzz::loadedRU();
     const Layout& current = options.active == "en" ? en : alt;
     WordSet exceptions;
-    if (flags & 16) exceptions = cli::parseExceptions("ghbdtn\n  Rjhjdf \n\nnhfdf");
+    if (flags & 16)
+        for (const char* word : {"ghbdtn", "rjhjdf", "nhfdf"}) exceptions.insert(word);
 
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::string what = "flags " + std::to_string(flags) + " " + fuzz::quoted(text);
-    const std::string out = cli::fixText(text, en, alt, options, exceptions);
+    const std::string out =
+        cli::fixText(text, cli::textLayouts(options, en, fuzz::loadedRU(), fuzz::loadedUK()), options, exceptions);
     const std::string clean = sanitizeUtf8(text);
     if (!options.autoEnabled && !options.spellEnabled) FUZZ_CHECK(out == clean, what);
 
