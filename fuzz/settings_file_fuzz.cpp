@@ -96,8 +96,9 @@ void fuzzSettings(std::string_view content) {
 
     saveSettings(settings);
     const std::string written = readBytes(ini);
-    FUZZ_CHECK(written == "lang=" + read.lang + "\r\nauto=" + (read.autoOn ? "1" : "0") +
-                              "\r\nspell=" + (read.spellOn ? "1" : "0") + "\r\nui=" + read.ui + "\r\n",
+    const std::string keys = "lang=" + read.lang + "\r\nauto=" + (read.autoOn ? "1" : "0") +
+                             "\r\nspell=" + (read.spellOn ? "1" : "0") + "\r\nui=" + read.ui + "\r\n";
+    FUZZ_CHECK(written == keys + "fullscreen=1\r\n" || written == keys + "fullscreen=0\r\n",
                what + " wrote " + fuzz::quoted(written));
 
     setValues(others);
