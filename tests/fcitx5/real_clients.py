@@ -378,13 +378,19 @@ def run_as_user(build_dir: Path, names: list[str], root: Path) -> int:
                    check=True, stdout=subprocess.DEVNULL)
     home = root / "home"
     home.mkdir()
+    # The checkout may lie where that user cannot read (a clone in a folder
+    # only root may enter): the user runs copies of these scripts, from its home.
+    scripts = root / "scripts"
+    scripts.mkdir()
+    for script in HERE.glob("*.py"):
+        shutil.copy2(script, scripts / script.name)
     subprocess.run(["chown", "-R", TEST_USER, str(root)], check=True)
     root.chmod(0o755)
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": str(home), "LANG": "C.UTF-8",
            "XDG_RUNTIME_DIR": str(home)}
     command = ["runuser", "-u", TEST_USER, "--", "env", "-i"] + [f"{k}={v}" for k, v in env.items()] + [
-        "dbus-run-session", "--", sys.executable, str(Path(__file__).resolve()), str(prefix), "wayland-user", *names]
-    result = subprocess.run(command).returncode
+        "dbus-run-session", "--", sys.executable, str(scripts / Path(__file__).name), str(prefix), "wayland-user", *names]
+    result = subprocess.run(command, cwd=home).returncode
     if result == 0:
         subprocess.run(["rm", "-rf", str(root)])
     else:
