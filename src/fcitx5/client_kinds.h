@@ -30,7 +30,6 @@ ClientKind clientKindOf(const ClientTraits& client);
 // What the client tells of the field at a key.
 struct FieldTraits {
     bool surrounding = false;  // it reports its text, validly
-    bool terminal = false;     // it says it is a terminal
 };
 
 // Whether a fix can reach the field whole at the key sym (a word's end, a

@@ -346,22 +346,20 @@ private:
         const ClientKind kind =
             clientKindOf(ClientTraits{ic->frontend(), ic->program(), caps.test(fcitx::CapabilityFlag::KeyEventOrderFix),
                                       caps.test(fcitx::CapabilityFlag::ReportKeyRepeat)});
-        const bool terminal = caps.test(fcitx::CapabilityFlag::Terminal);
         // A field no fix can reach whole is left as typed, like a secret one.
-        if (!fixArrivesWhole(kind, FieldTraits{field.surrounding, terminal}, key.sym)) field.secret = true;
+        if (!fixArrivesWhole(kind, FieldTraits{field.surrounding}, key.sym)) field.secret = true;
         const FieldActions actions = onFieldKey(model_, entry.typing, key, field);
         if (!actions.acted() && !actions.filter && !actions.settingsChanged) return;
         const std::int64_t decided = monotonicNanos();
-        carryOut(keyEvent, ic, entry, kind, terminal, field, actions);
+        carryOut(keyEvent, ic, entry, kind, field, actions);
         // Times only: the log never names a key or the text of a field.
         KLV_LOG(Debug) << "key acted on in " << (monotonicNanos() - started) / 1000 << " us (decided in "
                        << (decided - started) / 1000 << " us)";
     }
 
-    void carryOut(fcitx::KeyEvent& keyEvent, fcitx::InputContext* ic, FieldEntry& entry, ClientKind kind, bool terminal,
+    void carryOut(fcitx::KeyEvent& keyEvent, fcitx::InputContext* ic, FieldEntry& entry, ClientKind kind,
                   const FieldView& field, const FieldActions& actions) {
-        const Delivery delivery =
-            actions.acted() ? deliver(keyEvent, ic, entry, kind, terminal, field, actions) : Delivery::sent;
+        const Delivery delivery = actions.acted() ? deliver(keyEvent, ic, entry, kind, field, actions) : Delivery::sent;
         if (delivery == Delivery::dropped) {
             KLV_LOG(Debug) << "no way to carry the fix out whole here: the text stays as typed";
             forgetTyping(entry.typing);
@@ -385,7 +383,7 @@ private:
     // held back where the client has yet to show what it needs to, dropped
     // where it could not arrive whole.
     Delivery deliver(fcitx::KeyEvent& keyEvent, fcitx::InputContext* ic, FieldEntry& entry, ClientKind kind,
-                     bool terminal, const FieldView& field, const FieldActions& actions) {
+                     const FieldView& field, const FieldActions& actions) {
         const FieldErase& erase = actions.erase;
         // The key's own text, for a client that gets the key back as text.
         const std::uint32_t sym = keyEvent.isRelease() ? 0 : static_cast<std::uint32_t>(keyEvent.origKey().sym());
@@ -404,8 +402,8 @@ private:
                 commitAfterReply(ic, actions.commit + keyText);
                 return Delivery::sent;
             case ClientKind::wayland:
-                // A terminal shows no text: BackSpaces it takes in order.
-                if (erase.size == 0 || erase.text.empty() || (terminal && !field.surrounding)) break;
+                // A field that shows no text gets no fix (fixArrivesWhole).
+                if (erase.size == 0 || erase.text.empty()) break;
                 if (erase.bySurrounding &&
                     (readAlikeByAll(erase.text, entry.reading) || entry.reading == DeleteReading::characters)) {
                     eraseCounted(ic, entry.reading, erase.size);

@@ -40,20 +40,16 @@ struct WholeCase {
 
 TEST(ClientKinds, AFixIsMadeOnlyWhereItCanArriveWhole) {
     const WholeCase cases[] = {
-        {"in order, a field without text", ClientKind::inOrder, {false, false}, xk::space, true},
-        {"unordered, whatever it shows", ClientKind::unordered, {true, false}, xk::space, false},
-        {"batched, a Space in a field that shows its text", ClientKind::batchedReply, {true, false}, xk::space, true},
-        {"batched, a letter", ClientKind::batchedReply, {true, false}, xk::a, true},
-        {"batched, Enter cannot follow the fix", ClientKind::batchedReply, {true, false}, xk::Return, false},
-        {"batched, nor can Tab", ClientKind::batchedReply, {true, false}, xk::Tab, false},
-        {"batched, a field without text cannot be erased", ClientKind::batchedReply, {false, false}, xk::space, false},
-        {"Wayland, a field that shows its text", ClientKind::wayland, {true, false}, xk::space, true},
-        {"Wayland, a terminal: its erase would race the text", ClientKind::wayland, {false, true}, xk::space, false},
-        {"Wayland, a field that hides its text without a purpose",
-         ClientKind::wayland,
-         {false, false},
-         xk::space,
-         false},
+        {"in order, a field without text", ClientKind::inOrder, {false}, xk::space, true},
+        {"unordered, whatever it shows", ClientKind::unordered, {true}, xk::space, false},
+        {"batched, a Space in a field that shows its text", ClientKind::batchedReply, {true}, xk::space, true},
+        {"batched, a letter", ClientKind::batchedReply, {true}, xk::a, true},
+        {"batched, Enter cannot follow the fix", ClientKind::batchedReply, {true}, xk::Return, false},
+        {"batched, nor can Tab", ClientKind::batchedReply, {true}, xk::Tab, false},
+        {"batched, a field without text cannot be erased", ClientKind::batchedReply, {false}, xk::space, false},
+        {"Wayland, a field that shows its text", ClientKind::wayland, {true}, xk::space, true},
+        {"Wayland, a terminal: its erase would race the text", ClientKind::wayland, {false}, xk::space, false},
+        {"Wayland, a field that hides its text without a purpose", ClientKind::wayland, {false}, xk::space, false},
     };
     for (const WholeCase& c : cases) EXPECT_EQ(fixArrivesWhole(c.kind, c.field, c.sym), c.whole) << c.what;
 }
