@@ -192,6 +192,37 @@ std::string buildSpellingSet(const std::vector<std::string>& sortedWords, std::s
     return out;
 }
 
+namespace {
+
+SuggestionRules readSuggestionRules(std::string_view text) {
+    SuggestionRules rules;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        const std::size_t space = line.find(' ');
+        if (space == std::string_view::npos) continue;
+        const std::string_view name = line.substr(0, space), rest = line.substr(space + 1);
+        if (name == "REP") {
+            const std::size_t split = rest.find(' ');
+            if (split == std::string_view::npos) continue;
+            // An underscore in the replacement is a space: two words, never one of the set.
+            std::u32string to = toCodePoints(rest.substr(split + 1));
+            if (to.find(U'_') != std::u32string::npos) continue;
+            rules.rep.emplace_back(toCodePoints(rest.substr(0, split)), std::move(to));
+        } else if (name == "MAP") {
+            rules.map.push_back(toCodePoints(rest));
+        } else if (name == "KEY") {
+            rules.key = toCodePoints(rest);
+        } else if (name == "TRY") {
+            rules.tryLetters = toCodePoints(rest);
+        }
+    }
+    return rules;
+}
+
+}  // namespace
+
 std::optional<SpellingSet> openSpellingSet(std::span<const unsigned char> bytes) {
     if (bytes.size() < headerBytes || std::memcmp(bytes.data(), magic, sizeof magic) != 0) return std::nullopt;
     const unsigned char* p = bytes.data();
@@ -210,6 +241,7 @@ std::optional<SpellingSet> openSpellingSet(std::span<const unsigned char> bytes)
         if (readU32(set.letters.data() + 4 * (i - 1)) >= readU32(set.letters.data() + 4 * i)) return std::nullopt;
     set.root = root;
     set.words = readU32(p + 24);
+    set.rules = readSuggestionRules(set.suggestionRules);
     return set;
 }
 

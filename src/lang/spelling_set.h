@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace klv {
@@ -28,6 +29,16 @@ inline constexpr std::uint32_t spellingSetVersion = 2;
 // arc of its state (bit 9) and above those the first arc of the state it
 // leads to, 0 for a state without arcs. The arcs of a state lie side by side
 // in the order of their letters.
+// The dictionary's suggestion rules (its .aff's REP, MAP, KEY and TRY), read
+// once when the set is opened: a typo correction asks for them at every
+// word it would change.
+struct SuggestionRules {
+    std::vector<std::pair<std::u32string, std::u32string>> rep;  // an underscore's two words left out
+    std::vector<std::u32string> map;
+    std::u32string key = U"qwertyuiop|asdfghjkl|zxcvbnm";  // the rows when the .aff gives none
+    std::u32string tryLetters;
+};
+
 struct SpellingSet {
     static constexpr std::uint32_t maxLetters = 255;
     static constexpr std::uint32_t maxArcs = std::uint32_t(1) << 22;
@@ -37,6 +48,7 @@ struct SpellingSet {
     std::uint32_t root = 0;                  // the first arc of the start state
     std::uint32_t words = 0;
     std::string_view suggestionRules;  // UTF-8 lines, empty when none were carried
+    SuggestionRules rules;             // those lines, read
 
     bool present() const { return !arcs.empty(); }
     // The word exactly as given, capitals included; false for an empty word

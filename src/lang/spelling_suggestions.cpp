@@ -10,43 +10,6 @@ namespace {
 
 // How far the library moves or swaps a letter.
 constexpr std::size_t maxCharDistance = 4;
-// The rows of the keyboard when the .aff gives none.
-constexpr std::u32string_view defaultKeyRows = U"qwertyuiop|asdfghjkl|zxcvbnm";
-
-struct Rules {
-    std::vector<std::pair<std::u32string, std::u32string>> rep;
-    std::vector<std::u32string> map;
-    std::u32string key{defaultKeyRows};
-    std::u32string tryLetters;
-};
-
-Rules readRules(std::string_view text) {
-    Rules rules;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        const std::size_t space = line.find(' ');
-        if (space == std::string_view::npos) continue;
-        const std::string_view name = line.substr(0, space), rest = line.substr(space + 1);
-        if (name == "REP") {
-            const std::size_t split = rest.find(' ');
-            if (split == std::string_view::npos) continue;
-            // An underscore in the replacement is a space: two words, never one of the set.
-            std::u32string to = toCodePoints(rest.substr(split + 1));
-            if (to.find(U'_') != std::u32string::npos) continue;
-            rules.rep.emplace_back(toCodePoints(rest.substr(0, split)), std::move(to));
-        } else if (name == "MAP") {
-            rules.map.push_back(toCodePoints(rest));
-        } else if (name == "KEY") {
-            rules.key = toCodePoints(rest);
-        } else if (name == "TRY") {
-            rules.tryLetters = toCodePoints(rest);
-        }
-    }
-    return rules;
-}
-
 struct Collector {
     const SpellingSet& set;
     std::size_t limit;
@@ -64,7 +27,7 @@ struct Collector {
     }
 };
 
-void replacements(Collector& c, const Rules& rules, const std::u32string& word) {
+void replacements(Collector& c, const SuggestionRules& rules, const std::u32string& word) {
     for (const auto& [from, to] : rules.rep) {
         std::u32string pattern = from;
         bool atStart = false, atEnd = false;
@@ -81,7 +44,7 @@ void replacements(Collector& c, const Rules& rules, const std::u32string& word) 
     }
 }
 
-void related(Collector& c, const Rules& rules, const std::u32string& word) {
+void related(Collector& c, const SuggestionRules& rules, const std::u32string& word) {
     for (std::size_t i = 0; i < word.size(); ++i)
         for (const std::u32string& group : rules.map) {
             if (group.find(word[i]) == std::u32string::npos) continue;
@@ -127,7 +90,7 @@ void longSwaps(Collector& c, const std::u32string& word) {
         }
 }
 
-void neighbourKeys(Collector& c, const Rules& rules, const std::u32string& word) {
+void neighbourKeys(Collector& c, const SuggestionRules& rules, const std::u32string& word) {
     std::u32string candidate = word;
     const std::u32string& key = rules.key;
     for (std::size_t i = 0; i < word.size(); ++i) {
@@ -153,7 +116,7 @@ void extraLetters(Collector& c, const std::u32string& word) {
     }
 }
 
-void forgottenLetters(Collector& c, const Rules& rules, const std::u32string& word) {
+void forgottenLetters(Collector& c, const SuggestionRules& rules, const std::u32string& word) {
     for (const char32_t letter : rules.tryLetters) {
         // A capital in a word typed in lower case makes no word the set holds
         // in lower case; the library tries them all the same, to no effect.
@@ -186,7 +149,7 @@ void movedLetters(Collector& c, const std::u32string& word) {
     }
 }
 
-void wrongLetters(Collector& c, const Rules& rules, const std::u32string& word) {
+void wrongLetters(Collector& c, const SuggestionRules& rules, const std::u32string& word) {
     std::u32string candidate = word;
     for (const char32_t letter : rules.tryLetters) {
         if (isUpperLetter(letter)) continue;
@@ -223,7 +186,7 @@ std::vector<std::string> spellingSuggestions(const SpellingSet& set, std::string
                                              std::string_view sought) {
     Collector c{set, limit, sought, {}, {}};
     if (!set.present() || word.empty()) return {};
-    const Rules rules = readRules(set.suggestionRules);
+    const SuggestionRules& rules = set.rules;
     const std::u32string w = toCodePoints(word);
     replacements(c, rules, w);
     related(c, rules, w);
