@@ -110,9 +110,11 @@ FieldActions actionsOf(AddonModel& model, WordTyping& t, const job& j, const Key
             const std::string erased = erasedText(j);
             actions.erase = eraseBefore(field, erased);
             actions.commit = j.fixed + erased.substr(j.orig.size());
-            model.settings.exceptions.insert(lowerCase(j.fixed));
+            // The switched word is learned, not the short words of its run
+            // that went with it.
+            if (!j.learned.empty()) model.settings.exceptions.insert(lowerCase(j.learned));
             // The file keeps the word as the user typed it.
-            actions.learned = j.fixed;
+            actions.learned = j.learned;
             break;
         }
         case jobSelection:

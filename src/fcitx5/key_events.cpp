@@ -9,8 +9,8 @@ namespace {
 constexpr std::uint32_t xKeyCodeOffset = 8;
 
 // The engine's punctuation keys by their Windows names.
-constexpr std::uint16_t vkOem1 = 0xBA, vkOemComma = 0xBC, vkOemPeriod = 0xBE, vkOem2 = 0xBF, vkOem3 = 0xC0,
-                        vkOem4 = 0xDB, vkOem5 = 0xDC, vkOem6 = 0xDD, vkOem7 = 0xDE;
+constexpr std::uint16_t vkOem1 = 0xBA, vkOemMinus = 0xBD, vkOemComma = 0xBC, vkOemPeriod = 0xBE, vkOem2 = 0xBF,
+                        vkOem3 = 0xC0, vkOem4 = 0xDB, vkOem5 = 0xDC, vkOem6 = 0xDD, vkOem7 = 0xDE;
 
 // Indexed by evdev code (linux/input-event-codes.h): the row of Q to P
 // starts at 16, A to L at 30, Z to M at 44.
@@ -21,6 +21,7 @@ constexpr std::array<std::uint16_t, 54> byEvdevCode = [] {
     for (int r = 0; r < 3; ++r)
         for (std::uint32_t i = 0; rows[r][i] != '\0'; ++i)
             table[starts[r] + i] = static_cast<std::uint16_t>(rows[r][i]);
+    table[12] = vkOemMinus;   // - (a hyphenated word is one word)
     table[26] = vkOem4;       // [
     table[27] = vkOem6;       // ]
     table[39] = vkOem1;       // ;

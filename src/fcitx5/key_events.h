@@ -37,8 +37,8 @@ struct KeyPress {
 };
 
 // The virtual-key code the engine's layouts know the physical key by, for
-// the keys that make up words (letters and the nine punctuation keys of a
-// US keyboard); 0 for every other key.
+// the keys that make up words (letters, the nine punctuation keys of a US
+// keyboard and the minus key); 0 for every other key.
 std::uint16_t wordKeyOfCode(std::uint32_t code);
 
 bool isShiftSym(std::uint32_t sym);

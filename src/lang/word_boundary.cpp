@@ -9,8 +9,8 @@
 namespace klv {
 
 bool capsLockReaches(std::uint16_t vk) {
-    constexpr std::uint16_t slashKey = 0xBF, backslashKey = 0xDC;  // VK_OEM_2, VK_OEM_5
-    return vk != slashKey && vk != backslashKey;
+    constexpr std::uint16_t slashKey = 0xBF, backslashKey = 0xDC, minusKey = 0xBD;  // VK_OEM_2, _5, _MINUS
+    return vk != slashKey && vk != backslashKey && vk != minusKey;
 }
 
 bool doubleShiftAt(std::vector<std::int64_t>& times, std::int64_t atNanos) {

@@ -20,8 +20,8 @@ inline constexpr std::size_t keyBufLimit = 40;
 // Two lone Shift releases closer than this are a double Shift.
 inline constexpr std::int64_t doubleShiftWindow = 450'000'000;  // ns, not included
 
-// Caps Lock does not reach the slash and backslash keys: their shifted level
-// is never a capital in any of the layouts.
+// Caps Lock does not reach the slash, backslash and minus keys: their
+// shifted level is never a capital in any of the layouts.
 bool capsLockReaches(std::uint16_t vk);
 // A lone Shift released at atNanos, noted in times (the latest releases,
 // oldest first): true when it completes a double Shift, after which the count

@@ -87,8 +87,8 @@ void doJob(Pipeline& p, job j) {
         if (j.kind == jobAuto) {
             std::lock_guard<std::mutex> lock(p.stateMu);
             FixDone(p.typing.word, j, whole);
-        } else if (j.kind == jobUndo) {
-            learnWord(p, j.fixed);
+        } else if (j.kind == jobUndo && !j.learned.empty()) {
+            learnWord(p, j.learned);
         }
     } else if (j.kind == jobSelection) {
         convertSelection(p, window, j.from, j.to);

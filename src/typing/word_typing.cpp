@@ -5,6 +5,7 @@
 
 #include "lang/text_conversion.h"
 #include "lang/unicode.h"
+#include "lang/word_run.h"
 
 namespace klv {
 
@@ -40,40 +41,115 @@ void wordStays(WordTyping& t, std::uint16_t boundary) {
         t.lastJob.reset();
 }
 
+void endRun(WordTyping& t) {
+    t.runWords.clear();
+    t.runGaps.clear();
+    t.runLayout = nullptr;
+}
+
+// The keys of the word leave keyBuf; the run they end goes on.
+void takeWord(WordTyping& t) {
+    t.wordKeys.assign(t.keyBuf.begin(), t.keyBuf.end());
+    t.keyBuf.clear();
+    t.wordLeftAlone = false;
+}
+
+// More blanks than a word holds between two words of a run: no longer one
+// phrase, and no erase should reach that far back.
+constexpr std::size_t runGapLimit = keyBufLimit;
+
+// A word left as typed: one too short to judge alone waits in the run for
+// the word after it; Space and Tab without a word stay between them. Enter
+// (the line is sent or broken) and any other word end the run.
+void keepInRun(WordTyping& t, std::uint16_t boundary, const Layout* layout) {
+    const std::string gap = boundaryText(boundary);
+    if (gap.empty() || !layout) {
+        endRun(t);
+    } else if (t.wordKeys.empty()) {
+        if (t.runGaps.empty() || t.runGaps.back().size() >= runGapLimit)
+            endRun(t);
+        else
+            t.runGaps.back() += gap;
+    } else if (waitsInRun(t.wordKeys)) {
+        if (t.runWords.size() == runWaitingLimit) {
+            t.runWords.erase(t.runWords.begin());
+            t.runGaps.erase(t.runGaps.begin());
+        }
+        t.runWords.push_back(t.wordKeys);
+        t.runGaps.push_back(gap);
+        t.runLayout = layout;
+    } else {
+        endRun(t);
+    }
+}
+
+// The short words of the run that go with a word switched to the layout j.to
+// join its fix: erased and typed again with it, as one text.
+void joinRun(const WordTyping& t, job& j, const TypingContext& c) {
+    if (t.runWords.empty() || j.switchTo == SwitchTarget::none || !j.from || !j.to) return;
+    const WordSet noExceptions;
+    const std::size_t joining =
+        wordsJoiningSwitch(t.runWords, *j.from, *j.to, c.exceptions ? *c.exceptions : noExceptions);
+    std::string orig, fixed;
+    for (std::size_t w = t.runWords.size() - joining; w < t.runWords.size(); ++w) {
+        orig += Text(*j.from, t.runWords[w]) + t.runGaps[w];
+        fixed += Text(*j.to, t.runWords[w]) + t.runGaps[w];
+    }
+    j.orig.insert(0, orig);
+    j.fixed.insert(0, fixed);
+}
+
 job onWordBoundary(WordTyping& t, const TypedKey& key, const TypingContext& c) {
     const LayoutReading reading = c.reading;
-    // The word leaves keyBuf at every boundary.
-    t.wordKeys.assign(t.keyBuf.begin(), t.keyBuf.end());
-    resetWord(t);
-    if (c.canAct) {
-        WordContext context{reading.current,
-                            reading.other,
-                            c.en,
-                            c.autoEnabled && fixesAtWordEnd(c.rule),
-                            c.spellEnabled && fixesSpelling(c.rule),
-                            c.exceptions};
-        context.capsLock = key.capsLock;
-        context.third = reading.third;
-        context.recent = t.recent;
-        context.preferred = reading.preferred;
-        std::optional<WordFix> fix = decideWordFix(t.wordKeys, context);
-        if (t.wordKeys.size() >= 2) t.recent = recentAfter(t.recent, fix ? fix->to : reading.current, c.en);
-        if (fix) {
-            job j;
-            j.kind = jobAuto;
-            j.orig = std::move(fix->orig);
-            j.fixed = std::move(fix->fixed);
-            j.switchTo = fix->switchTo;
-            j.undoTo = fix->undoTo;
-            j.boundary = key.vk;
-            j.from = reading.current;
-            j.to = fix->to;
-            j.mendsCapsLock = fix->capsLockOff;
-            // A fix that cannot be typed as keys is not made where only keys
-            // are taken: the word stays as typed rather than be erased.
-            if (!c.keysOnly || typeAsKeys(j, t.wordKeys)) return j;
-        }
+    takeWord(t);
+    // The words of a run were read in one layout: after a change the keys
+    // before would read as other text.
+    if (reading.current != t.runLayout) endRun(t);
+    if (!c.canAct) {
+        endRun(t);
+        wordStays(t, key.vk);
+        return {};
     }
+    WordContext context{reading.current,
+                        reading.other,
+                        c.en,
+                        c.autoEnabled && fixesAtWordEnd(c.rule),
+                        c.spellEnabled && fixesSpelling(c.rule),
+                        c.exceptions};
+    context.capsLock = key.capsLock;
+    context.third = reading.third;
+    context.recent = t.recent;
+    context.preferred = reading.preferred;
+    std::optional<WordFix> fix = decideWordFix(t.wordKeys, context);
+    if (t.wordKeys.size() >= 2) t.recent = recentAfter(t.recent, fix ? fix->to : reading.current, c.en);
+    if (!fix) {
+        keepInRun(t, key.vk, reading.current);
+        wordStays(t, key.vk);
+        return {};
+    }
+    job j;
+    j.kind = jobAuto;
+    j.orig = std::move(fix->orig);
+    j.fixed = std::move(fix->fixed);
+    j.switchTo = fix->switchTo;
+    j.undoTo = fix->undoTo;
+    j.boundary = key.vk;
+    j.from = reading.current;
+    j.to = fix->to;
+    j.mendsCapsLock = fix->capsLockOff;
+    j.learned = j.orig;
+    bool made = true;
+    // A fix that cannot be typed as keys is not made where only keys are
+    // taken: the word stays as typed rather than be erased. There the run's
+    // words stay as typed too: the blanks between them would go as keys to
+    // a program that may act on them.
+    if (c.keysOnly)
+        made = typeAsKeys(j, t.wordKeys);
+    else
+        joinRun(t, j, c);
+    // A fix ends the run.
+    endRun(t);
+    if (made) return j;
     wordStays(t, key.vk);
     return {};
 }
@@ -107,6 +183,7 @@ bool WordKey(std::uint16_t vk) {
         case 0xDC:  // \ |
         case 0xDD:  // ] }
         case 0xDE:  // ' "
+        case 0xBD:  // - _
             return true;
         default:
             return false;
@@ -179,7 +256,12 @@ job TypeKey(WordTyping& t, const TypedKey& key, const TypingContext& c) {
     }
     switch (key.kind) {
         case KeyKind::backspace:
-            if (!t.keyBuf.empty()) t.keyBuf.pop_back();
+            // Into the boundary of a finished word: the run's text before
+            // the caret is no longer what was typed.
+            if (t.keyBuf.empty())
+                endRun(t);
+            else
+                t.keyBuf.pop_back();
             t.lastJob.reset();
             return {};
         case KeyKind::wordKey:
@@ -218,7 +300,9 @@ job FixByHand(WordTyping& t, const TypingContext& c, bool capsLock) {
         }
         // Caps Lock comes back on, unless the user has turned it on again meanwhile.
         undo.mendsCapsLock = last.mendsCapsLock && !capsLock;
+        undo.learned = std::move(last.learned);
         t.lastJob.reset();
+        endRun(t);
         return undo;
     }
     if (!t.keyBuf.empty()) {
@@ -244,6 +328,7 @@ job FixByHand(WordTyping& t, const TypingContext& c, bool capsLock) {
     selection.kind = jobSelection;
     selection.from = reading.current;
     selection.to = reading.other;
+    endRun(t);
     return selection;
 }
 
@@ -270,6 +355,7 @@ std::string erasedText(const job& j) {
 void resetWord(WordTyping& t) {
     t.keyBuf.clear();
     t.wordLeftAlone = false;
+    endRun(t);
 }
 
 void forgetWordAndUndo(WordTyping& t) {

@@ -24,7 +24,8 @@ namespace typingKey {
 inline constexpr std::uint16_t tab = 0x09, enter = 0x0D, space = 0x20;
 }
 
-// A letter key or one of the nine punctuation keys of a US keyboard.
+// A letter key, one of the nine punctuation keys of a US keyboard, or the
+// minus key: a hyphenated word (из-за, built-in) is judged whole.
 bool WordKey(std::uint16_t vk);
 // A word key that Caps Lock reaches.
 bool capsLockKey(std::uint16_t vk);
@@ -61,6 +62,10 @@ struct job {
     // mended in fixed; a front end that can turns Caps Lock off with the fix,
     // and on again with its undo.
     bool mendsCapsLock = false;
+    // The word an undo learns, as typed: the switched word alone, not the
+    // short words of its run that were switched with it. Set on jobAuto and
+    // carried to its undo.
+    std::string learned{};
 };
 
 // The layouts that take part: built, and installed where the front end can
@@ -150,6 +155,14 @@ struct WordTyping {
     // place: of two readings that are both words (системы, системі) it takes
     // its own. Null for none yet.
     const Layout* recent = nullptr;
+    // The run: the words typed before this one since the last Enter, click,
+    // cursor key, change of place or fix that were left as typed only for
+    // being too short to judge alone (в, Z), oldest first, each with the
+    // text of the boundaries typed after it. When the next word is switched,
+    // those that read as words there go with it in the same fix.
+    std::vector<std::vector<Key>> runWords;
+    std::vector<std::string> runGaps;
+    const Layout* runLayout = nullptr;  // what the run's words were read with
 
     bool shiftHeld = false;
     bool otherKeyInShift = false;
@@ -180,12 +193,14 @@ void FixDone(WordTyping& typing, const job& fix, bool whole);
 // The text a boundary leaves: a space, a tab; nothing for Enter.
 std::string boundaryText(std::uint16_t boundary);
 
-// The text a job erases before the cursor: the word, and for an undo the
-// boundary's text and the spaces after it too.
+// The text a job erases before the cursor: the word (with the short words
+// of its run switched with it), and for an undo the boundary's text and the
+// spaces after it too.
 std::string erasedText(const job& j);
 
-// With the word and the undo: the caret may have moved.
+// The word in progress and the run before it.
 void resetWord(WordTyping& typing);
+// With the undo too: the caret may have moved.
 void forgetWordAndUndo(WordTyping& typing);
 // And the double Shift too: after a gap in what the front end saw.
 void forgetTyping(WordTyping& typing);

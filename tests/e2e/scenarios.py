@@ -536,6 +536,25 @@ def undo_after_more_spaces(s: Session):
     wait_request(s, EN)
 
 
+@scenario("short_word_goes_with_the_run")
+def short_word_goes_with_the_run(s: Session):
+    s.start_program()
+    s.start_target()
+    # The d alone is too short to judge: it waits for the word after it, and
+    # both go to Russian in one fix.
+    s.type("d vjcrdt ")
+    s.wait_text("в москве ")
+    wait_request(s, RU)
+    s.double_shift()
+    s.wait_text("d vjcrdt ")
+    wait_request(s, EN)
+    check(s.requested_languages() == [RU, EN], f"one fix and its undo, got requests {s.requested_languages()}")
+    # The switched word is learned, not the short word that went with it.
+    wait_until(lambda: s.program_file("isklyucheniya.txt") == b"vjcrdt\r\n", 5,
+               "the switched word in isklyucheniya.txt")
+    s.text_stays("d vjcrdt ")
+
+
 @scenario("enter_commits_the_fix")
 def enter_commits_the_fix(s: Session):
     s.start_program()

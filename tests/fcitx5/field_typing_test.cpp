@@ -18,6 +18,7 @@ namespace {
 
 // X key codes of a US keyboard (evdev + 8).
 std::uint32_t codeOf(char c) {
+    if (c == '-') return 20;
     const std::string rows[] = {"qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
     const std::uint32_t starts[] = {24, 38, 52};
     for (int r = 0; r < 3; ++r)
@@ -73,6 +74,7 @@ TEST(FieldKeys, WordKeysAreThePhysicalKeysOfTheEngine) {
     EXPECT_EQ(wordKeyOfCode(codeOf(';')), 0xBA);
     EXPECT_EQ(wordKeyOfCode(codeOf('[')), 0xDB);
     EXPECT_EQ(wordKeyOfCode(codeOf('/')), 0xBF);
+    EXPECT_EQ(wordKeyOfCode(codeOf('-')), 0xBD);
     EXPECT_EQ(wordKeyOfCode(10), 0);  // the 1 key
     EXPECT_EQ(wordKeyOfCode(65), 0);  // Space
     EXPECT_EQ(wordKeyOfCode(0), 0);
@@ -199,6 +201,37 @@ TEST(FieldTyping, DoubleShiftUndoesTheFixAndLearnsTheWord) {
     EXPECT_TRUE(undo.filter);
     EXPECT_TRUE(t.model.settings.exceptions.contains("ghbdtn"));
     EXPECT_FALSE(t.type("ghbdtn ").acted());
+}
+
+TEST(FieldTyping, AShortWordGoesWithTheWordSwitchedAfterItAndComesBackWithItsUndo) {
+    Typist t;
+    t.field.surrounding = true;
+    t.field.beforeCursor = "ok d";
+    t.type("d ");
+    t.field.beforeCursor = "ok d vjcrdt";
+    const FieldActions fix = t.type("vjcrdt ");
+    EXPECT_EQ(fix.erase.text, "d vjcrdt");
+    EXPECT_EQ(fix.erase.size, 8u);
+    EXPECT_EQ(fix.erase.offset, -8);
+    EXPECT_TRUE(fix.erase.bySurrounding);
+    EXPECT_EQ(fix.commit, "в москве");
+    EXPECT_EQ(fix.switchTo, "keyboard-ru");
+
+    t.field.beforeCursor = "ok в москве ";
+    t.field.inputMethod = std::string(imRussian);
+    const FieldActions undo = t.doubleShift();
+    EXPECT_EQ(undo.erase.text, "в москве ");
+    EXPECT_TRUE(undo.erase.bySurrounding);
+    EXPECT_EQ(undo.commit, "d vjcrdt ");
+    EXPECT_EQ(undo.switchTo, "keyboard-us");
+    EXPECT_EQ(undo.learned, "vjcrdt") << "the switched word, not the run";
+    EXPECT_EQ(t.model.settings.exceptions, (WordSet{"vjcrdt"}));
+}
+
+TEST(FieldTyping, TheMinusKeyJoinsAHyphenatedWord) {
+    Typist t;
+    EXPECT_EQ(t.type("bp-pf ").commit, "из-за");
+    EXPECT_FALSE(t.type("built-in ").acted());
 }
 
 TEST(FieldTyping, ShiftsTooFarApartOrAfterAKeyDoNothing) {

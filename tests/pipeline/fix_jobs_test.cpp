@@ -22,6 +22,8 @@ job makeJob(JobKind kind, std::string orig, std::string fixed, SwitchTarget swit
     j.switchTo = switchTo;
     j.undoTo = kind == jobAuto ? reverseSwitch(switchTo) : noSwitch;
     j.boundary = boundary;
+    // The word an undo learns is the one typed.
+    j.learned = kind == jobAuto ? j.orig : kind == jobUndo ? j.fixed : std::string();
     return j;
 }
 
@@ -344,6 +346,44 @@ TEST_F(FixJobs, TheRoadOfOneWord) {
     EXPECT_FALSE(fake::tap(vkSpace));
     EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u);
     EXPECT_EQ(fake::appTextUtf8(), "ghbdtn ghbdtn ");
+}
+
+// The SendInput calls that carry the program's own typing (not the user's
+// held keys typed again).
+std::size_t ownSendCalls() {
+    std::size_t n = 0;
+    for (const auto& call : fake::sys().sendCalls)
+        for (const os::input& r : call.records)
+            if (r.Ki.ExtraInfo != pipeline.markers.replayMarker) {
+                ++n;
+                break;
+            }
+    return n;
+}
+
+TEST_F(FixJobs, TheRoadOfARun) {
+    // A short word left as typed goes with the word switched after it: one
+    // erase and one typing of the whole run, one undo of all of it.
+    fake::typeWord("d");
+    EXPECT_FALSE(fake::tap(vkSpace));
+    fake::typeWord("vjcrdt");
+    EXPECT_TRUE(fake::tap(vkSpace));
+    runUntilIdle();
+    EXPECT_EQ(ownSendCalls(), 1u);
+    EXPECT_EQ(describe(ownSentRecords()), join({tapsText(vkBack, 8), unicodeText(u"в москве"), unicodeText(u" ")}));
+    EXPECT_EQ(layoutRequests(), std::vector<os::Handle>{fake::hklRussian});
+    EXPECT_EQ(fake::appTextUtf8(), "в москве ");
+
+    fake::sys().sendCalls.clear();
+    fake::sys().postedMessages.clear();
+    doubleShift();
+    runUntilIdle();
+    EXPECT_EQ(ownSendCalls(), 1u);
+    EXPECT_EQ(describe(ownSentRecords()), join({tapsText(vkBack, 9), unicodeText(u"d vjcrdt"), unicodeText(u" ")}));
+    EXPECT_EQ(layoutRequests(), std::vector<os::Handle>{fake::hklEnglish});
+    EXPECT_EQ(fake::appTextUtf8(), "d vjcrdt ");
+    EXPECT_EQ(pipeline.settings.exceptions, (WordSet{"vjcrdt"})) << "the switched word is learned, not the run";
+    EXPECT_EQ(exceptionsFileText(), "vjcrdt\r\n");
 }
 
 TEST_F(FixJobs, ACapsLockAccidentIsMendedWithCapsLockOffAndTheUndoTurnsItBackOn) {

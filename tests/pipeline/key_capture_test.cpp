@@ -247,14 +247,24 @@ TEST_F(KeyCapture, BackspaceRemovesTheLastKey) {
 }
 
 TEST_F(KeyCapture, OtherKeysEndTheWordSoTheBoundaryQueuesNothing) {
-    // Digit 1, minus, equals, left arrow, Delete, Escape, F5, numpad 5.
-    for (std::uint16_t vk : {std::uint16_t{'1'}, vkOemMinus, vkOemPlus, vkLeft, vkDelete, vkEscape, vkF5, vkNumpad5}) {
+    // Digit 1, equals, left arrow, Delete, Escape, F5, numpad 5.
+    for (std::uint16_t vk : {std::uint16_t{'1'}, vkOemPlus, vkLeft, vkDelete, vkEscape, vkF5, vkNumpad5}) {
         resetPipeline();
         fake::typeWord("ghbdtn");
         EXPECT_FALSE(fake::tap(static_cast<std::uint16_t>(vk))) << vk;
         EXPECT_FALSE(fake::tap(vkSpace)) << vk;
         EXPECT_EQ(pipeline.typing.jobQueue.size(), 0u) << vk;
     }
+}
+
+TEST_F(KeyCapture, TheMinusKeyJoinsTheHalvesOfAHyphenatedWord) {
+    fake::typeWord("bp");
+    EXPECT_FALSE(fake::tap(vkOemMinus));
+    fake::typeWord("pf");
+    EXPECT_TRUE(fake::tap(vkSpace));
+    const job fix = lastQueued();
+    EXPECT_EQ(fix.orig, "bp-pf");
+    EXPECT_EQ(fix.fixed, "из-за");
 }
 
 // ---- word boundaries ----

@@ -6,6 +6,7 @@
 //   key_pipeline_soak [--seed N] [--seeds K] [--events N]
 //
 // runs K seeds from N on (default 1 seed, 1), each for N hook events.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -53,11 +54,11 @@ using os::vkA, os::vkBack, os::vkCancel, os::vkCapital, os::vkLControl, os::vkLM
 constexpr std::uint16_t wordKeys[] = {
     'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W',
     'X', 'Y', 'Z', os::vkOem1, os::vkOemComma, os::vkOemPeriod, os::vkOem2, os::vkOem3, os::vkOem4, os::vkOem5,
-    os::vkOem6, os::vkOem7};
+    os::vkOem6, os::vkOem7, os::vkOemMinus};
 // clang-format on
-constexpr std::uint16_t otherKeys[] = {'0',          '1',          '7',        os::vkOemMinus, os::vkOemPlus,
-                                       os::vkEscape, os::vkDelete, os::vkLeft, os::vkRight,    os::vkF5,
-                                       os::vkF1,     os::vkInsert, os::vkHome, os::vkEnd};
+constexpr std::uint16_t otherKeys[] = {'0',          '1',        '7',         os::vkOemPlus, os::vkEscape,
+                                       os::vkDelete, os::vkLeft, os::vkRight, os::vkF5,      os::vkF1,
+                                       os::vkInsert, os::vkHome, os::vkEnd};
 constexpr os::Handle layouts[] = {fake::hklEnglish, fake::hklRussian, fake::hklUkrainian, fake::hklGerman};
 
 struct Failure {
@@ -196,6 +197,13 @@ struct Soak {
         fake::advanceMillis(random.chance(900) ? random.below(250) : random.below(3000));
     }
 
+    // The Spaces between the words of a run that went with the fixed word:
+    // typed as text within its fix.
+    static std::uint64_t spacesTypedIn(const job& j) {
+        if (j.asKeys || (j.kind != jobAuto && j.kind != jobUndo)) return 0;
+        return static_cast<std::uint64_t>(std::count(j.fixed.begin(), j.fixed.end(), ' '));
+    }
+
     // Retyped boundaries in sends: a Space typed as text, Tab and Enter as keys.
     static std::uint64_t boundaryRetypes(std::size_t fromCall) {
         std::uint64_t n = 0;
@@ -220,6 +228,7 @@ struct Soak {
             if (j.kind == jobUndo && (j.boundary == vkSpace || j.boundary == vkTab))
                 expected += 1 + static_cast<std::uint64_t>(j.spaces);
             if (j.kind == jobUndo) ++undos;
+            expected += spacesTypedIn(j);
         }
         const std::size_t from = s.sendCalls.size();
         // The main loop runs again for the jobs of held keys typed again: a
@@ -235,6 +244,7 @@ struct Soak {
                 if (round > 0 && j.kind == jobUndo && (j.boundary == vkSpace || j.boundary == vkTab))
                     expected += 1 + static_cast<std::uint64_t>(j.spaces);
                 if (round > 0 && j.kind == jobUndo) ++undos;
+                if (round > 0) expected += spacesTypedIn(j);
             }
             runJobs(pipeline);
             fake::loopWaits();

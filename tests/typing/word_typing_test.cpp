@@ -45,6 +45,11 @@ std::uint16_t vkOf(char c) {
             return 0xBC;
         case '.':
             return 0xBE;
+        case '/':
+            return 0xBF;
+        case '-':
+        case '_':
+            return 0xBD;
         default:
             return 0;
     }
@@ -69,7 +74,8 @@ struct Typist {
         if (j.kind != JobKind::none) last = j;
         return j;
     }
-    // Letters (a capital with Shift), and a space, tab or newline as the boundary.
+    // Letters (a capital with Shift), punctuation keys, and a space, tab or
+    // newline as the boundary.
     job type(std::string_view text, bool capsLock = false) {
         job j;
         for (char c : text) {
@@ -77,7 +83,7 @@ struct Typist {
                 const std::uint16_t vk = c == ' ' ? typingKey::space : c == '\t' ? typingKey::tab : typingKey::enter;
                 j = key({KeyKind::boundary, true, vk, false, capsLock});
             } else {
-                const bool upper = c >= 'A' && c <= 'Z';
+                const bool upper = (c >= 'A' && c <= 'Z') || c == '_';
                 j = key({KeyKind::wordKey, true, vkOf(c), upper != capsLock, capsLock});
             }
         }
@@ -201,6 +207,176 @@ TEST(WordTyping, AWordEndsInAFixOnlyWhenItIsJudgedWhole) {
         EXPECT_EQ(t.last.fixed, c.fixed) << c.name;
         EXPECT_TRUE(t.typing.keyBuf.empty()) << c.name;
     }
+}
+
+TEST(WordTyping, ShortWordsOfARunGoWithTheWordSwitchedAfterThem) {
+    struct Case {
+        const char* name;
+        void (*scene)(Typist&);
+        const char* orig;  // of the last fix; nullptr: no fix at all
+        const char* fixed;
+    };
+    const Case cases[] = {
+        {"a one-letter word", [](Typist& t) { t.type("d vjcrdt "); }, "d vjcrdt", "в москве"},
+        {"a capital one, the period key read as the letter it is there", [](Typist& t) { t.type("Z levf. "); },
+         "Z levf.", "Я думаю"},
+        {"a capital one before a sentence's end", [](Typist& t) { t.type("Z levf./ "); }, "Z levf./", "Я думаю."},
+        {"two short words", [](Typist& t) { t.type("b d vjcrdt "); }, "b d vjcrdt", "и в москве"},
+        {"no more than two wait", [](Typist& t) { t.type("f b d vjcrdt "); }, "b d vjcrdt", "и в москве"},
+        {"the blanks between stay as typed", [](Typist& t) { t.type("d \t vjcrdt "); }, "d \t vjcrdt", "в \t москве"},
+        {"Enter after the switched word", [](Typist& t) { t.type("d vjcrdt\n"); }, "d vjcrdt", "в москве"},
+        {"an English word before an English word", [](Typist& t) { t.type("a test "); }, nullptr, nullptr},
+        {"an English a before a switched word stays", [](Typist& t) { t.type("a ghbdtn "); }, "ghbdtn", "привет"},
+        {"a word judged alone ends the run", [](Typist& t) { t.type("d test vjcrdt "); }, "vjcrdt", "москве"},
+        {"a fix ends the run", [](Typist& t) { t.type("d ghbdtn vbh "); }, "vbh", "мир"},
+        {"Enter ends the run", [](Typist& t) { t.type("d\nvjcrdt "); }, "vjcrdt", "москве"},
+        {"a click ends the run",
+         [](Typist& t) {
+             t.type("d ");
+             forgetWordAndUndo(t.typing);
+             t.type("vjcrdt ");
+         },
+         "vjcrdt", "москве"},
+        {"a cursor key ends the run",
+         [](Typist& t) {
+             t.type("d ");
+             t.key({KeyKind::other});
+             t.type("vjcrdt ");
+         },
+         "vjcrdt", "москве"},
+        {"a shortcut ends the run",
+         [](Typist& t) {
+             t.type("d ");
+             t.key({KeyKind::shortcut});
+             t.type("vjcrdt ");
+         },
+         "vjcrdt", "москве"},
+        {"another place ends the run",
+         [](Typist& t) {
+             t.type("d ");
+             t.context.place = 7;
+             t.type("vjcrdt ");
+         },
+         "vjcrdt", "москве"},
+        {"a Backspace into the blank ends the run",
+         [](Typist& t) {
+             t.type("d ");
+             t.key({KeyKind::backspace});
+             t.type("vjcrdt ");
+         },
+         "vjcrdt", "москве"},
+        {"a Backspace inside the word keeps it",
+         [](Typist& t) {
+             t.type("d vjcrdtt");
+             t.key({KeyKind::backspace});
+             t.type(" ");
+         },
+         "d vjcrdt", "в москве"},
+        {"a word typed under another layout is not read again",
+         [](Typist& t) {
+             t.under("ru");
+             t.type("d ");
+             t.under("en");
+             t.type("vjcrdt ");
+         },
+         "vjcrdt", "москве"},
+        {"where only keys are taken the short word stays",
+         [](Typist& t) {
+             t.context.keysOnly = true;
+             t.type("d vjcrdt ");
+         },
+         "vjcrdt", "москве"},
+        {"a fix by hand ends the run",
+         [](Typist& t) {
+             t.type("d ghb");
+             t.doubleShift();
+             t.type(" vjcrdt ");
+         },
+         "vjcrdt", "москве"},
+        {"a front end that could not act ends the run",
+         [](Typist& t) {
+             t.context.canAct = false;
+             t.type("d ");
+             t.context.canAct = true;
+             t.type("vjcrdt ");
+         },
+         "vjcrdt", "москве"},
+    };
+    for (const Case& c : cases) {
+        Typist t;
+        c.scene(t);
+        if (!c.orig) {
+            EXPECT_EQ(t.last.kind, JobKind::none) << c.name << ": " << t.last.orig << " -> " << t.last.fixed;
+            continue;
+        }
+        EXPECT_EQ(t.last.orig, c.orig) << c.name;
+        EXPECT_EQ(t.last.fixed, c.fixed) << c.name;
+        EXPECT_TRUE(t.typing.runWords.empty()) << c.name << ": a fix ends the run";
+    }
+}
+
+TEST(WordTyping, TheUndoOfARunRestoresAllOfItAndLearnsTheSwitchedWordOnly) {
+    Typist t;
+    const job fix = t.type("b d vjcrdt ");
+    ASSERT_EQ(fix.kind, jobAuto);
+    EXPECT_EQ(fix.switchTo, SwitchTarget::toSecond);
+    EXPECT_EQ(fix.learned, "vjcrdt");
+    FixDone(t.typing, fix, true);
+    t.type(" ");
+    const job undo = t.doubleShift();
+    ASSERT_EQ(undo.kind, jobUndo);
+    EXPECT_EQ(undo.orig, "и в москве");
+    EXPECT_EQ(undo.fixed, "b d vjcrdt");
+    EXPECT_EQ(erasedText(undo), "и в москве  ");
+    EXPECT_EQ(undo.switchTo, SwitchTarget::toEnglish);
+    EXPECT_EQ(undo.learned, "vjcrdt");
+}
+
+TEST(WordTyping, AHyphenatedWordIsJudgedWhole) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        const char* fixed;  // nullptr: no fix
+    };
+    const Case cases[] = {
+        {"из-за typed on English keys", "bp-pf ", "из-за"},
+        {"a capital one", "Bp-pf ", "Из-за"},
+        {"both parts switched", "ghbdtn-vbh ", "привет-мир"},
+        {"an English hyphenated word stays", "built-in ", nullptr},
+        {"another", "well-known ", nullptr},
+        {"one part a word here", "ghbdtn-end ", nullptr},
+        {"a word ending in a hyphen", "end- ", nullptr},
+        {"a hyphen alone", "- ", nullptr},
+        {"two hyphens", "-- ", nullptr},
+        {"an underscore joins no word", "end_end ", nullptr},
+    };
+    for (const Case& c : cases) {
+        Typist t;
+        t.type(c.typed);
+        if (!c.fixed) {
+            EXPECT_EQ(t.last.kind, JobKind::none) << c.name << ": " << t.last.fixed;
+            continue;
+        }
+        EXPECT_EQ(t.last.kind, jobAuto) << c.name;
+        EXPECT_EQ(t.last.orig, std::string_view(c.typed).substr(0, std::string_view(c.typed).size() - 1)) << c.name;
+        EXPECT_EQ(t.last.fixed, c.fixed) << c.name;
+    }
+    Typist russian("ru");
+    const job fix = russian.type("built-in ");
+    EXPECT_EQ(fix.orig, "игшде-шт");
+    EXPECT_EQ(fix.fixed, "built-in") << "the keys of built-in on the Russian layout";
+}
+
+TEST(WordTyping, CapsLockLeavesTheHyphenAHyphen) {
+    Typist t;
+    // Caps Lock on, no Shift: a capital A, and still a hyphen.
+    t.key({KeyKind::wordKey, true, 'A', false, true});
+    t.key({KeyKind::wordKey, true, 0xBD, false, true});
+    ASSERT_EQ(t.typing.keyBuf.size(), 2u);
+    EXPECT_TRUE(t.typing.keyBuf[0].Upper);
+    EXPECT_FALSE(t.typing.keyBuf[1].Upper);
+    EXPECT_TRUE(WordKey(0xBD));
+    EXPECT_FALSE(capsLockKey(0xBD));
 }
 
 TEST(WordTyping, AFixNamesTheLayoutsAndTheBoundary) {
