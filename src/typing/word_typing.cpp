@@ -44,6 +44,7 @@ void wordStays(WordTyping& t, std::uint16_t boundary) {
 void endRun(WordTyping& t) {
     t.runWords.clear();
     t.runGaps.clear();
+    t.runCapsLock.clear();
     t.runLayout = nullptr;
 }
 
@@ -61,8 +62,8 @@ constexpr std::size_t runGapLimit = keyBufLimit;
 // A word left as typed: one too short to judge alone waits in the run for
 // the word after it; Space and Tab without a word stay between them. Enter
 // (the line is sent or broken) and any other word end the run.
-void keepInRun(WordTyping& t, std::uint16_t boundary, const Layout* layout) {
-    const std::string gap = boundaryText(boundary);
+void keepInRun(WordTyping& t, const TypedKey& key, const Layout* layout) {
+    const std::string gap = boundaryText(key.vk);
     if (gap.empty() || !layout) {
         endRun(t);
     } else if (t.wordKeys.empty()) {
@@ -74,9 +75,11 @@ void keepInRun(WordTyping& t, std::uint16_t boundary, const Layout* layout) {
         if (t.runWords.size() == runWaitingLimit) {
             t.runWords.erase(t.runWords.begin());
             t.runGaps.erase(t.runGaps.begin());
+            t.runCapsLock.erase(t.runCapsLock.begin());
         }
         t.runWords.push_back(t.wordKeys);
         t.runGaps.push_back(gap);
+        t.runCapsLock.push_back(key.capsLock);
         t.runLayout = layout;
     } else {
         endRun(t);
@@ -91,9 +94,15 @@ void joinRun(const WordTyping& t, job& j, const TypingContext& c) {
     const std::size_t joining =
         wordsJoiningSwitch(t.runWords, *j.from, *j.to, c.exceptions ? *c.exceptions : noExceptions);
     std::string orig, fixed;
+    std::vector<Key> meant;
     for (std::size_t w = t.runWords.size() - joining; w < t.runWords.size(); ++w) {
         orig += Text(*j.from, t.runWords[w]) + t.runGaps[w];
-        fixed += Text(*j.to, t.runWords[w]) + t.runGaps[w];
+        meant = t.runWords[w];
+        // Typed with Caps Lock on by the same accident: D vJCRDT is в Москве.
+        if (j.mendsCapsLock && t.runCapsLock[w])
+            for (Key& k : meant)
+                if (capsLockReaches(k.VK)) k.Upper = !k.Upper;
+        fixed += Text(*j.to, meant) + t.runGaps[w];
     }
     j.orig.insert(0, orig);
     j.fixed.insert(0, fixed);
@@ -123,7 +132,7 @@ job onWordBoundary(WordTyping& t, const TypedKey& key, const TypingContext& c) {
     std::optional<WordFix> fix = decideWordFix(t.wordKeys, context);
     if (t.wordKeys.size() >= 2) t.recent = recentAfter(t.recent, fix ? fix->to : reading.current, c.en);
     if (!fix) {
-        keepInRun(t, key.vk, reading.current);
+        keepInRun(t, key, reading.current);
         wordStays(t, key.vk);
         return {};
     }

@@ -162,6 +162,9 @@ struct WordTyping {
     // those that read as words there go with it in the same fix.
     std::vector<std::vector<Key>> runWords;
     std::vector<std::string> runGaps;
+    // Caps Lock was on as each ended: a fix that mends its accident mends
+    // their letter case too.
+    std::vector<bool> runCapsLock;
     const Layout* runLayout = nullptr;  // what the run's words were read with
 
     bool shiftHeld = false;

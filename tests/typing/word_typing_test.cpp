@@ -293,6 +293,14 @@ TEST(WordTyping, ShortWordsOfARunGoWithTheWordSwitchedAfterThem) {
              t.type(" vjcrdt ");
          },
          "vjcrdt", "москве"},
+        {"a Caps Lock accident is mended in the short word too", [](Typist& t) { t.type("D vJCRDT ", true); },
+         "D vJCRDT", "в Москве"},
+        {"but not in one typed before Caps Lock went on",
+         [](Typist& t) {
+             t.type("d ");
+             t.type("vJCRDT ", true);
+         },
+         "d vJCRDT", "в Москве"},
         {"a front end that could not act ends the run",
          [](Typist& t) {
              t.context.canAct = false;
