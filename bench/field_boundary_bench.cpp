@@ -34,8 +34,9 @@ std::uint32_t codeOf(char c) {
     return 0;
 }
 
-// The Space press alone, after the word's keys were recorded; the field
-// reports its text, as a GTK or Qt field does.
+// The Space press alone, after the word's keys were recorded (a space in
+// word is a Space typed before); the field reports its text, as a GTK or Qt
+// field does.
 void BM_FieldBoundary(benchmark::State& state, std::string_view word, std::string_view inputMethod) {
     AddonModel model{Settings{}, &layouts()};
     FieldView field;
@@ -58,6 +59,9 @@ BENCHMARK_CAPTURE(BM_FieldBoundary, right_english_word, "hello", imEnglish)->Uni
 BENCHMARK_CAPTURE(BM_FieldBoundary, wrong_layout_word, "ghbdtn", imEnglish)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FieldBoundary, english_under_russian, "hello", imRussian)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FieldBoundary, typo, "wrold", imEnglish)->Unit(benchmark::kMicrosecond);
+// A Space typed before it leaves the d waiting in the run; the last Space
+// switches москве and takes the в with it.
+BENCHMARK_CAPTURE(BM_FieldBoundary, run_with_short_word, "d vjcrdt", imEnglish)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FieldBoundary, long_unknown_word, "qwzxkjvbnmpoiuytrewq", imEnglish)
     ->Unit(benchmark::kMicrosecond);
 
