@@ -225,6 +225,8 @@ TEST(WordTyping, ShortWordsOfARunGoWithTheWordSwitchedAfterThem) {
         {"no more than two wait", [](Typist& t) { t.type("f b d vjcrdt "); }, "b d vjcrdt", "и в москве"},
         {"the blanks between stay as typed", [](Typist& t) { t.type("d \t vjcrdt "); }, "d \t vjcrdt", "в \t москве"},
         {"Enter after the switched word", [](Typist& t) { t.type("d vjcrdt\n"); }, "d vjcrdt", "в москве"},
+        {"the short word goes to the layout the switched word went to", [](Typist& t) { t.type("s ghbdsn "); },
+         "s ghbdsn", "і привіт"},
         {"an English word before an English word", [](Typist& t) { t.type("a test "); }, nullptr, nullptr},
         {"an English a before a switched word stays", [](Typist& t) { t.type("a ghbdtn "); }, "ghbdtn", "привет"},
         {"a word judged alone ends the run", [](Typist& t) { t.type("d test vjcrdt "); }, "vjcrdt", "москве"},
