@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_words.h"
+#include "lang/embedded/embedded_data.h"
 #include "lang/spelling_set.h"
 #include "lang/statistics_index.h"
 #include "lang/typo_correction.h"

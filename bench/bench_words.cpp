@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "hard_words.h"
+#include "lang/embedded/embedded_data.h"
 #include "lang/spelling_set.h"
 #include "lang/statistics_index.h"
 #include "lang/text_conversion.h"

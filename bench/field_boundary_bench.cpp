@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "fcitx5/field_typing.h"
+#include "lang/embedded/embedded_data.h"
 #include "lang/statistics_index.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "bench_words.h"
 #include "fake_bridge/fake_system.h"
+#include "lang/embedded/embedded_data.h"
 #include "lang/spelling_set.h"
 #include "lang/statistics_index.h"
 #include "pipeline/fix_jobs.h"

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "bench_words.h"
+#include "lang/embedded/embedded_data.h"
 #include "lang/statistics_index.h"
 #include "lang/word_statistics.h"
 

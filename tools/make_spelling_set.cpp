@@ -11,6 +11,7 @@
 
 #include "build_output.h"
 #include "hunspell_forms.h"
+#include "lang/embedded/embedded_data.h"
 #include "lang/keyboard_layout.h"
 #include "lang/spelling_set.h"
 #include "lang/word_statistics.h"

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "build_output.h"
+#include "lang/embedded/embedded_data.h"
 #include "lang/statistics_index.h"
 #include "lang/word_statistics.h"
 

@@ -160,9 +160,6 @@ void regCloseKey(Handle key);
 // ---- Process ----
 std::string executablePath();           // UTF-8; empty on failure
 std::uint16_t userDefaultUILanguage();  // GetUserDefaultUILanguage
-// The bytes of the named RCDATA resource of the executable's image, where they
-// lie for the life of the process; nothing when it carries no such resource.
-std::optional<std::span<const unsigned char>> rcdataResource(const std::u16string& name);
 
 // ---- Files (UTF-8 paths) ----
 // Moves from over to, replacing it in one step (MoveFileExW with

@@ -7,10 +7,10 @@
 
 #include "cli/cli_options.h"
 #include "cli/text_repair.h"
-#include "lang/statistics_index.h"
+#include "lang/embedded/embedded_data.h"
+#include "lang/keyboard_layout.h"
 #include "lang/text_conversion.h"
 #include "lang/unicode.h"
-#include "lang/word_statistics.h"
 #include "persistence/file_handles.h"
 #include "persistence/program_rules.h"
 #include "persistence/settings.h"
@@ -46,19 +46,25 @@ int main(int argc, char** argv) {
     }
     const WordSet& exceptions = files.exceptions;
 
-    // The built indexes are read in place; the lists are carried as well, for
-    // a machine that cannot read the indexes as written. Only the languages
-    // taking part are opened.
+    // The built indexes are read in place, as the program and the addon read
+    // theirs. Only the languages taking part are opened. Without its
+    // statistics a language would leave every word alone, which would pass
+    // for a text with nothing to fix.
+    bool opened = true;
     const auto open = [&](Layout layout, const char* language) {
         if (!cli::layoutsInclude(options, language)) return layout;
         const std::string list = std::string(language) + ".txt.gz";
-        if (!openEmbeddedStatistics(layout, list)) load(layout, list);
+        if (!openEmbeddedStatistics(layout, list)) {
+            std::fprintf(stderr, "klavorant-cli: the statistics of %s cannot be read on this machine\n", list.c_str());
+            opened = false;
+        }
         openEmbeddedSpellingSet(layout, language);
         return layout;
     };
     const Layout en = open(MakeEN(), "en");
     const Layout ru = open(MakeRU(), "ru");
     const Layout uk = open(MakeUK(), "uk");
+    if (!opened) return 1;
     const cli::TextLayouts layouts = cli::textLayouts(options, en, ru, uk);
 
     std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());

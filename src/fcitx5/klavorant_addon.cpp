@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,6 +29,8 @@
 #include <fcitx/addonmanager.h>
 #include <fcitx/event.h>
 #include <fcitx/inputcontext.h>
+#include <fcitx/inputcontextmanager.h>
+#include <fcitx/inputcontextproperty.h>
 #include <fcitx/inputmethodgroup.h>
 #include <fcitx/inputmethodmanager.h>
 #include <fcitx/inputpanel.h>
@@ -37,8 +39,7 @@
 #include "fcitx5/client_kinds.h"
 #include "fcitx5/config_files.h"
 #include "fcitx5/field_typing.h"
-#include "lang/spelling_set.h"
-#include "lang/statistics_index.h"
+#include "lang/embedded/embedded_data.h"
 #include "lang/unicode.h"
 #include "persistence/program_rules.h"
 #include "persistence/settings.h"
@@ -87,6 +88,12 @@ struct FieldEntry {
     bool ownKeyTyped = false;
 };
 
+// The framework makes one for each input context and ends it with the
+// context; its base is the framework's way in, and it only holds the record.
+struct FieldProperty final : fcitx::InputContextProperty {
+    FieldEntry entry;
+};
+
 // How long a held fix waits for the client to show what it needs.
 constexpr std::int64_t heldFixPatience = 1'000'000'000;  // ns
 
@@ -126,6 +133,9 @@ private:
         }
         model_.layouts = &layouts_;
         loadFiles();
+        // Every context has its field from here on, the ones already open too.
+        if (!instance_->inputContextManager().registerProperty("klavorantField", &fieldFactory_))
+            throw std::runtime_error("the state of a text field has another owner");
         watchers_.push_back(
             instance_->watchEvent(fcitx::EventType::InputContextKeyEvent, fcitx::EventWatcherPhase::PreInputMethod,
                                   [this](fcitx::Event& event) { guarded(event, &KlavorantAddon::onKey); }));
@@ -139,9 +149,6 @@ private:
         watchers_.push_back(
             instance_->watchEvent(fcitx::EventType::InputContextFocusIn, fcitx::EventWatcherPhase::PreInputMethod,
                                   [this](fcitx::Event& event) { guarded(event, &KlavorantAddon::onFocusIn); }));
-        watchers_.push_back(
-            instance_->watchEvent(fcitx::EventType::InputContextDestroyed, fcitx::EventWatcherPhase::PreInputMethod,
-                                  [this](fcitx::Event& event) { guarded(event, &KlavorantAddon::onDestroyed); }));
         watchers_.push_back(instance_->watchEvent(
             fcitx::EventType::InputContextSurroundingTextUpdated, fcitx::EventWatcherPhase::PreInputMethod,
             [this](fcitx::Event& event) { guarded(event, &KlavorantAddon::onSurroundingText); }));
@@ -213,15 +220,17 @@ private:
         return static_cast<fcitx::InputContextEvent&>(event).inputContext();
     }
 
+    FieldEntry& fieldOf(fcitx::InputContext* ic) { return ic->propertyFor(&fieldFactory_)->entry; }
+
     void onCaretMoved(fcitx::Event& event) {
-        const auto field = fields_.find(contextOf(event));
-        if (field == fields_.end()) return;
-        if (event.type() == fcitx::EventType::InputContextReset && std::exchange(field->second.ownKeyTyped, false))
-            return;
-        forgetTyping(field->second.typing);
-        if (field->second.held) {
+        fcitx::InputContext* ic = contextOf(event);
+        if (!ic) return;
+        FieldEntry& entry = fieldOf(ic);
+        if (event.type() == fcitx::EventType::InputContextReset && std::exchange(entry.ownKeyTyped, false)) return;
+        forgetTyping(entry.typing);
+        if (entry.held) {
             KLV_LOG(Warn) << "the field changed before it showed its erase: the fix is dropped";
-            field->second.held.reset();
+            entry.held.reset();
         }
     }
 
@@ -231,20 +240,18 @@ private:
         fcitx::InputContext* ic = contextOf(event);
         if (!ic) return;
         // The names to write rules with, for whoever looks at the log.
-        const std::optional<ProgramMode> rule = ruleOf(ic, fields_[ic]);
+        const std::optional<ProgramMode> rule = ruleOf(ic, fieldOf(ic));
         KLV_LOG(Debug) << "focus on a field of program \"" << ic->program() << "\", rule "
                        << (rule ? modeName(*rule) : std::string_view("none"));
     }
-
-    void onDestroyed(fcitx::Event& event) { fields_.erase(contextOf(event)); }
 
     // The client's report after an erase held back a fix: how it counted the
     // delete shows now, and the rest of the fix follows.
     void onSurroundingText(fcitx::Event& event) {
         fcitx::InputContext* ic = contextOf(event);
-        const auto field = fields_.find(ic);
-        if (field == fields_.end() || !field->second.held) return;
-        releaseHeldFix(ic, field->second, false);
+        if (!ic) return;
+        FieldEntry& entry = fieldOf(ic);
+        if (entry.held) releaseHeldFix(ic, entry, false);
     }
 
     void releaseHeldFix(fcitx::InputContext* ic, FieldEntry& entry, bool atKey) {
@@ -338,7 +345,7 @@ private:
         key.composing = isComposeSym(static_cast<std::uint32_t>(keyEvent.key().sym())) || isComposeSym(key.sym) ||
                         !panel.clientPreedit().toString().empty() || !panel.preedit().toString().empty();
         lookAtRulesFile(false);
-        FieldEntry& entry = fields_[ic];
+        FieldEntry& entry = fieldOf(ic);
         entry.ownKeyTyped = false;
         if (entry.held) releaseHeldFix(ic, entry, true);
         FieldView field = viewOf(ic, entry);
@@ -489,8 +496,10 @@ private:
                         heldFixTimer_->setOneShot();
                         return true;
                     }
-                    for (auto& [ic, entry] : fields_)
-                        if (entry.held) releaseHeldFix(ic, entry, true);
+                    instance_->inputContextManager().foreach ([this](fcitx::InputContext* ic) {
+                        if (FieldEntry& entry = fieldOf(ic); entry.held) releaseHeldFix(ic, entry, true);
+                        return true;
+                    });
                     return true;
                 });
         }
@@ -520,7 +529,7 @@ private:
     AddonModel model_;
     ConfigFiles files_;
     RulesWatch rules_;
-    std::unordered_map<fcitx::InputContext*, FieldEntry> fields_;
+    fcitx::FactoryFor<FieldProperty> fieldFactory_{[](fcitx::InputContext&) { return new FieldProperty; }};
     std::vector<std::unique_ptr<fcitx::HandlerTableEntry<fcitx::EventHandler>>> watchers_;
 };
 

@@ -69,15 +69,4 @@ std::string buildSpellingSet(const std::vector<std::string>& sortedWords, std::s
 // version. The bytes must outlive what is returned.
 std::optional<SpellingSet> openSpellingSet(std::span<const unsigned char> bytes);
 
-// The set of a language ("en", "ru", "uk") carried inside the program;
-// nullopt for any other name. Implemented once per platform: linked-in data
-// natively, resources in the Windows executable.
-std::optional<std::span<const unsigned char>> embeddedSpellingSet(std::string_view language);
-
-// Gives the layout the carried set of its language; false, with the layout as
-// it was, when there is none or it cannot be read. Without a set, typo
-// correction decides on the frequency list alone. Defined by
-// klv_spelling_sets, with the sets.
-bool openEmbeddedSpellingSet(Layout& layout, std::string_view language);
-
 }  // namespace klv

@@ -141,15 +141,4 @@ std::string buildStatisticsIndex(std::span<const unsigned char> gzipList, std::e
 bool openStatisticsIndex(Layout& layout, std::span<const unsigned char> bytes,
                          std::shared_ptr<const void> owner = nullptr);
 
-// The index built from a word list carried inside the program ("en.txt.gz",
-// "ru.txt.gz", "uk.txt.gz"); nullopt for any other name. Implemented once per
-// platform: linked-in data natively, resources in the Windows executable.
-std::optional<std::span<const unsigned char>> embeddedStatisticsIndex(std::string_view listName);
-
-// Points the layout's statistics at the embedded index of a list; false, with
-// the layout as it was, when there is none or it cannot be read in place (a
-// caller that carries the lists builds the same index with `load` then).
-// Defined by klv_statistics_index, with the indexes.
-bool openEmbeddedStatistics(Layout& layout, std::string_view listName);
-
 }  // namespace klv

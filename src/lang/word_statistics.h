@@ -16,19 +16,11 @@ inline constexpr std::int64_t noRank = 2147483647;
 // Words below this rank with at least three code points are typo candidates.
 inline constexpr std::int64_t bucketRankLimit = 200000;
 
-// The bytes of a word list carried inside the program ("en.txt.gz",
-// "ru.txt.gz", "uk.txt.gz"); nullopt for any other name. Implemented once per
-// platform: linked-in data natively, resources in the Windows executable.
-std::optional<std::span<const unsigned char>> embeddedWordList(std::string_view name);
-
-// Fills dict, tri, triDef and buckets from the embedded list of that name:
+// Fills dict, tri, triDef and buckets from a gzip-compressed word list:
 // builds the list's statistics index in memory, the same index the program
 // carries. A list that cannot be read leaves the layout without statistics.
-void load(Layout& layout, std::string_view name);
-// The same from gzip bytes: the failure rules of load apply to them.
+// (load in lang/embedded/embedded_data.h does this for a carried list.)
 void loadGzip(Layout& layout, std::span<const unsigned char> gzipBytes);
-// Loads two layouts at once on two threads (start-up of the program and CLI).
-void loadBoth(Layout& first, std::string_view firstName, Layout& second, std::string_view secondName);
 
 std::int64_t rank(const Layout& layout, std::string_view word);
 double score(const Layout& layout, std::string_view word);

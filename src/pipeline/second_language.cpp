@@ -4,8 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "lang/spelling_set.h"
-#include "lang/statistics_index.h"
+#include "lang/embedded/embedded_data.h"
 #include "persistence/settings.h"
 #include "pipeline/key_capture.h"
 

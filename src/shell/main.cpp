@@ -5,8 +5,8 @@
 
 #include "bridge/focus_and_integrity.h"
 #include "bridge/layout_switching.h"
+#include "lang/embedded/embedded_data.h"
 #include "lang/keyboard_layout.h"
-#include "lang/statistics_index.h"
 #include "persistence/second_language_choice.h"
 #include "persistence/settings.h"
 #include "pipeline/hook_procedures.h"

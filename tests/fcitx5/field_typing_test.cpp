@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fcitx5/config_files.h"
+#include "lang/embedded/embedded_data.h"
 #include "lang/statistics_index.h"
 
 namespace klv {

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "lang/embedded/embedded_data.h"
 #include "lang/keyboard_layout.h"
 #include "lang/spelling_set.h"
 #include "word_lists_fixture.h"

@@ -13,6 +13,7 @@
 
 #include "correct_cases.h"
 #include "hunspell_forms.h"
+#include "lang/embedded/embedded_data.h"
 #include "lang/spelling_suggestions.h"
 #include "lang/typo_correction.h"
 #include "lang/unicode.h"

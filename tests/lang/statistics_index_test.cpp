@@ -2,6 +2,7 @@
 // `load` builds in memory from the same list: every rank, the bits of every
 // score, every switch decision and every correction.
 #include "lang/statistics_index.h"
+#include "lang/embedded/embedded_data.h"
 
 #include <gtest/gtest.h>
 

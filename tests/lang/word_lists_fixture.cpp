@@ -1,5 +1,6 @@
 #include "word_lists_fixture.h"
 
+#include "lang/embedded/embedded_data.h"
 #include "lang/word_statistics.h"
 
 namespace klv::testing {

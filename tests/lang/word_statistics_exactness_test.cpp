@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hard_words.h"
+#include "lang/embedded/embedded_data.h"
 #include "lang/unicode.h"
 #include "lang/word_statistics.h"
 #include "word_lists_fixture.h"

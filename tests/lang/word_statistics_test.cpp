@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gzip_fixture.h"
+#include "lang/embedded/embedded_data.h"
 #include "lang/list_counting.h"
 #include "lang/unicode.h"
 #include "word_lists_fixture.h"

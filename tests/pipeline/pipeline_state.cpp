@@ -1,6 +1,7 @@
 #include "pipeline/pipeline_state.h"
 
 #include "fake_bridge/fake_system.h"
+#include "lang/embedded/embedded_data.h"
 #include "lang/word_statistics.h"
 #include "pipeline/hook_procedures.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "lang/embedded/embedded_data.h"
 #include "lang/statistics_index.h"
 
 namespace klv {

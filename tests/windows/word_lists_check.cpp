@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "bridge/bridge.h"
+#include "lang/embedded/embedded_data.h"
 #include "lang/keyboard_layout.h"
 #include "lang/spelling_set.h"
 #include "lang/statistics_index.h"
@@ -41,7 +41,7 @@ int main() {
         std::printf("de.txt.gz: found, but no such list is carried\n");
         ++failures;
     }
-    if (klv::os::rcdataResource(u"NO_SUCH_RESOURCE")) {
+    if (klv::embeddedData("NO_SUCH_RESOURCE")) {
         std::printf("NO_SUCH_RESOURCE: found, but the image carries no such resource\n");
         ++failures;
     }

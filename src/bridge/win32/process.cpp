@@ -1,5 +1,5 @@
 // Facts about the running process: where its executable lies, which
-// interface language the user has chosen and the data its image carries.
+// interface language the user has chosen.
 #include <windows.h>
 
 #include <string>
@@ -29,18 +29,6 @@ std::string executablePath() {
 
 std::uint16_t userDefaultUILanguage() {
     return GetUserDefaultUILanguage();
-}
-
-std::optional<std::span<const unsigned char>> rcdataResource(const std::u16string& name) {
-    // RT_RCDATA spelt out: the macro follows the UNICODE setting of the build.
-    HRSRC found = FindResourceW(nullptr, wideText(name), MAKEINTRESOURCEW(10));
-    if (found == nullptr) return std::nullopt;
-    HGLOBAL loaded = LoadResource(nullptr, found);
-    if (loaded == nullptr) return std::nullopt;
-    const void* bytes = LockResource(loaded);
-    const DWORD size = SizeofResource(nullptr, found);
-    if (bytes == nullptr || size == 0) return std::nullopt;
-    return std::span<const unsigned char>(static_cast<const unsigned char*>(bytes), size);
 }
 
 }  // namespace klv::os
