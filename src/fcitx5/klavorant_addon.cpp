@@ -556,22 +556,17 @@ private:
                 // The word has yet to show before the cursor, or the client's
                 // count of a delete is unknown: a delete asked in characters
                 // takes all of the word or part of it, never more; the
-                // client's next report shows which, and the fix follows. The
-                // key that ended the word and the keys after it wait with it.
-                entry.held = HeldFix{erase.text, erase.size, actions.commit, keyText, actions.switchTo, false, {}, {}};
-                if (isBoundarySym(sym) && !actions.filter) {
-                    keyEvent.filterAndAccept();
-                    entry.held->endKey = keyEvent.rawKey();
-                }
-                holdUntil_ = monotonicNanos() + heldFixPatience;
-                heldFixTimer()->setOneShot();
-                if (erase.bySurrounding) {
-                    deleteCountedInCharacters(ic, erase.size);
-                    entry.held->erasing = true;
-                    entry.held->before = field.beforeCursor;
-                }
-                return Delivery::held;
+                // client's next report shows which, and the fix follows.
+                return holdFix(keyEvent, ic, entry, field, actions, keyText);
             case ClientKind::inOrder:
+                // Qt's module hands a key to the widget only when the
+                // framework's answer comes back: a report that shows text but
+                // not the word has the word's last keys still on their way,
+                // and a fix now would land ahead of them.
+                if (field.orderFix && field.surrounding && erase.size > 0 && !erase.bySurrounding &&
+                    !erase.text.empty())
+                    return holdFix(keyEvent, ic, entry, field, actions, keyText);
+                break;
             case ClientKind::unordered:
                 break;
         }
@@ -580,6 +575,26 @@ private:
         // The user's release of the key follows by itself.
         if (actions.forwardSym != 0) ic->forwardKey(keyEvent.rawKey(), false);
         return Delivery::sent;
+    }
+
+    // The fix waits for the field's report to show the word; the key that
+    // ended the word and the keys after it wait with it.
+    Delivery holdFix(fcitx::KeyEvent& keyEvent, fcitx::InputContext* ic, FieldEntry& entry, const FieldView& field,
+                     const FieldActions& actions, const std::string& keyText) {
+        const FieldErase& erase = actions.erase;
+        entry.held = HeldFix{erase.text, erase.size, actions.commit, keyText, actions.switchTo, false, {}, {}};
+        if (!keyEvent.isRelease() && isBoundarySym(static_cast<std::uint32_t>(keyEvent.origKey().sym()))) {
+            keyEvent.filterAndAccept();
+            entry.held->endKey = keyEvent.rawKey();
+        }
+        holdUntil_ = monotonicNanos() + heldFixPatience;
+        heldFixTimer()->setOneShot();
+        if (erase.bySurrounding) {
+            deleteCountedInCharacters(ic, erase.size);
+            entry.held->erasing = true;
+            entry.held->before = field.beforeCursor;
+        }
+        return Delivery::held;
     }
 
     // Whether a delete of this text is read the same by every client: ASCII
