@@ -583,9 +583,13 @@ private:
                      const FieldActions& actions, const std::string& keyText) {
         const FieldErase& erase = actions.erase;
         entry.held = HeldFix{erase.text, erase.size, actions.commit, keyText, actions.switchTo, false, {}, {}};
-        if (!keyEvent.isRelease() && isBoundarySym(static_cast<std::uint32_t>(keyEvent.origKey().sym()))) {
+        const auto sym = static_cast<std::uint32_t>(keyEvent.origKey().sym());
+        if (!keyEvent.isRelease() && isBoundarySym(sym)) {
             keyEvent.filterAndAccept();
             entry.held->endKey = keyEvent.rawKey();
+            // A Space goes with the text even to a client that takes keys in
+            // order: Qt's module applies a forwarded key behind a later commit.
+            entry.held->keyText = retypedAsText(sym);
         }
         holdUntil_ = monotonicNanos() + heldFixPatience;
         heldFixTimer()->setOneShot();
