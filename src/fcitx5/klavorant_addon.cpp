@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <tuple>
@@ -309,7 +310,7 @@ private:
     void passOn(fcitx::InputContext* ic, const fcitx::Key& key, bool& keySent) {
         const auto sym = static_cast<std::uint32_t>(key.sym());
         if (isModifierSym(sym) || isShiftSym(sym)) return;
-        const std::string text = textOfKey(key);
+        const std::string text = instance_->inputMethod(ic) == imEnglish ? englishTextOfKey(key) : textOfKey(key);
         if (!text.empty() && (!keySent || typesOnTextInput(ic))) {
             ic->commitString(text);
             ic->surroundingText().invalidate();
@@ -329,15 +330,20 @@ private:
         return im == imRussian || im == imUkrainian;
     }
 
-    // A key the input method left, on text-input where it types its letters
-    // as text: the key's own text goes the same way, behind them.
+    // A key the input method left, where it types its letters as text and
+    // the client takes text ahead of keys (text-input; Qt's module, which
+    // types a key left to it only when the answer comes back): the key's own
+    // text goes the way of the letters, behind them.
     void onKeyLeft(fcitx::Event& event) {
         auto& keyEvent = static_cast<fcitx::KeyEvent&>(event);
         fcitx::InputContext* ic = keyEvent.inputContext();
         if (!ic || keyEvent.filtered() || replaying_) return;
         const fcitx::CapabilityFlags caps = ic->capabilityFlags();
+        const bool orderFix = caps.test(fcitx::CapabilityFlag::KeyEventOrderFix);
+        const ClientKind kind = clientKindOf(
+            ClientTraits{ic->frontend(), ic->program(), orderFix, caps.test(fcitx::CapabilityFlag::ReportKeyRepeat)});
         if (caps.testAny(fcitx::CapabilityFlag::PasswordOrSensitive) ||
-            clientKindOf(ClientTraits{ic->frontend(), ic->program(), false, false}) != ClientKind::wayland)
+            !(kind == ClientKind::wayland || (kind == ClientKind::inOrder && orderFix)))
             return;
         FieldEntry& entry = fields_[ic];
         const int code = keyEvent.rawKey().code();
@@ -353,6 +359,18 @@ private:
         ic->surroundingText().invalidate();
         keyEvent.filterAndAccept();
         entry.keysAsText.push_back(code);
+    }
+
+    // The text of a key under the English layout, read from its code where
+    // it is a word key: its symbol came with the keymap in force when it
+    // arrived, which a switch of the layout since may have made another's.
+    std::string englishTextOfKey(const fcitx::Key& key) const {
+        const std::string own = textOfKey(key);
+        const std::uint16_t vk = wordKeyOfCode(static_cast<std::uint32_t>(key.code()));
+        if (own.empty() || vk == 0) return own;
+        const char32_t c = fcitx::Key::keySymToUnicode(key.sym());
+        const Key typed{vk, isLetter(c) ? isUpperLetter(c) : key.states().test(fcitx::KeyState::Shift)};
+        return Text(layouts_.en, std::span<const Key>(&typed, 1));
     }
 
     // The text a key types by itself: none for a chord, a control key or a
