@@ -50,8 +50,11 @@ bool fixArrivesWhole(ClientKind kind, const FieldTraits& field, std::uint32_t sy
         case ClientKind::wayland:
             // A field that reports no text would get the erase as keys, on
             // another channel than the commit: they race, in a toolkit's
-            // hidden entry and in a terminal alike.
-            return field.surrounding;
+            // hidden entry and in a terminal alike. GTK reports its text
+            // before it inserts a Tab of its own bindings and not after: the
+            // undo of a fix a Tab ended could not tell whether the Tab is in
+            // the field yet, so such a word stays as typed.
+            return field.surrounding && sym != xk::Tab && sym != xk::ISO_Left_Tab;
     }
     return false;
 }

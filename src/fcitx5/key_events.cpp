@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "lang/unicode.h"
+
 namespace klv {
 
 namespace {
@@ -74,6 +76,24 @@ bool isModifierSym(std::uint32_t sym) {
 
 bool isComposeSym(std::uint32_t sym) {
     return sym == xk::Multi_key || (sym >= xk::deadFirst && sym <= xk::deadLast);
+}
+
+std::optional<bool> capsLockShown(std::uint32_t states, char32_t letter) {
+    if (states & keyState::CapsLock) return true;
+    const bool upper = isUpperLetter(letter);
+    const bool lower = !upper && toUpper(letter) != letter;
+    if (!upper && !lower) return std::nullopt;
+    return (states & keyState::Shift) != 0 ? lower : upper;
+}
+
+bool capsLockAt(CapsLockSeen& seen, std::uint32_t sym, std::uint32_t states, bool release, char32_t letter) {
+    if (sym == xk::Caps_Lock) {
+        // Its own states are those before it.
+        if (!release) seen.on = !(seen.on || (states & keyState::CapsLock) != 0);
+        return seen.on;
+    }
+    if (const std::optional<bool> shown = capsLockShown(states, letter)) seen.on = *shown;
+    return seen.on;
 }
 
 }  // namespace klv

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace klv {
 
@@ -46,5 +47,23 @@ bool isBoundarySym(std::uint32_t sym);
 // Modifier keys pressed on their own: they neither add to a word nor end it.
 bool isModifierSym(std::uint32_t sym);
 bool isComposeSym(std::uint32_t sym);
+
+// Whether a key shows Caps Lock on: its states say so or, where the frontend
+// leaves the locked modifiers out of them (fcitx5's Wayland input-method
+// frontend reports only those held down), the case of the letter the key
+// gave tells: upper case without Shift, or lower case with it. letter is the
+// key symbol's character. nullopt when the key tells nothing: no lock in its
+// states and no letter with case.
+std::optional<bool> capsLockShown(std::uint32_t states, char32_t letter);
+
+// Caps Lock as the keys of a field have shown it, for the keys that tell
+// nothing themselves (a Space, where the states leave the lock out).
+struct CapsLockSeen {
+    bool on = false;
+};
+
+// Caps Lock at a key: as it shows, or as last seen; the Caps Lock key turns
+// what was seen over.
+bool capsLockAt(CapsLockSeen& seen, std::uint32_t sym, std::uint32_t states, bool release, char32_t letter);
 
 }  // namespace klv

@@ -7,10 +7,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -73,6 +75,16 @@ struct HeldFix {
     std::string switchTo;  // the input method to make current with the fix
     bool erasing = false;  // the delete has been asked for
     std::string before;    // the text before the cursor when it was
+    // The key that ended the word, held back with the fix: typed after it as
+    // text (keyText) or, for Tab and Enter, as a key; typed alone without it.
+    std::optional<fcitx::Key> endKey;
+};
+
+// A key that came while a fix was held, as the frontend gave it.
+struct KeyBehind {
+    fcitx::Key key;
+    bool release = false;
+    int time = 0;
 };
 
 // A text field's typing, and the rule for its program as last worked out.
@@ -82,6 +94,15 @@ struct FieldEntry {
     std::uint64_t rulesGeneration = 0;  // the reading of the rules file it was worked out from
     DeleteReading reading = DeleteReading::unknown;
     std::optional<HeldFix> held;
+    // The keys typed while a fix is held: they follow it in the order typed,
+    // so that no key overtakes the fix or is overtaken by it.
+    std::deque<KeyBehind> keysBehind;
+    // The client has reported its text since it took the focus. Its report
+    // is void from the addon's own commit until the next one, and a field
+    // that reports its text at all is still one the fix reaches.
+    bool reportsText = false;
+    CapsLockSeen capsLock;
+    std::vector<int> keysAsText;  // keys sent as their text, whose releases go no further
     // The addon typed the key that ended the word: a toolkit that resets its
     // input context after a key of its own bindings (GTK 3's Tab) has not
     // moved the caret.
@@ -139,6 +160,9 @@ private:
         watchers_.push_back(
             instance_->watchEvent(fcitx::EventType::InputContextKeyEvent, fcitx::EventWatcherPhase::PreInputMethod,
                                   [this](fcitx::Event& event) { guarded(event, &KlavorantAddon::onKey); }));
+        watchers_.push_back(
+            instance_->watchEvent(fcitx::EventType::InputContextKeyEvent, fcitx::EventWatcherPhase::PostInputMethod,
+                                  [this](fcitx::Event& event) { guarded(event, &KlavorantAddon::onKeyLeft); }));
         // The caret may have moved: a click resets the context, and another
         // field may have the keys next.
         for (fcitx::EventType type : {fcitx::EventType::InputContextReset, fcitx::EventType::InputContextFocusOut}) {
@@ -230,7 +254,12 @@ private:
         forgetTyping(entry.typing);
         if (entry.held) {
             KLV_LOG(Warn) << "the field changed before it showed its erase: the fix is dropped";
+            const std::optional<fcitx::Key> endKey = entry.held->endKey;
             entry.held.reset();
+            // The keys held with it are the user's all the same.
+            bool keySent = true;
+            if (endKey) passOn(ic, *endKey, keySent);
+            followWithKeysBehind(ic, entry, keySent);
         }
     }
 
@@ -239,19 +268,126 @@ private:
         lookAtRulesFile(true);
         fcitx::InputContext* ic = contextOf(event);
         if (!ic) return;
+        // On Wayland one context serves every window of the seat: the field
+        // may belong to another toolkit now, with a report of its own (which
+        // may come ahead of this event).
+        FieldEntry& entry = fieldOf(ic);
+        entry.reading = DeleteReading::unknown;
+        entry.reportsText = ic->surroundingText().isValid();
         // The names to write rules with, for whoever looks at the log.
         const std::optional<ProgramMode> rule = ruleOf(ic, fieldOf(ic));
         KLV_LOG(Debug) << "focus on a field of program \"" << ic->program() << "\", rule "
                        << (rule ? modeName(*rule) : std::string_view("none"));
     }
 
-    // The client's report after an erase held back a fix: how it counted the
-    // delete shows now, and the rest of the fix follows.
+    // The client's report while a fix is held: the word, or how it counted
+    // the delete, may show now; then the fix and the keys held behind it follow.
     void onSurroundingText(fcitx::Event& event) {
         fcitx::InputContext* ic = contextOf(event);
         if (!ic) return;
         FieldEntry& entry = fieldOf(ic);
+        if (ic->surroundingText().isValid()) entry.reportsText = true;
         if (entry.held) releaseHeldFix(ic, entry, false);
+    }
+
+    // The keys held behind a fix, in the order typed, through the framework
+    // as if they came now, until one ends a word whose fix is held again. A
+    // key nobody takes goes to the client: as text on text-input, the
+    // channel of the fix, while it makes text and no key went before it (a
+    // key through the virtual keyboard is read with the modifiers in force
+    // when it arrives, not those it was typed with); otherwise as a key.
+    void followWithKeysBehind(fcitx::InputContext* ic, FieldEntry& entry, bool keySent) {
+        while (!entry.held && !entry.keysBehind.empty()) {
+            const KeyBehind behind = entry.keysBehind.front();
+            entry.keysBehind.pop_front();
+            fcitx::KeyEvent event(ic, behind.key, behind.release, behind.time);
+            replaying_ = true;
+            const bool taken = ic->keyEvent(event);
+            replaying_ = false;
+            if (!taken && !behind.release) passOn(ic, behind.key, keySent);
+        }
+    }
+
+    // A key the framework leaves, to the client: as text while no key went
+    // ahead of it through the virtual keyboard, or where the input method
+    // types its letters on text-input too; otherwise as a key, which is read
+    // there with the modifiers in force when it arrives. A modifier key on
+    // its own is not sent: the frontend passed its state on as it came.
+    void passOn(fcitx::InputContext* ic, const fcitx::Key& key, bool& keySent) {
+        const auto sym = static_cast<std::uint32_t>(key.sym());
+        if (isModifierSym(sym) || isShiftSym(sym)) return;
+        const std::string text = instance_->inputMethod(ic) == imEnglish ? englishTextOfKey(key) : textOfKey(key);
+        if (!text.empty() && (!keySent || typesOnTextInput(ic))) {
+            ic->commitString(text);
+            ic->surroundingText().invalidate();
+            return;
+        }
+        // A press goes with its release; the user's release is its own.
+        ic->forwardKey(key, false);
+        keySent = true;
+    }
+
+    // The Russian and Ukrainian keyboards type their letters as text, on
+    // text-input, and pass on the keys they leave (the Space, say), which
+    // reach the client on another channel: there a word's letters can
+    // overtake the Space before it.
+    bool typesOnTextInput(fcitx::InputContext* ic) {
+        const std::string& im = instance_->inputMethod(ic);
+        return im == imRussian || im == imUkrainian;
+    }
+
+    // A key the input method left, where it types its letters as text and
+    // the client takes text ahead of keys (text-input; Qt's module, which
+    // types a key left to it only when the answer comes back): the key's own
+    // text goes the way of the letters, behind them.
+    void onKeyLeft(fcitx::Event& event) {
+        auto& keyEvent = static_cast<fcitx::KeyEvent&>(event);
+        fcitx::InputContext* ic = keyEvent.inputContext();
+        if (!ic || keyEvent.filtered() || replaying_) return;
+        const fcitx::CapabilityFlags caps = ic->capabilityFlags();
+        const bool orderFix = caps.test(fcitx::CapabilityFlag::KeyEventOrderFix);
+        const ClientKind kind = clientKindOf(
+            ClientTraits{ic->frontend(), ic->program(), orderFix, caps.test(fcitx::CapabilityFlag::ReportKeyRepeat)});
+        if (caps.testAny(fcitx::CapabilityFlag::PasswordOrSensitive) ||
+            !(kind == ClientKind::wayland || (kind == ClientKind::inOrder && orderFix)))
+            return;
+        FieldEntry& entry = fieldOf(ic);
+        const int code = keyEvent.rawKey().code();
+        if (keyEvent.isRelease()) {
+            // The client never saw its press.
+            if (std::erase(entry.keysAsText, code) > 0) keyEvent.filterAndAccept();
+            return;
+        }
+        if (!typesOnTextInput(ic)) return;
+        const std::string text = textOfKey(keyEvent.rawKey());
+        if (text.empty()) return;
+        ic->commitString(text);
+        ic->surroundingText().invalidate();
+        keyEvent.filterAndAccept();
+        entry.keysAsText.push_back(code);
+    }
+
+    // The text of a key under the English layout, read from its code where
+    // it is a word key: its symbol came with the keymap in force when it
+    // arrived, which a switch of the layout since may have made another's.
+    std::string englishTextOfKey(const fcitx::Key& key) const {
+        const std::string own = textOfKey(key);
+        const std::uint16_t vk = wordKeyOfCode(static_cast<std::uint32_t>(key.code()));
+        if (own.empty() || vk == 0) return own;
+        const char32_t c = fcitx::Key::keySymToUnicode(key.sym());
+        const Key typed{vk, isLetter(c) ? isUpperLetter(c) : key.states().test(fcitx::KeyState::Shift)};
+        return Text(layouts_.en, std::span<const Key>(&typed, 1));
+    }
+
+    // The text a key types by itself: none for a chord, a control key or a
+    // key of no character.
+    static std::string textOfKey(const fcitx::Key& key) {
+        const fcitx::KeyStates chords{fcitx::KeyState::Ctrl, fcitx::KeyState::Alt, fcitx::KeyState::Super,
+                                      fcitx::KeyState::Hyper, fcitx::KeyState::Meta};
+        if (key.states().testAny(chords)) return {};
+        const std::uint32_t cp = fcitx::Key::keySymToUnicode(key.sym());
+        if (cp < 0x20 || cp == 0x7f) return {};
+        return fcitx::Key::keySymToUTF8(key.sym());
     }
 
     void releaseHeldFix(fcitx::InputContext* ic, FieldEntry& entry, bool atKey) {
@@ -273,11 +409,14 @@ private:
             }
             if (!atKey) return;
             // The word never showed: it stays as typed, and so does the layout.
-            KLV_LOG(Debug) << "the field did not show the word before the next key: no fix";
+            KLV_LOG(Debug) << "the field did not show the word in time: no fix";
             // The key goes the way of the word's keys, behind them.
-            if (!held.keyText.empty()) ic->forwardKey(fcitx::Key(FcitxKey_space), false);
+            const std::optional<fcitx::Key> endKey = held.endKey;
             entry.held.reset();
             forgetTyping(entry.typing);
+            bool keySent = true;  // the word's own keys may still be on their way
+            if (endKey) passOn(ic, *endKey, keySent);
+            followWithKeysBehind(ic, entry, keySent);
             return;
         }
         const DeleteReading reading =
@@ -289,7 +428,7 @@ private:
             const std::size_t left = codePointCount(shown.beforeCursor) - (codePointCount(held.before) - held.size);
             ic->deleteSurroundingText(-static_cast<int>(left), static_cast<unsigned int>(left));
         } else if (reading == DeleteReading::unknown) {
-            KLV_LOG(Warn) << "the field did not show its erase before the next key";
+            KLV_LOG(Warn) << "the field did not show its erase in time";
         }
         if (reading != DeleteReading::unknown) entry.reading = reading;
         finishHeldFix(ic, entry);
@@ -300,7 +439,12 @@ private:
         entry.held.reset();
         ic->commitString(held.commit + held.keyText);
         ic->surroundingText().invalidate();
+        // Enter goes as a key behind the text: what comes through text-input
+        // is applied ahead of a key sent after it, never behind.
+        const bool keySent = held.keyText.empty() && held.endKey;
+        if (keySent) ic->forwardKey(*held.endKey, false);
         if (!held.switchTo.empty()) switchInputMethod(ic, held.switchTo);
+        followWithKeysBehind(ic, entry, keySent);
     }
 
     void switchInputMethod(fcitx::InputContext* ic, const std::string& name) {
@@ -332,6 +476,14 @@ private:
         auto& keyEvent = static_cast<fcitx::KeyEvent&>(event);
         fcitx::InputContext* ic = keyEvent.inputContext();
         if (!ic || keyEvent.filtered()) return;
+        if (!replaying_) {
+            FieldEntry& entry = fieldOf(ic);
+            if (entry.held || !entry.keysBehind.empty()) {
+                entry.keysBehind.push_back(KeyBehind{keyEvent.rawKey(), keyEvent.isRelease(), keyEvent.time()});
+                keyEvent.filterAndAccept();
+                return;
+            }
+        }
         const std::int64_t started = monotonicNanos();
         KeyPress key;
         key.sym = static_cast<std::uint32_t>(keyEvent.origKey().sym());
@@ -339,22 +491,27 @@ private:
         if (keyEvent.isRelease() && !isShiftSym(key.sym)) return;
         key.code = static_cast<std::uint32_t>(keyEvent.origKey().code());
         key.states = static_cast<std::uint32_t>(keyEvent.origKey().states());
+        FieldEntry& entry = fieldOf(ic);
+        if (capsLockAt(entry.capsLock, key.sym, key.states, key.release,
+                       fcitx::Key::keySymToUnicode(keyEvent.origKey().sym())))
+            key.states |= keyState::CapsLock;
         key.release = keyEvent.isRelease();
         key.atNanos = started;
         const fcitx::InputPanel& panel = ic->inputPanel();
         key.composing = isComposeSym(static_cast<std::uint32_t>(keyEvent.key().sym())) || isComposeSym(key.sym) ||
                         !panel.clientPreedit().toString().empty() || !panel.preedit().toString().empty();
         lookAtRulesFile(false);
-        FieldEntry& entry = fieldOf(ic);
         entry.ownKeyTyped = false;
-        if (entry.held) releaseHeldFix(ic, entry, true);
         FieldView field = viewOf(ic, entry);
         const fcitx::CapabilityFlags caps = ic->capabilityFlags();
         const ClientKind kind =
             clientKindOf(ClientTraits{ic->frontend(), ic->program(), caps.test(fcitx::CapabilityFlag::KeyEventOrderFix),
                                       caps.test(fcitx::CapabilityFlag::ReportKeyRepeat)});
         // A field no fix can reach whole is left as typed, like a secret one.
-        if (!fixArrivesWhole(kind, FieldTraits{field.surrounding}, key.sym)) field.secret = true;
+        // On text-input the report is void from the addon's own commit to
+        // the client's next one: the field still reports its text.
+        const bool reportsText = field.surrounding || (kind == ClientKind::wayland && entry.reportsText);
+        if (!fixArrivesWhole(kind, FieldTraits{reportsText}, key.sym)) field.secret = true;
         const FieldActions actions = onFieldKey(model_, entry.typing, key, field);
         if (!actions.acted() && !actions.filter && !actions.settingsChanged) return;
         const std::int64_t decided = monotonicNanos();
@@ -424,18 +581,16 @@ private:
                 // count of a delete is unknown: a delete asked in characters
                 // takes all of the word or part of it, never more; the
                 // client's next report shows which, and the fix follows.
-                if (keyStaysKey) return Delivery::dropped;
-                if (!keyText.empty()) keyEvent.filterAndAccept();
-                entry.held = HeldFix{erase.text, erase.size, actions.commit, keyText, actions.switchTo, false, {}};
-                holdUntil_ = monotonicNanos() + heldFixPatience;
-                heldFixTimer()->setOneShot();
-                if (erase.bySurrounding) {
-                    deleteCountedInCharacters(ic, erase.size);
-                    entry.held->erasing = true;
-                    entry.held->before = field.beforeCursor;
-                }
-                return Delivery::held;
+                return holdFix(keyEvent, ic, entry, field, actions, keyText);
             case ClientKind::inOrder:
+                // Qt's module hands a key to the widget only when the
+                // framework's answer comes back: a report that shows text but
+                // not the word has the word's last keys still on their way,
+                // and a fix now would land ahead of them.
+                if (field.orderFix && field.surrounding && erase.size > 0 && !erase.bySurrounding &&
+                    !erase.text.empty())
+                    return holdFix(keyEvent, ic, entry, field, actions, keyText);
+                break;
             case ClientKind::unordered:
                 break;
         }
@@ -444,6 +599,30 @@ private:
         // The user's release of the key follows by itself.
         if (actions.forwardSym != 0) ic->forwardKey(keyEvent.rawKey(), false);
         return Delivery::sent;
+    }
+
+    // The fix waits for the field's report to show the word; the key that
+    // ended the word and the keys after it wait with it.
+    Delivery holdFix(fcitx::KeyEvent& keyEvent, fcitx::InputContext* ic, FieldEntry& entry, const FieldView& field,
+                     const FieldActions& actions, const std::string& keyText) {
+        const FieldErase& erase = actions.erase;
+        entry.held = HeldFix{erase.text, erase.size, actions.commit, keyText, actions.switchTo, false, {}, {}};
+        const auto sym = static_cast<std::uint32_t>(keyEvent.origKey().sym());
+        if (!keyEvent.isRelease() && isBoundarySym(sym)) {
+            keyEvent.filterAndAccept();
+            entry.held->endKey = keyEvent.rawKey();
+            // A Space goes with the text even to a client that takes keys in
+            // order: Qt's module applies a forwarded key behind a later commit.
+            entry.held->keyText = retypedAsText(sym);
+        }
+        holdUntil_ = monotonicNanos() + heldFixPatience;
+        heldFixTimer()->setOneShot();
+        if (erase.bySurrounding) {
+            deleteCountedInCharacters(ic, erase.size);
+            entry.held->erasing = true;
+            entry.held->before = field.beforeCursor;
+        }
+        return Delivery::held;
     }
 
     // Whether a delete of this text is read the same by every client: ASCII
@@ -496,10 +675,16 @@ private:
                         heldFixTimer_->setOneShot();
                         return true;
                     }
-                    instance_->inputContextManager().foreach ([this](fcitx::InputContext* ic) {
-                        if (FieldEntry& entry = fieldOf(ic); entry.held) releaseHeldFix(ic, entry, true);
+                    std::vector<fcitx::TrackableObjectReference<fcitx::InputContext>> waiting;
+                    instance_->inputContextManager().foreach ([&](fcitx::InputContext* ic) {
+                        if (fieldOf(ic).held) waiting.push_back(ic->watch());
                         return true;
                     });
+                    // Keys that follow a fix may end another word, or close a
+                    // context: each is looked at afresh.
+                    for (const auto& context : waiting)
+                        if (fcitx::InputContext* ic = context.get())
+                            if (FieldEntry& entry = fieldOf(ic); entry.held) releaseHeldFix(ic, entry, true);
                     return true;
                 });
         }
@@ -525,6 +710,7 @@ private:
     std::unique_ptr<fcitx::EventSource> afterReplyEvent_;
     std::unique_ptr<fcitx::EventSourceTime> heldFixTimer_;
     std::int64_t holdUntil_ = 0;
+    bool replaying_ = false;  // the framework is handed a key held behind a fix
     AddonLayouts layouts_;
     AddonModel model_;
     ConfigFiles files_;

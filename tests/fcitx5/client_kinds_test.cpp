@@ -50,6 +50,10 @@ TEST(ClientKinds, AFixIsMadeOnlyWhereItCanArriveWhole) {
         {"Wayland, a field that shows its text", ClientKind::wayland, {true}, xk::space, true},
         {"Wayland, a terminal: its erase would race the text", ClientKind::wayland, {false}, xk::space, false},
         {"Wayland, a field that hides its text without a purpose", ClientKind::wayland, {false}, xk::space, false},
+        {"Wayland, Enter follows the fix as a key", ClientKind::wayland, {true}, xk::Return, true},
+        {"Wayland, a Tab: GTK reports the field before it inserts it", ClientKind::wayland, {true}, xk::Tab, false},
+        {"Wayland, Shift+Tab alike", ClientKind::wayland, {true}, xk::ISO_Left_Tab, false},
+        {"Wayland, the double Shift", ClientKind::wayland, {true}, xk::Shift_L, true},
     };
     for (const WholeCase& c : cases) EXPECT_EQ(fixArrivesWhole(c.kind, c.field, c.sym), c.whole) << c.what;
 }

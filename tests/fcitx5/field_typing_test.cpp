@@ -82,6 +82,60 @@ TEST(FieldKeys, WordKeysAreThePhysicalKeysOfTheEngine) {
     EXPECT_EQ(wordKeyOfCode(100000), 0);
 }
 
+// A frontend that leaves the locked modifiers out of the states (fcitx5's
+// on Wayland) still gives the symbol the lock made.
+TEST(FieldKeys, CapsLockShowsInTheStatesOrInTheLettersCase) {
+    struct Case {
+        const char* what;
+        std::uint32_t states;
+        char32_t letter;
+        std::optional<bool> shown;
+    };
+    const Case cases[] = {
+        {"in the states", keyState::CapsLock, U'a', true},
+        {"in the states, a key without a letter", keyState::CapsLock, U' ', true},
+        {"an upper-case letter without Shift", 0, U'E', true},
+        {"a lower-case letter with Shift", keyState::Shift, U'h', true},
+        {"a lower-case letter", 0, U'e', false},
+        {"an upper-case letter with Shift", keyState::Shift, U'H', false},
+        {"a Cyrillic capital without Shift", 0, U'\u0416', true},
+        {"a Space tells nothing", 0, U' ', std::nullopt},
+        {"a digit tells nothing", keyState::Shift, U'1', std::nullopt},
+        {"no character tells nothing", 0, 0, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(capsLockShown(c.states, c.letter), c.shown) << c.what;
+}
+
+TEST(FieldKeys, KeysThatTellNothingGoByCapsLockAsLastSeen) {
+    struct Step {
+        const char* what;
+        std::uint32_t sym;
+        std::uint32_t states;
+        bool release;
+        char32_t letter;
+        bool on;
+    };
+    // As fcitx5 on Wayland reports them: never the lock in the states.
+    const Step steps[] = {
+        {"off at first", xk::space, 0, false, U' ', false},
+        {"the Caps Lock key turns it on", xk::Caps_Lock, 0, false, 0, true},
+        {"its release changes nothing", xk::Caps_Lock, 0, true, 0, true},
+        {"a Space keeps it", xk::space, 0, false, U' ', true},
+        {"a letter in upper case confirms it", 'E', 0, false, U'E', true},
+        {"the key again turns it off", xk::Caps_Lock, 0, false, 0, false},
+        {"a Space after it", xk::space, 0, false, U' ', false},
+        {"a letter in upper case without Shift shows it on, whatever was seen", 'G', 0, false, U'G', true},
+        {"so the Space after it is read with it", xk::space, 0, false, U' ', true},
+    };
+    CapsLockSeen seen;
+    for (const Step& s : steps) EXPECT_EQ(capsLockAt(seen, s.sym, s.states, s.release, s.letter), s.on) << s.what;
+    // Where the states carry the lock (X11), the key turns off what they show.
+    CapsLockSeen x11;
+    EXPECT_TRUE(capsLockAt(x11, 'E', keyState::CapsLock, false, U'E'));
+    EXPECT_FALSE(capsLockAt(x11, xk::Caps_Lock, keyState::CapsLock, false, 0));
+    EXPECT_FALSE(capsLockAt(x11, xk::space, 0, false, U' '));
+}
+
 struct BoundaryCase {
     const char* label;
     std::string_view inputMethod;

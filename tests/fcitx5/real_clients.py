@@ -342,22 +342,18 @@ def run_clients(build_dir: Path, clients: dict[str, Client], names: list[str], f
 
 # GTK on Wayland takes the word's keys through the framework's virtual
 # keyboard and the fix through text-input, and shows a word only once its
-# keys have come: a fix waits for that, and where the word does not show in
-# time (Enter, a loaded machine) the text stays as typed. A burst at 30 ms a
-# key still comes out mixed up there, and so does GTK's undo after a Tab;
-# a Caps Lock accident is not mended on Wayland but in Qt (through its
-# module): those are left out of the table until they are right.
-GTK_WAYLAND_CASES = ("fix", "typo", "enter", "password", "invisible", "undo")
+# keys have come: a fix waits for that, with the keys typed after it held
+# behind it, and where the word does not show in time the text stays as
+# typed. A word ended by Tab stays as typed there: GTK reports its text
+# before it inserts the Tab, so the undo could not tell whether it is in.
+GTK_WAYLAND_CASES = ("fix", "typo", "enter", "burst", "caps", "password", "invisible", "tab", "undo")
 WAYLAND_CLIENTS: dict[str, Client] = {
     "gtk3": Client(APP + ["gtk3"], {"GDK_BACKEND": "wayland", "GTK_IM_MODULE": "wayland"}, GTK_WAYLAND_CASES,
-                   either=("enter",)),
+                   as_typed=("tab",), either=("enter",)),
     "gtk4": Client(APP + ["gtk4"], {"GDK_BACKEND": "wayland", "GTK_IM_MODULE": "wayland"}, GTK_WAYLAND_CASES,
-                   either=("enter",)),
+                   as_typed=("tab",), either=("enter",)),
     # Qt 6.4 has no text-input-v3: its fcitx5 module it is.
-    # Its burst mixed a Space and the next word's letters at a load of 23 on
-    # two cores (it passed at lower loads): left out like GTK's.
-    "qt6": Client(APP + ["qt6"], {"QT_QPA_PLATFORM": "wayland", "QT_IM_MODULE": "fcitx"},
-                  tuple(c for c in FIELD_CASES if c != "burst")),
+    "qt6": Client(APP + ["qt6"], {"QT_QPA_PLATFORM": "wayland", "QT_IM_MODULE": "fcitx"}, FIELD_CASES),
     # foot shows no text: its erase would be keys racing the fix on another
     # channel (it lost that race under load), so it gets no fix.
     "foot": Client(["foot", "--"] + TERMINAL_FIELD, {}, ("fix", "enter", "undo"), as_typed=tuple(CASES)),
