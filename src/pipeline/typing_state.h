@@ -71,6 +71,19 @@ struct HeldKey {
     std::uint64_t order = 0;   // its place in the user's typing
 };
 
+// How keys are read under the language in front, and what that reading was
+// worked out from: the language in front, whether the second language is
+// Ukrainian, and whether the third layout is built. Nothing else changes it
+// (the layouts it points to are the pipeline's own), so a key typed under the
+// same language takes it as it is instead of working it out again.
+struct KnownReading {
+    bool filled = false;
+    std::uint32_t language = 0;
+    bool ukrainianSecond = false;
+    bool threeLayouts = false;
+    LayoutReading reading;
+};
+
 // Everything a key's handling changes while the program runs. A fresh record
 // is the state at start-up.
 struct TypingState {
@@ -92,6 +105,8 @@ struct TypingState {
     std::uint64_t nextOrder = 0;    // the place of the next key in the user's typing
     std::int64_t lastProgress = 0;  // the latest own event sent or back
     bool replayAsked = false;       // a msgRunJobs for the held keys is on its way
+
+    KnownReading knownReading;
 };
 
 // What a window is, as far as rules and leaving it alone go. Looked up once
@@ -235,6 +250,6 @@ std::string heldKeysBroken(const TypingState& typing);
 bool queueJob(TypingState& typing, job j);
 
 // With stateMu held: what the typing core is told a key was typed into.
-TypingContext typingContext(const Pipeline& p);
+TypingContext typingContext(Pipeline& p);
 
 }  // namespace klv
