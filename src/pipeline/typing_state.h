@@ -189,7 +189,7 @@ inline void noteHookCall(HookHealth& hooks) {
 //
 // The lock's rule, the one place it is written: one thread runs the hooks,
 // the jobs and the window, and the system calls a hook procedure on that
-// thread whenever it waits for messages or is sent one, in the middle of
+// thread whenever it waits for messages or sends one, in the middle of
 // whatever it was doing. stateMu marks the stretches that change what a key's
 // handling reads, so that no hook runs inside one: whoever holds it makes no
 // system call at all (no input sent, no message sent, posted or waited for,
@@ -198,7 +198,8 @@ inline void noteHookCall(HookHealth& hooks) {
 // half a change. The first group below is what it guards: after start-up it
 // is changed only with the lock held, and the main thread reads it without
 // the lock between its system calls. The second group is the main thread's
-// alone and is never taken under the lock's name. The fake desktop of the
+// alone and needs no lock: it is changed only outside it, and a holder may
+// read it (a key's handling reads the window in front). The fake desktop of the
 // native tests fails a test that makes a system call while the lock is held.
 struct Pipeline {
     std::mutex stateMu;
@@ -211,8 +212,8 @@ struct Pipeline {
     // paths) is the window's and start-up's, and belongs with the second
     // group: it is changed without the lock.
     Settings settings;
-    // The English layout and the second one, built at start-up; the second
-    // language's change swaps them.
+    // The English layout and the second one, built at start-up; a change of
+    // the second language replaces the second one, or swaps it with the third.
     Layout enLayout;
     Layout altLayout;
     // The other Cyrillic language, built when Russian and Ukrainian layouts
