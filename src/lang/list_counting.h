@@ -84,8 +84,6 @@ struct CountedList {
 // Counts a gzip-compressed list with load's rules. False, with nothing
 // counted, when the list cannot be read at all.
 bool countList(CountedList& list, std::span<const unsigned char> gzipBytes);
-// Fills buckets from dict: the last step of countList.
-void buildBuckets(CountedList& list);
 // The statistics index of a counted list, its integers and doubles in the
 // given byte order.
 std::string indexOf(const CountedList& list, std::endian order);

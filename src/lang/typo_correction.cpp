@@ -178,52 +178,19 @@ constexpr std::int64_t capitalisedRankLimit = 30000;
 constexpr std::size_t minCorrectable = 4;
 constexpr std::size_t maxCorrectable = 30;
 
-// A bucket found for the search.
-struct FoundBucket {
-    std::uint32_t begin;
-    std::uint32_t end;
-    const std::uint8_t* letters;  // null when the bucket is read word by word
-};
-
-// The typo candidates of a layout's statistics, as the search reads them.
-struct Candidates {
-    static constexpr std::uint8_t noNumber = noLetter;
-    const IndexedWords& dict;
-    const IndexedBuckets& index;
-
-    bool numbered() const { return !dict.codePointOf.empty(); }
-    std::uint8_t number(char32_t cp) const { return dict.number(cp); }
-    // A letter without a number is in no spelt candidate: leaving it out of
-    // the mask only weakens the bound, as does folding the numbers into 32
-    // bits.
-    std::uint64_t letterMask(std::u32string_view w, const std::uint8_t* numbers) const {
-        std::uint64_t m = 0;
-        if (numbers) {
-            for (std::size_t k = 0; k < w.size(); ++k) m |= std::uint64_t(1) << (numbers[k] & 31);
-        } else {
-            for (char32_t cp : w)
-                if (const std::uint8_t n = dict.number(cp); n != noNumber) m |= std::uint64_t(1) << (n & 31);
-        }
-        return m;
+// The typed word's letters as a bit mask of their numbers. A letter without
+// a number is in no spelt candidate: leaving it out of the mask only weakens
+// the bound, as does folding the numbers into 32 bits.
+std::uint64_t letterMask(const IndexedWords& dict, std::u32string_view w, const std::uint8_t* numbers) {
+    std::uint64_t m = 0;
+    if (numbers) {
+        for (std::size_t k = 0; k < w.size(); ++k) m |= std::uint64_t(1) << (numbers[k] & 31);
+    } else {
+        for (char32_t cp : w)
+            if (const std::uint8_t n = dict.number(cp); n != noLetter) m |= std::uint64_t(1) << (n & 31);
     }
-    bool find(char32_t first, std::uint32_t n, bool typedNumbered, FoundBucket& out) const {
-        const IndexedBuckets::Bucket* bucket = index.find(first, n);
-        if (!bucket) return false;
-        out = {bucket->begin, bucket->end,
-               typedNumbered && bucket->letters != IndexedBuckets::unspelt ? dict.words.data() + bucket->letters
-                                                                           : nullptr};
-        return true;
-    }
-    std::uint32_t rank(std::uint32_t e) const { return index.entries[e].rank; }
-    std::uint64_t mask(std::uint32_t e) const { return index.entries[e].letterMask; }
-    // The candidate's code points; false for the typed word itself.
-    bool codePoints(std::uint32_t rank, std::u32string_view lower, std::u32string& out) const {
-        out = dict.codePoints(rank);
-        return out != lower;
-    }
-    std::int64_t find(std::string_view lowerText) const { return dict.find(lowerText); }
-    std::u32string word(std::int64_t rank) const { return dict.codePoints(static_cast<std::size_t>(rank)); }
-};
+    return m;
+}
 
 // What the search needs of the typed word.
 struct Query {
@@ -261,7 +228,9 @@ KLV_ALWAYS_INLINE int countBits(std::uint64_t x) {
 // The closest candidate by distance, then rank. Hardware: count bits with
 // the popcount instruction (only called where the processor has it).
 template <bool Hardware>
-KLV_ALWAYS_INLINE Best searchBuckets(const Candidates& source, const Query& q) {
+KLV_ALWAYS_INLINE Best searchBuckets(const Layout& layout, const Query& q) {
+    const IndexedWords& dict = layout.dict;
+    const IndexedBuckets& index = layout.buckets;
     const std::u32string_view lower = q.lower;
     const std::size_t count = lower.size();
     const int toleranceHalf = q.toleranceHalf;
@@ -291,10 +260,15 @@ KLV_ALWAYS_INLINE Best searchBuckets(const Candidates& source, const Query& q) {
             if (n < 3) continue;
             if (step > std::min(toleranceHalf, bestHalf)) continue;  // length difference alone is too far
             for (std::size_t f = 0; f < firstCount; ++f) {
-                FoundBucket bucket;
-                if (!source.find(firsts[f], static_cast<std::uint32_t>(n), typedNumbered, bucket)) continue;
-                for (std::uint32_t e = bucket.begin; e < bucket.end; ++e) {
-                    const std::uint32_t entryRank = source.rank(e);
+                const IndexedBuckets::Bucket* bucket = index.find(firsts[f], static_cast<std::uint32_t>(n));
+                if (!bucket) continue;
+                // The bucket's words spelt side by side in letter numbers, read
+                // only when the typed word has a number for every letter.
+                const std::uint8_t* letters = typedNumbered && bucket->letters != IndexedBuckets::unspelt
+                                                  ? dict.words.data() + bucket->letters
+                                                  : nullptr;
+                for (std::uint32_t e = bucket->begin; e < bucket->end; ++e) {
+                    const std::uint32_t entryRank = index.entries[e].rank;
                     // Words of higher rank than the best must be strictly closer.
                     const int limit = std::min(toleranceHalf, entryRank < bestRank ? bestHalf : bestHalf - 1);
                     if (limit < step) {
@@ -302,13 +276,13 @@ KLV_ALWAYS_INLINE Best searchBuckets(const Candidates& source, const Query& q) {
                         continue;
                     }
                     // Each letter present in one word only takes an edit of at least half a step.
-                    const std::uint64_t entryMask = source.mask(e);
+                    const std::uint64_t entryMask = index.entries[e].letterMask;
                     const int missing =
                         std::max(countBits<Hardware>(maskA & ~entryMask), countBits<Hardware>(entryMask & ~maskA));
                     if (missing > limit) continue;
                     int d;
-                    if (bucket.letters) {
-                        const std::uint8_t* candidate = bucket.letters + std::size_t(e - bucket.begin) * std::size_t(n);
+                    if (letters) {
+                        const std::uint8_t* candidate = letters + std::size_t(e - bucket->begin) * std::size_t(n);
                         // Letters beyond the typed word's count of them: each is an edit of at
                         // least half a step, and so is each typed letter left over.
                         std::array<std::int8_t, 64> spare = countA;
@@ -321,7 +295,8 @@ KLV_ALWAYS_INLINE Best searchBuckets(const Candidates& source, const Query& q) {
                         d = distanceNumbered(numberedA, gapA, static_cast<int>(count), candidate, static_cast<int>(n),
                                              limit, pairs);
                     } else {
-                        if (!source.codePoints(entryRank, lower, cand)) continue;
+                        cand = dict.codePoints(entryRank);
+                        if (cand == lower) continue;  // the typed word itself
                         if (cand.size() > maxFastLength) continue;
                         d = distanceHalf(lower, gapA, cand, limit);
                     }
@@ -337,32 +312,33 @@ KLV_ALWAYS_INLINE Best searchBuckets(const Candidates& source, const Query& q) {
     return {bestRank, bestHalf};
 }
 
-Best searchPlain(const Candidates& source, const Query& q) {
-    return searchBuckets<false>(source, q);
+Best searchPlain(const Layout& layout, const Query& q) {
+    return searchBuckets<false>(layout, q);
 }
 
 #if KLV_POPCNT_DISPATCH
-__attribute__((target("popcnt"))) Best searchWithPopcount(const Candidates& source, const Query& q) {
-    return searchBuckets<true>(source, q);
+__attribute__((target("popcnt"))) Best searchWithPopcount(const Layout& layout, const Query& q) {
+    return searchBuckets<true>(layout, q);
 }
 #endif
 
-Best search(const Candidates& source, const Query& q) {
+Best search(const Layout& layout, const Query& q) {
 #if KLV_POPCNT_DISPATCH
     static const bool hasPopcount = __builtin_cpu_supports("popcnt");
-    if (hasPopcount) return searchWithPopcount(source, q);
+    if (hasPopcount) return searchWithPopcount(layout, q);
 #endif
-    return searchPlain(source, q);
+    return searchPlain(layout, q);
 }
 
 // The search and the choice of Correct for a word it has already let through:
 // typed is minCorrectable to maxCorrectable letters or apostrophes with at most
 // one capital, lower is typed in lower case and lowerText its UTF-8, and the
 // word is neither an exception nor in the spelling dictionary.
-std::optional<std::string> correctWith(const Candidates& source, std::u32string_view typed, std::u32string_view lower,
+std::optional<std::string> correctWith(const Layout& layout, std::u32string_view typed, std::u32string_view lower,
                                        std::string_view lowerText) {
     const std::size_t count = typed.size();
-    const std::int64_t listedRank = source.find(lowerText);
+    const IndexedWords& dict = layout.dict;
+    const std::int64_t listedRank = dict.find(lowerText);
     const bool listed = listedRank >= 0;
     if (listed && listedRank < listedLeftAlone) return std::nullopt;
 
@@ -377,28 +353,28 @@ std::optional<std::string> correctWith(const Candidates& source, std::u32string_
     // The typed word in letter numbers, when every letter of it has one; a
     // letter the list never uses sends the whole search through the list text.
     std::uint8_t numberedA[maxFastLength];
-    bool typedNumbered = source.numbered();
+    bool typedNumbered = !dict.codePointOf.empty();
     for (std::size_t j = 0; j < count && typedNumbered; ++j) {
-        numberedA[j] = source.number(lower[j]);
-        typedNumbered = numberedA[j] != Candidates::noNumber;
+        numberedA[j] = dict.number(lower[j]);
+        typedNumbered = numberedA[j] != noLetter;
     }
     Query query{lower,
                 gapA,
-                source.letterMask(lower, typedNumbered ? numberedA : nullptr),
+                letterMask(dict, lower, typedNumbered ? numberedA : nullptr),
                 typedNumbered ? numberedA : nullptr,
                 {},
                 {},
                 toleranceHalf,
                 span};
     if (typedNumbered) {
-        query.pairs = numberedPairs(source.dict);
+        query.pairs = numberedPairs(dict);
         for (std::size_t j = 0; j < count; ++j) ++query.countA[numberedA[j]];
     }
-    const Best found = search(source, query);
+    const Best found = search(layout, query);
     const std::int64_t bestRank = found.rank;
     const int bestHalf = found.half;
     if (bestRank == noRank) return std::nullopt;
-    std::u32string best = source.word(bestRank);
+    std::u32string best = dict.codePoints(static_cast<std::size_t>(bestRank));
     if (listed) {
         if (bestRank >= listedCandidateRank) return std::nullopt;
         if (!(bestRank * 30 < listedRank)) return std::nullopt;
@@ -505,8 +481,7 @@ std::optional<std::string> Correct(const Layout& layout, std::string_view word, 
         if (isUpperLetter(cp)) ++capitals;
     }
     if (capitals > 1) return std::nullopt;
-    std::optional<std::string> corrected =
-        correctWith(Candidates{layout.dict, layout.buckets}, typed, lower, lowerText);
+    std::optional<std::string> corrected = correctWith(layout, typed, lower, lowerText);
     if (corrected && !dictionaryAgrees(layout, lowerText, *corrected)) return std::nullopt;
     return corrected;
 }

@@ -433,20 +433,6 @@ bool countList(CountedList& list, std::span<const unsigned char> gzipBytes) {
     return true;
 }
 
-void buildBuckets(CountedList& list) {
-    std::vector<Candidate> candidates;
-    auto keys = std::make_unique<BucketKeys>();
-    const WordDict& dict = list.dict;
-    for (std::size_t n = 0; n < dict.lines() && n < static_cast<std::size_t>(bucketRankLimit); ++n) {
-        std::string_view word = dict.line(n);
-        if (dict.find(word) != static_cast<std::int64_t>(n)) continue;
-        std::u32string cps = toCodePoints(word);
-        if (cps.size() < 3) continue;
-        candidates.push_back({static_cast<std::uint32_t>(n), keys->of(cps[0], static_cast<std::uint32_t>(cps.size()))});
-    }
-    fillBuckets(list.buckets, candidates, keys->keys);
-}
-
 std::string buildStatisticsIndex(std::span<const unsigned char> gzipList, std::endian order) {
     auto list = std::make_unique<CountedList>();
     if (!countList(*list, gzipList)) return {};

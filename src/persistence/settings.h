@@ -15,9 +15,13 @@ namespace klv {
 // The settings variables and the learned words. A fresh record holds the
 // defaults of a program without its files.
 struct Settings {
+    // What the typing of words reads at every key.
     bool autoEnabled = true;
     bool spellEnabled = true;
     std::string layoutLang = "ru";  // the second language: "ru" or "uk"
+    WordSet exceptions;
+
+    // What only start-up, the window and the saving of the file read.
     // Whether the settings file named the second language; without it the
     // start chooses one from the installed layouts.
     bool layoutLangGiven = false;
@@ -28,7 +32,6 @@ struct Settings {
     // locked): saves leave it alone, for the variables do not hold what it
     // holds. Changes then last for this run.
     bool iniUnreadable = false;
-    WordSet exceptions;
     // Full path of the running executable (UTF-8), set first thing at start-up:
     // both files live beside it.
     std::string exePath;

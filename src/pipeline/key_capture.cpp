@@ -118,6 +118,10 @@ KeyFacts readKeyFacts(std::uint16_t vk, bool pressed, std::int64_t atNanos) {
 }
 
 KeyOutcome decideKey(Pipeline& p, const KeyFacts& key) {
+    // Half of all key events: a key-up other than Shift's decides nothing in
+    // the core where the program's rule is not off, so none of its context is
+    // worked out.
+    if (!key.pressed && !isShiftKey(key.vk) && p.front.rule != ProgramMode::off) return passing();
     TypingState& t = p.typing;
     const TypingContext context = typingContext(p);
     // A program whose rule is off: not even a double Shift or a hotkey.

@@ -1,6 +1,7 @@
 #include "pipeline/typing_state.h"
 
 #include <random>
+#include <string_view>
 #include <utility>
 
 #include "bridge/layout_switching.h"
@@ -58,10 +59,27 @@ bool leaveAlone(const Foreground& front) {
     return front.password || front.facts.aboveUs || front.rule == ProgramMode::off;
 }
 
-TypingContext typingContext(const Pipeline& p) {
+namespace {
+
+// Every key event builds its context, key-ups included: the reading is worked
+// out again only when what it depends on has changed.
+const LayoutReading& readingInFront(Pipeline& p) {
+    KnownReading& known = p.typing.knownReading;
+    const std::uint32_t language = primaryLanguage(p.front.hkl);
+    const bool ukrainianSecond = std::string_view(p.settings.layoutLang) == "uk";
+    const bool threeLayouts = !p.thirdLayout.Name.empty();
+    if (!known.filled || known.language != language || known.ukrainianSecond != ukrainianSecond ||
+        known.threeLayouts != threeLayouts)
+        known = {true, language, ukrainianSecond, threeLayouts, layoutFor(p, p.front.hkl)};
+    return known.reading;
+}
+
+}  // namespace
+
+TypingContext typingContext(Pipeline& p) {
     const Foreground& front = p.front;
     TypingContext c;
-    c.reading = layoutFor(p, front.hkl);
+    c.reading = readingInFront(p);
     c.en = &p.enLayout;
     c.autoEnabled = p.settings.autoEnabled;
     c.spellEnabled = p.settings.spellEnabled;

@@ -71,8 +71,21 @@ struct HeldKey {
     std::uint64_t order = 0;   // its place in the user's typing
 };
 
-// Everything the pipeline changes while the program runs, guarded by stateMu.
-// A fresh record is the state at start-up.
+// How keys are read under the language in front, and what that reading was
+// worked out from: the language in front, whether the second language is
+// Ukrainian, and whether the third layout is built. Nothing else changes it
+// (the layouts it points to are the pipeline's own), so a key typed under the
+// same language takes it as it is instead of working it out again.
+struct KnownReading {
+    bool filled = false;
+    std::uint32_t language = 0;
+    bool ukrainianSecond = false;
+    bool threeLayouts = false;
+    LayoutReading reading;
+};
+
+// Everything a key's handling changes while the program runs. A fresh record
+// is the state at start-up.
 struct TypingState {
     // The word in progress, the double Shift and the undo memory.
     WordTyping word;
@@ -92,6 +105,8 @@ struct TypingState {
     std::uint64_t nextOrder = 0;    // the place of the next key in the user's typing
     std::int64_t lastProgress = 0;  // the latest own event sent or back
     bool replayAsked = false;       // a msgRunJobs for the held keys is on its way
+
+    KnownReading knownReading;
 };
 
 // What a window is, as far as rules and leaving it alone go. Looked up once
@@ -105,8 +120,7 @@ struct WindowFacts {
 };
 
 // The window in front as the keyboard hook last saw it, and the rules that
-// apply there. Main thread only (the hooks, the job runner and the menu all
-// run there), and brought up to date before a key takes stateMu: a key's
+// apply there. Brought up to date before a key takes stateMu: a key's
 // handling under the lock reads facts and asks nobody.
 struct Foreground {
     os::Handle window = 0;
@@ -155,7 +169,7 @@ struct Markers {
 };
 Markers chooseMarkers();
 
-// The low-level hooks and when they were last heard from; main thread only.
+// The low-level hooks and when they were last heard from.
 struct HookHealth {
     os::Handle keyboard = 0;
     os::Handle mouse = 0;
@@ -170,29 +184,51 @@ inline void noteHookCall(HookHealth& hooks) {
     hooks.lastHookTick = os::tickCount();
 }
 
-// What the pipeline's handlers are given: the typing state and the lock that
-// guards it, and what they read beside it.
+// What the pipeline's handlers are given: the state they share, the lock
+// that guards it, and what the main thread keeps beside it.
+//
+// The lock's rule, the one place it is written: one thread runs the hooks,
+// the jobs and the window, and the system calls a hook procedure on that
+// thread whenever it waits for messages or sends one, in the middle of
+// whatever it was doing. stateMu marks the stretches that change what a key's
+// handling reads, so that no hook runs inside one: whoever holds it makes no
+// system call at all (no input sent, no message sent, posted or waited for,
+// no timer, clipboard, file or registry) and never takes it again. It is not
+// recursive: a hook run inside a holder would deadlock on it rather than see
+// half a change. The first group below is what it guards: after start-up it
+// is changed only with the lock held, and the main thread reads it without
+// the lock between its system calls. The second group is the main thread's
+// alone and needs no lock: it is changed only outside it, and a holder may
+// read it (a key's handling reads the window in front). The fake desktop of the
+// native tests fails a test that makes a system call while the lock is held.
 struct Pipeline {
-    // Guards typing and the settings' autoEnabled, spellEnabled and
-    // exceptions. Not recursive: whoever holds it never sends input and never
-    // waits for the main loop.
     std::mutex stateMu;
+
+    // ---- guarded by stateMu ----
     TypingState typing;
-    Foreground front;   // main thread only, outside stateMu
-    Settings settings;  // changed after start-up only under stateMu
-    // The English layout and the second one, built at start-up, read-only after.
+    // Of the settings, the first group of the record (the switches, the
+    // second language and the learned words), which a key's handling reads.
+    // The rest of it (the interface language, the full-screen pause, the
+    // paths) is the window's and start-up's, and belongs with the second
+    // group: it is changed without the lock.
+    Settings settings;
+    // The English layout and the second one, built at start-up; a change of
+    // the second language replaces the second one, or swaps it with the third.
     Layout enLayout;
     Layout altLayout;
     // The other Cyrillic language, built when Russian and Ukrainian layouts
     // are both installed: then each is read as itself and all three take
     // part. Without statistics and unnamed otherwise.
     Layout thirdLayout;
+
+    // ---- the main thread's alone, outside stateMu ----
+    Foreground front;
+    HookHealth hooks;
     // The program's window: every message the program posts itself goes there,
     // so that a modal loop (a message box, moving the window, a menu)
     // dispatches it to the window procedure instead of dropping it as it drops
-    // thread messages.
+    // thread messages. Set at start-up.
     os::Handle mainWindow = 0;
-    HookHealth hooks;
     const Markers markers = chooseMarkers();  // read-only
 };
 
@@ -215,6 +251,6 @@ std::string heldKeysBroken(const TypingState& typing);
 bool queueJob(TypingState& typing, job j);
 
 // With stateMu held: what the typing core is told a key was typed into.
-TypingContext typingContext(const Pipeline& p);
+TypingContext typingContext(Pipeline& p);
 
 }  // namespace klv

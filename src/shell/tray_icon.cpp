@@ -3,7 +3,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <mutex>
 #include <string>
 
 #include "pipeline/full_screen.h"
@@ -84,10 +83,7 @@ void openRulesFile(const Pipeline& pipeline) {
 // once, not at the next tick.
 void toggleFullScreenPause(Shell& shell) {
     Pipeline& pipeline = shell.pipeline;
-    {
-        std::lock_guard lock(pipeline.stateMu);
-        pipeline.settings.fullScreenPause = !pipeline.settings.fullScreenPause;
-    }
+    pipeline.settings.fullScreenPause = !pipeline.settings.fullScreenPause;
     saveSettings(pipeline.settings);
     checkFullScreen(pipeline, os::monotonicNanos());
     trayShowState(shell);

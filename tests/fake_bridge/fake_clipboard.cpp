@@ -212,10 +212,12 @@ namespace klv::os {
 using fake::sys;
 
 void setClipboardOwner(Handle window) {
+    fake::noteSystemCall("setClipboardOwner");
     sys().clipboardOwnerWindow = window;
 }
 
 bool openClipboard() {
+    fake::noteSystemCall("openClipboard");
     fake::System& s = sys();
     fake::settlePendingCopy();
     ++s.openCalls;
@@ -230,6 +232,7 @@ bool openClipboard() {
 }
 
 void closeClipboard() {
+    fake::noteSystemCall("closeClipboard");
     fake::System& s = sys();
     ++s.closeCalls;
     fake::noteUseWhileClosed();
@@ -238,6 +241,7 @@ void closeClipboard() {
 }
 
 void emptyClipboard() {
+    fake::noteSystemCall("emptyClipboard");
     fake::System& s = sys();
     ++s.emptyCalls;
     fake::noteUseWhileClosed();
@@ -247,6 +251,7 @@ void emptyClipboard() {
 }
 
 Handle getClipboardData(std::uint32_t format) {
+    fake::noteSystemCall("getClipboardData");
     fake::System& s = sys();
     fake::noteUseWhileClosed();
     if (!s.clipboardOpen) return 0;
@@ -267,6 +272,7 @@ Handle getClipboardData(std::uint32_t format) {
 }
 
 bool setClipboardData(std::uint32_t format, Handle memory) {
+    fake::noteSystemCall("setClipboardData");
     fake::System& s = sys();
     ++s.setDataCalls;
     fake::noteUseWhileClosed();
@@ -279,6 +285,7 @@ bool setClipboardData(std::uint32_t format, Handle memory) {
 }
 
 std::uint32_t enumClipboardFormats(std::uint32_t format) {
+    fake::noteSystemCall("enumClipboardFormats");
     fake::System& s = sys();
     fake::noteUseWhileClosed();
     if (!s.clipboardOpen) return 0;
@@ -289,10 +296,12 @@ std::uint32_t enumClipboardFormats(std::uint32_t format) {
 }
 
 std::uint32_t registerClipboardFormat(const std::u16string& name) {
+    fake::noteSystemCall("registerClipboardFormat");
     return fake::registeredFormat(name);
 }
 
 Handle copyHandleData(std::uint32_t format, Handle data) {
+    fake::noteSystemCall("copyHandleData");
     fake::System& s = sys();
     const auto it = s.handleObjects.find(data);
     // Only an object of the kind the format names can be copied by its calls.
@@ -301,15 +310,18 @@ Handle copyHandleData(std::uint32_t format, Handle data) {
 }
 
 void deleteHandleData(std::uint32_t /*format*/, Handle data) {
+    fake::noteSystemCall("deleteHandleData");
     sys().handleObjects.erase(data);
 }
 
 std::uint32_t clipboardSequenceNumber() {
+    fake::noteSystemCall("clipboardSequenceNumber");
     fake::settlePendingCopy();
     return sys().sequence;
 }
 
 Handle globalAlloc(std::uint32_t flags, std::size_t bytes) {
+    fake::noteSystemCall("globalAlloc");
     fake::System& s = sys();
     s.lastAllocFlags = flags;
     if (s.globalAllocFails) return 0;
@@ -320,6 +332,7 @@ Handle globalAlloc(std::uint32_t flags, std::size_t bytes) {
 }
 
 void* globalLock(Handle memory) {
+    fake::noteSystemCall("globalLock");
     fake::System& s = sys();
     const auto it = s.blocks.find(memory);
     // A block of zero bytes has no memory to point to: GlobalLock gives NULL.
@@ -329,17 +342,20 @@ void* globalLock(Handle memory) {
 }
 
 void globalUnlock(Handle memory) {
+    fake::noteSystemCall("globalUnlock");
     const auto it = sys().blocks.find(memory);
     if (it != sys().blocks.end() && it->second.locks > 0) --it->second.locks;
 }
 
 std::size_t globalSize(Handle memory) {
+    fake::noteSystemCall("globalSize");
     const auto it = sys().blocks.find(memory);
     if (it == sys().blocks.end()) return 0;
     return it->second.reportedSize.value_or(it->second.bytes.size());
 }
 
 void globalFree(Handle memory) {
+    fake::noteSystemCall("globalFree");
     sys().freed.push_back(memory);
     sys().blocks.erase(memory);
 }

@@ -53,7 +53,9 @@ std::vector<Handle> childWindows(Handle window) {
     return it == sys().windowChildren.end() ? std::vector<Handle>() : it->second;
 }
 
-void startFocusWatch() {}
+void startFocusWatch() {
+    fake::noteSystemCall("startFocusWatch");
+}
 
 bool focusedElementIsPassword() {
     fake::noteSystemCall("focusedElementIsPassword");

@@ -471,6 +471,7 @@ bool keyToggled(std::uint16_t vk) {
 }
 
 std::intptr_t callNextHook(int, std::uintptr_t, std::intptr_t) {
+    fake::noteSystemCall("callNextHook");
     ++sys().nextHookCalls;
     return 0;
 }
@@ -486,6 +487,7 @@ std::int64_t monotonicNanos() {
 }
 
 void waitAnsweringHooks(std::uint32_t ms) {
+    fake::noteSystemCall("waitAnsweringHooks");
     fake::System& s = sys();
     s.waits.push_back(ms);
     // A hook procedure that runs now takes stateMu: holding it here would
@@ -495,12 +497,14 @@ void waitAnsweringHooks(std::uint32_t ms) {
 }
 
 void sleepMillis(std::uint32_t ms) {
+    fake::noteSystemCall("sleepMillis");
     fake::System& s = sys();
     s.sleeps.push_back(ms);
     fake::processInput(s.nowNanos + static_cast<std::int64_t>(ms) * fake::nanosPerMilli, false);
 }
 
 Handle installHook(int idHook, HookProc proc) {
+    fake::noteSystemCall("installHook");
     fake::System& s = sys();
     if (s.hookInstallFails || (idHook != whKeyboardLL && idHook != whMouseLL)) return 0;
     const Handle handle = s.nextHookHandle++;
@@ -517,6 +521,7 @@ Handle installHook(int idHook, HookProc proc) {
 }
 
 void removeHook(Handle hook) {
+    fake::noteSystemCall("removeHook");
     fake::System& s = sys();
     if (hook == 0) return;
     if (hook == s.keyboardHookHandle) {

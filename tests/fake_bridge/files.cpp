@@ -22,6 +22,7 @@ std::string nativePath(std::string path) {
 }  // namespace
 
 bool replaceFile(const std::string& from, const std::string& to) {
+    fake::noteSystemCall("replaceFile");
     std::string text;
     if (std::FILE* file = std::fopen(nativePath(from).c_str(), "rb")) {
         char chunk[4096];
@@ -42,6 +43,7 @@ std::optional<std::uint64_t> fileWriteTime(const std::string& path) {
 }
 
 bool fileAbsent(const std::string& path) {
+    fake::noteSystemCall("fileAbsent");
     struct stat info {};
     return ::stat(nativePath(path).c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }

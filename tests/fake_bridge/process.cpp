@@ -3,6 +3,7 @@
 
 #include "bridge/bridge.h"
 #include "fake_bridge/fake_process.h"
+#include "fake_bridge/fake_system.h"
 
 namespace klv {
 
@@ -21,9 +22,11 @@ void fake::setUserDefaultUILanguage(std::uint16_t languageId) {
 }
 
 std::string os::executablePath() {
+    fake::noteSystemCall("executablePath");
     return fakeExecutablePath;
 }
 std::uint16_t os::userDefaultUILanguage() {
+    fake::noteSystemCall("userDefaultUILanguage");
     return fakeUILanguage;
 }
 

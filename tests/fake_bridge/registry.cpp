@@ -6,6 +6,7 @@
 
 #include "bridge/bridge.h"
 #include "fake_bridge/fake_registry.h"
+#include "fake_bridge/fake_system.h"
 
 namespace klv {
 
@@ -60,6 +61,7 @@ std::vector<std::uint8_t> fake::regSzBytes(const std::u16string& text) {
 }
 
 long os::regOpenCurrentUserKey(const std::u16string& subKey, std::uint32_t access, Handle& key) {
+    fake::noteSystemCall("regOpenCurrentUserKey");
     theRegistry.openAccess.push_back(access);
     auto failure = theRegistry.openFailure.find(access);
     if (failure != theRegistry.openFailure.end() && failure->second != errorSuccess) return failure->second;
@@ -71,6 +73,7 @@ long os::regOpenCurrentUserKey(const std::u16string& subKey, std::uint32_t acces
 }
 
 long os::regQueryValueSize(Handle key, const std::u16string& name, std::uint32_t& size) {
+    fake::noteSystemCall("regQueryValueSize");
     OpenKey* open = keyOf(key);
     if (!open) return fake::errorInvalidHandle;
     if (!mayRead(*open)) {
@@ -85,6 +88,7 @@ long os::regQueryValueSize(Handle key, const std::u16string& name, std::uint32_t
 }
 
 long os::regSetValueSz(Handle key, const std::u16string& name, const char16_t* data, std::uint32_t bytes) {
+    fake::noteSystemCall("regSetValueSz");
     OpenKey* open = keyOf(key);
     if (!open) return fake::errorInvalidHandle;
     if (!mayWrite(*open)) {
@@ -100,6 +104,7 @@ long os::regSetValueSz(Handle key, const std::u16string& name, const char16_t* d
 }
 
 long os::regDeleteValue(Handle key, const std::u16string& name) {
+    fake::noteSystemCall("regDeleteValue");
     OpenKey* open = keyOf(key);
     if (!open) return fake::errorInvalidHandle;
     if (!mayWrite(*open)) {
@@ -112,6 +117,7 @@ long os::regDeleteValue(Handle key, const std::u16string& name) {
 }
 
 void os::regCloseKey(Handle key) {
+    fake::noteSystemCall("regCloseKey");
     if (openKeys.erase(key) == 0) {
         ++theRegistry.badCalls;
         return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -268,24 +269,34 @@ TEST(Buckets, TakeTheLastCandidateRankButNotTheCeiling) {
     EXPECT_EQ(en.buckets.find(U't', 2), nullptr);
 }
 
-TEST(BuildBuckets, RebuildsTheSameIndexFromTheDictionary) {
+// The buckets the counting fills as the list streams in are those its
+// dictionary implies: every word at its first line below bucketRankLimit, of
+// three code points or more, under (first code point, count), in rank order,
+// the buckets in key order.
+TEST(CountList, BucketsWhatItsDictionaryImplies) {
     CountedList list;
     ASSERT_TRUE(countList(list, *embeddedWordList("uk.txt.gz")));
-    const BucketIndex original = list.buckets;
-    list.buckets.clear();
-    buildBuckets(list);
-    ASSERT_EQ(list.buckets.size(), original.size());
-    ASSERT_EQ(list.buckets.wordCount(), original.wordCount());
-    for (std::size_t b = 0; b < original.size(); ++b) {
-        const auto& x = list.buckets.buckets[b];
-        const auto& y = original.buckets[b];
-        ASSERT_EQ(x.first, y.first);
-        ASSERT_EQ(x.n, y.n);
-        ASSERT_EQ(x.begin, y.begin);
-        ASSERT_EQ(x.end, y.end);
+    std::map<std::pair<char32_t, std::uint32_t>, std::vector<std::uint32_t>> expected;
+    const WordDict& dict = list.dict;
+    for (std::size_t n = 0; n < dict.lines() && n < static_cast<std::size_t>(bucketRankLimit); ++n) {
+        const std::string_view word = dict.line(n);
+        if (dict.find(word) != static_cast<std::int64_t>(n)) continue;
+        const std::u32string cps = toCodePoints(word);
+        if (cps.size() >= 3)
+            expected[{cps[0], static_cast<std::uint32_t>(cps.size())}].push_back(static_cast<std::uint32_t>(n));
     }
-    for (std::size_t e = 0; e < original.wordCount(); ++e)
-        ASSERT_EQ(list.buckets.entries[e].rank, original.entries[e].rank);
+    ASSERT_EQ(list.buckets.size(), expected.size());
+    std::size_t b = 0;
+    std::uint32_t offset = 0;
+    for (const auto& [key, ranks] : expected) {
+        const BucketIndex::Bucket& bucket = list.buckets.buckets[b++];
+        ASSERT_EQ(bucket.first, key.first);
+        ASSERT_EQ(bucket.n, key.second);
+        ASSERT_EQ(bucket.begin, offset);
+        ASSERT_EQ(bucket.end, offset + ranks.size());
+        for (std::uint32_t r : ranks) ASSERT_EQ(list.buckets.entries[offset++].rank, r);
+    }
+    EXPECT_EQ(list.buckets.wordCount(), offset);
 }
 
 struct ScoreCase {

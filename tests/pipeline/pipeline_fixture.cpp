@@ -24,11 +24,13 @@ void PipelineTest::TearDown() {
     // input sent only with the lock free and the program's own typing never
     // withheld by its hook (the user's held keys typed again may be held
     // again), every hook call answered in time, no wait with the lock held,
-    // the clipboard closed and unlocked.
+    // the clipboard closed and unlocked, and no system call at all under the
+    // lock.
     fake::loopWaits();
     EXPECT_EQ(fake::sys().invariantsBroken, std::vector<std::string>{}) << "the held keys after some event";
     EXPECT_EQ(fake::sys().hookTimeouts, 0);
     EXPECT_FALSE(fake::sys().waitedWithLockHeld);
+    EXPECT_EQ(fake::sys().callsUnderLock, std::vector<std::string>{}) << "system calls made while stateMu was held";
     for (const fake::SendCall& call : fake::sys().sendCalls) {
         EXPECT_FALSE(call.lockHeld) << describe(call.records);
         for (std::size_t i = 0; i < call.records.size(); ++i)
@@ -73,6 +75,9 @@ std::string exceptionsFileText() {
 
 void resetPipeline() {
     resetPipelineState(testDirectory());
+    // Every test watches the lock: a call of the system under it is a hook
+    // procedure that could run, and deadlock, inside the holder.
+    fake::watchCallsUnderLock = true;
 }
 
 std::vector<Key> keysOfWord(std::string_view letters) {

@@ -31,7 +31,7 @@ void resetPipelineState(const std::filesystem::path& directory) {
     // As at start-up: the program's window owns what it puts on the clipboard.
     os::setClipboardOwner(fake::programWindow);
 
-    // The layouts stay: they are read-only once built.
+    // The layouts stay: built once for the whole run.
     pipeline.typing = {};
     pipeline.front = {};
     pipeline.typing.word.lastPlace = s.foreground;

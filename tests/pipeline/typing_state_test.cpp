@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 
 namespace klv {
@@ -54,6 +55,47 @@ TEST(LayoutFor, WithRussianAndUkrainianBothBuiltReadsEachAsItselfAgainstTheOther
     }
     pipeline.altLayout = std::move(alt);
     pipeline.thirdLayout = std::move(third);
+}
+
+// A key's context keeps the reading of the language in front from key to
+// key: after each change of what the reading depends on it is still the one
+// layoutFor gives.
+TEST(TypingContext, ReadsKeysAsLayoutForDoesAfterEveryChange) {
+    Layout alt = std::exchange(pipeline.altLayout, MakeRU());
+    Layout third = std::move(pipeline.thirdLayout);
+    const std::string second = pipeline.settings.layoutLang;
+    const os::Handle hkl = pipeline.front.hkl;
+    pipeline.typing = {};
+    const struct {
+        const char* change;
+        void (*apply)();
+    } steps[] = {
+        {"English in front", [] { pipeline.front.hkl = 0x04090409; }},
+        {"Russian in front", [] { pipeline.front.hkl = 0x04190419; }},
+        {"Ukrainian in front", [] { pipeline.front.hkl = 0x04220422; }},
+        {"Ukrainian the second language", [] { pipeline.settings.layoutLang = "uk"; }},
+        {"the third layout built", [] { pipeline.thirdLayout = MakeRU(); }},
+        {"Russian the second language again", [] { pipeline.settings.layoutLang = "ru"; }},
+        {"English in front again", [] { pipeline.front.hkl = 0x04090409; }},
+        {"the third layout gone", [] { pipeline.thirdLayout = Layout{}; }},
+        {"German in front", [] { pipeline.front.hkl = 0x04070407; }},
+    };
+    for (const auto& step : steps) {
+        step.apply();
+        const LayoutReading expected = layoutFor(pipeline, pipeline.front.hkl);
+        for (int key = 0; key < 2; ++key) {
+            const LayoutReading reading = typingContext(pipeline).reading;
+            EXPECT_EQ(reading.current, expected.current) << step.change << ", key " << key;
+            EXPECT_EQ(reading.other, expected.other) << step.change << ", key " << key;
+            EXPECT_EQ(reading.third, expected.third) << step.change << ", key " << key;
+            EXPECT_EQ(reading.preferred, expected.preferred) << step.change << ", key " << key;
+        }
+    }
+    pipeline.altLayout = std::move(alt);
+    pipeline.thirdLayout = std::move(third);
+    pipeline.settings.layoutLang = second;
+    pipeline.front.hkl = hkl;
+    pipeline.typing = {};
 }
 
 TEST(ResetWord, EmptiesTheWordAndLeavesAnEmptyOneEmpty) {
