@@ -357,7 +357,7 @@ def chart(results, path, before=None):
     names = [x["name"] for x in configs]
     fig, axes = plt.subplots(1, 3, figsize=(14, 4.2), gridspec_kw={"width_ratios": [1, 1, 1.25]})
 
-    def bars(ax, key, colour, title, xlabel, earlier=None):
+    def bars(ax, key, colour, title, xlabel, earlier=None, legend=True):
         vals = [100 * x[key]["rate"] for x in configs]
         err = [[100 * (x[key]["rate"] - x[key]["low"]) for x in configs],
                [100 * (x[key]["high"] - x[key]["rate"]) for x in configs]]
@@ -372,7 +372,8 @@ def chart(results, path, before=None):
                 ax.text(v, y - 0.22, f" {v:.2f} %", va="center", fontsize=8, color="#666666")
             for y, x in zip(ypos, configs):
                 ax.text(100 * x[key]["high"], y + 0.22, f" {100 * x[key]['rate']:.2f} %", va="center", fontsize=9)
-            ax.legend(loc="upper right", fontsize=8, frameon=False)
+            if legend:
+                ax.legend(loc="upper right", fontsize=8, frameon=False)
         else:
             ax.barh(ypos, vals, xerr=err, color=colour, capsize=3)
             for y, v in zip(ypos, vals):
@@ -389,7 +390,8 @@ def chart(results, path, before=None):
     highest = max(100 * x["changed"]["high"] for x in configs + (before["configs"] if before else []))
     axes[0].set_xlim(0, max(1.0, 1.3 * highest))
     bars(axes[1], "wrong_layout_right_2plus", "#4f81bd",
-         "Wrong-layout words it fixes\n(two letters or more; higher is better)", "% of word occurrences", before)
+         "Wrong-layout words it fixes\n(two letters or more; higher is better)", "% of word occurrences", before,
+         legend=False)  # its bars reach the corner; the first panel's legend tells the shades
     axes[1].set_yticklabels([])
     axes[1].set_xlim(0, 115)
 

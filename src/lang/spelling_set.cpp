@@ -245,38 +245,39 @@ std::optional<SpellingSet> openSpellingSet(std::span<const unsigned char> bytes)
     return set;
 }
 
-bool SpellingSet::contains(std::string_view word) const {
-    if (word.empty() || root == 0) return false;
-    const std::size_t letterCount = letters.size() / 4, arcCount = arcs.size() / 4;
-    std::uint32_t state = root;
-    bool final = false;
-    std::size_t pos = 0;
-    while (pos < word.size()) {
-        if (state == 0) return false;
-        const char32_t cp = decodeUtf8(word, pos);
-        std::size_t lo = 0, hi = letterCount;
-        while (lo < hi) {
-            const std::size_t mid = (lo + hi) / 2;
-            if (readU32(letters.data() + 4 * mid) < cp)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        if (lo == letterCount || readU32(letters.data() + 4 * lo) != cp) return false;
-        const std::uint32_t letter = static_cast<std::uint32_t>(lo);
-        for (std::uint32_t a = state;; ++a) {
-            if (a >= arcCount) return false;
-            const std::uint32_t v = readU32(arcs.data() + 4 * std::size_t(a));
-            const std::uint32_t arcLetter = v & 0xFF;
-            if (arcLetter == letter) {
-                final = (v & finalBit) != 0;
-                state = v >> targetShift;
-                break;
-            }
-            if (arcLetter > letter || (v & lastBit) != 0) return false;
-        }
+std::uint32_t SpellingSet::letterNumber(char32_t cp) const {
+    const std::size_t letterCount = letters.size() / 4;
+    std::size_t lo = 0, hi = letterCount;
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (readU32(letters.data() + 4 * mid) < cp)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
-    return final;
+    if (lo == letterCount || readU32(letters.data() + 4 * lo) != cp) return noLetterNumber;
+    return static_cast<std::uint32_t>(lo);
+}
+
+SpellingSet::Walk SpellingSet::step(Walk walk, std::uint32_t letter) const {
+    const Walk out{};
+    if (!walk.inSet || walk.state == 0 || letter == noLetterNumber) return out;
+    const std::size_t arcCount = arcs.size() / 4;
+    for (std::uint32_t a = walk.state;; ++a) {
+        if (a >= arcCount) return out;
+        const std::uint32_t v = readU32(arcs.data() + 4 * std::size_t(a));
+        const std::uint32_t arcLetter = v & 0xFF;
+        if (arcLetter == letter) return Walk{v >> targetShift, (v & finalBit) != 0, true};
+        if (arcLetter > letter || (v & lastBit) != 0) return out;
+    }
+}
+
+bool SpellingSet::contains(std::string_view word) const {
+    if (word.empty()) return false;
+    Walk walk = start();
+    std::size_t pos = 0;
+    while (pos < word.size() && walk.inSet) walk = step(walk, letterNumber(decodeUtf8(word, pos)));
+    return walk.inSet && walk.final;
 }
 
 }  // namespace klv

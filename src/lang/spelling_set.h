@@ -50,10 +50,27 @@ struct SpellingSet {
     std::string_view suggestionRules;  // UTF-8 lines, empty when none were carried
     SuggestionRules rules;             // those lines, read
 
+    // Where a walk over the letters of a word has got to: the state reached
+    // and whether the letters so far are a word. A walk that has left the
+    // set stays out of it.
+    struct Walk {
+        std::uint32_t state = 0;
+        bool final = false;
+        bool inSet = false;
+    };
+    static constexpr std::uint32_t noLetterNumber = 0xFFFFFFFF;
+
     bool present() const { return !arcs.empty(); }
     // The word exactly as given, capitals included; false for an empty word
     // or bytes that are not UTF-8.
     bool contains(std::string_view word) const;
+    // The walk before any letter.
+    Walk start() const { return Walk{root, false, root != 0}; }
+    // The number of a code point in the set's alphabet; noLetterNumber for
+    // one no word of the set holds.
+    std::uint32_t letterNumber(char32_t cp) const;
+    // The walk one letter (by its number) further.
+    Walk step(Walk walk, std::uint32_t letter) const;
 };
 
 // The set of the words given (UTF-8, sorted by bytes, no repeats, none empty),

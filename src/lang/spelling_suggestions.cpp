@@ -10,19 +10,42 @@ namespace {
 
 // How far the library moves or swaps a letter.
 constexpr std::size_t maxCharDistance = 4;
+// Nearly every candidate of an edit is no word; most leave the set a letter
+// or two after the edit. The walk over the word's own letters is kept for
+// every prefix, so a candidate is walked only from where it differs.
 struct Collector {
     const SpellingSet& set;
     std::size_t limit;
     std::string_view sought;  // stop once it is found; empty: never
     std::vector<std::string> found;
-    std::string text;  // reused for every candidate
+    std::vector<SpellingSet::Walk> prefixWalks;  // [i]: after the word's first i letters
+    std::string text;                            // reused for every word found
+    std::u32string scratch;                      // reused for every candidate an edit makes
+
+    Collector(const SpellingSet& s, std::size_t l, std::string_view wanted, const std::u32string& word)
+        : set(s), limit(l), sought(wanted) {
+        prefixWalks.reserve(word.size() + 1);
+        prefixWalks.push_back(set.start());
+        for (const char32_t cp : word) {
+            prefixWalks.push_back(set.step(prefixWalks.back(), set.letterNumber(cp)));
+            if (!prefixWalks.back().inSet) break;
+        }
+    }
 
     bool full() const { return found.size() >= limit || (!found.empty() && found.back() == sought); }
-    void test(const std::u32string& candidate) {
+    // same: how many leading letters the candidate surely shares with the word.
+    void test(const std::u32string& candidate, std::size_t same) {
         if (full() || candidate.empty()) return;
+        // A prefix of the word no word of the set begins with ends every
+        // candidate that keeps it.
+        if (same >= prefixWalks.size()) return;
+        SpellingSet::Walk walk = prefixWalks[same];
+        for (std::size_t i = same; i < candidate.size() && walk.inSet; ++i)
+            walk = set.step(walk, set.letterNumber(candidate[i]));
+        if (!walk.inSet || !walk.final) return;
         text.clear();
         for (const char32_t cp : candidate) appendUtf8(text, cp);
-        if (!set.contains(text) || std::find(found.begin(), found.end(), text) != found.end()) return;
+        if (std::find(found.begin(), found.end(), text) != found.end()) return;
         found.push_back(text);
     }
 };
@@ -37,9 +60,8 @@ void replacements(Collector& c, const SuggestionRules& rules, const std::u32stri
         for (std::size_t at = word.find(pattern); at != std::u32string::npos; at = word.find(pattern, at + 1)) {
             if (atStart && at != 0) break;
             if (atEnd && at + pattern.size() != word.size()) continue;
-            std::u32string candidate = word;
-            candidate.replace(at, pattern.size(), to);
-            c.test(candidate);
+            c.scratch.assign(word).replace(at, pattern.size(), to);
+            c.test(c.scratch, at);
         }
     }
 }
@@ -50,9 +72,8 @@ void related(Collector& c, const SuggestionRules& rules, const std::u32string& w
             if (group.find(word[i]) == std::u32string::npos) continue;
             for (const char32_t other : group) {
                 if (other == word[i]) continue;
-                std::u32string candidate = word;
-                candidate[i] = other;
-                c.test(candidate);
+                c.scratch.assign(word)[i] = other;
+                c.test(c.scratch, i);
             }
         }
 }
@@ -61,7 +82,7 @@ void swaps(Collector& c, const std::u32string& word) {
     std::u32string candidate = word;
     for (std::size_t i = 0; i + 1 < word.size(); ++i) {
         std::swap(candidate[i], candidate[i + 1]);
-        c.test(candidate);
+        c.test(candidate, i);
         std::swap(candidate[i], candidate[i + 1]);
     }
     // Two swaps in a short word: ahev is have, owudl would.
@@ -70,10 +91,10 @@ void swaps(Collector& c, const std::u32string& word) {
         candidate = word;
         candidate[0] = word[1], candidate[1] = word[0], candidate[2] = word[2];
         candidate[n - 2] = word[n - 1], candidate[n - 1] = word[n - 2];
-        c.test(candidate);
+        c.test(candidate, 0);
         if (n == 5) {
             candidate[0] = word[0], candidate[1] = word[2], candidate[2] = word[1];
-            c.test(candidate);
+            c.test(candidate, 1);
         }
     }
 }
@@ -85,7 +106,7 @@ void longSwaps(Collector& c, const std::u32string& word) {
             const std::size_t distance = p > q ? p - q : q - p;
             if (distance < 2 || distance > maxCharDistance) continue;
             std::swap(candidate[p], candidate[q]);
-            c.test(candidate);
+            c.test(candidate, std::min(p, q));
             std::swap(candidate[p], candidate[q]);
         }
 }
@@ -97,11 +118,11 @@ void neighbourKeys(Collector& c, const SuggestionRules& rules, const std::u32str
         for (std::size_t at = key.find(word[i]); at != std::u32string::npos; at = key.find(word[i], at + 1)) {
             if (at > 0 && key[at - 1] != U'|') {
                 candidate[i] = key[at - 1];
-                c.test(candidate);
+                c.test(candidate, i);
             }
             if (at + 1 < key.size() && key[at + 1] != U'|') {
                 candidate[i] = key[at + 1];
-                c.test(candidate);
+                c.test(candidate, i);
             }
         }
         candidate[i] = word[i];
@@ -110,9 +131,8 @@ void neighbourKeys(Collector& c, const SuggestionRules& rules, const std::u32str
 
 void extraLetters(Collector& c, const std::u32string& word) {
     for (std::size_t i = word.size(); i-- > 0;) {
-        std::u32string candidate = word;
-        candidate.erase(i, 1);
-        c.test(candidate);
+        c.scratch.assign(word).erase(i, 1);
+        c.test(c.scratch, i);
     }
 }
 
@@ -120,31 +140,31 @@ void forgottenLetters(Collector& c, const SuggestionRules& rules, const std::u32
     for (const char32_t letter : rules.tryLetters) {
         // A capital in a word typed in lower case makes no word the set holds
         // in lower case; the library tries them all the same, to no effect.
-        if (isUpperLetter(letter)) continue;
+        if (isUpperLetter(letter) || c.set.letterNumber(letter) == SpellingSet::noLetterNumber) continue;
         if (c.full()) return;
         for (std::size_t i = 0; i <= word.size(); ++i) {
-            std::u32string candidate = word;
-            candidate.insert(word.size() - i, 1, letter);
-            c.test(candidate);
+            c.scratch.assign(word).insert(word.size() - i, 1, letter);
+            c.test(c.scratch, word.size() - i);
         }
     }
 }
 
 void movedLetters(Collector& c, const std::u32string& word) {
+    std::u32string& candidate = c.scratch;
     for (std::size_t p = 0; p < word.size(); ++p) {
-        std::u32string candidate = word;
+        candidate.assign(word);
         for (std::size_t q = p + 1; q < word.size() && q - p < maxCharDistance; ++q) {
             std::swap(candidate[q], candidate[q - 1]);
             if (q - p < 2) continue;
-            c.test(candidate);
+            c.test(candidate, p);
         }
     }
     for (std::size_t p = word.size(); p-- > 0;) {
-        std::u32string candidate = word;
+        candidate.assign(word);
         for (std::size_t q = p; q-- > 0 && p - q < maxCharDistance;) {
             std::swap(candidate[q], candidate[q + 1]);
             if (p - q < 2) continue;
-            c.test(candidate);
+            c.test(candidate, q);
         }
     }
 }
@@ -152,12 +172,13 @@ void movedLetters(Collector& c, const std::u32string& word) {
 void wrongLetters(Collector& c, const SuggestionRules& rules, const std::u32string& word) {
     std::u32string candidate = word;
     for (const char32_t letter : rules.tryLetters) {
-        if (isUpperLetter(letter)) continue;
+        // A letter no word of the set holds makes none.
+        if (isUpperLetter(letter) || c.set.letterNumber(letter) == SpellingSet::noLetterNumber) continue;
         if (c.full()) return;
         for (std::size_t i = word.size(); i-- > 0;) {
             if (word[i] == letter) continue;
             candidate[i] = letter;
-            c.test(candidate);
+            c.test(candidate, i);
             candidate[i] = word[i];
         }
     }
@@ -173,8 +194,8 @@ void doubledPairs(Collector& c, const std::u32string& word) {
         }
         ++state;
         if (state == 3 || (state == 2 && i >= 4)) {
-            std::u32string candidate = word.substr(0, i - 1) + word.substr(i + 1);
-            c.test(candidate);
+            c.scratch.assign(word).erase(i - 1, 2);
+            c.test(c.scratch, i - 1);
             state = 0;
         }
     }
@@ -184,10 +205,10 @@ void doubledPairs(Collector& c, const std::u32string& word) {
 
 std::vector<std::string> spellingSuggestions(const SpellingSet& set, std::string_view word, std::size_t limit,
                                              std::string_view sought) {
-    Collector c{set, limit, sought, {}, {}};
     if (!set.present() || word.empty()) return {};
     const SuggestionRules& rules = set.rules;
     const std::u32string w = toCodePoints(word);
+    Collector c(set, limit, sought, w);
     replacements(c, rules, w);
     related(c, rules, w);
     swaps(c, w);

@@ -30,7 +30,9 @@ constexpr double trigramFloor = -9.5;
 constexpr std::uint16_t hyphenKey = 0xBD;  // VK_OEM_MINUS
 
 bool spelt(const SpellingSet& spelling, std::string_view word) {
-    return spelling.contains(word) || spelling.contains(lowerCase(word));
+    if (spelling.contains(word)) return true;
+    const std::string lower = lowerCase(word);
+    return lower != word && spelling.contains(lower);
 }
 
 // GTK or ЫВЛ: an acronym in either layout reads as no word in the other, so
@@ -68,6 +70,27 @@ bool currentIsWord(const Layout& cur, const std::string& curCore, std::int64_t c
     return cur.spelling.present() ? spelt(cur.spelling, curCore) : curRank != noRank;
 }
 
+// The rule of the word lists: ranks, and trigram scores for unlisted words.
+bool statisticsSwitch(const Layout& cur, const Layout& alt, const CoreResult& curCore, const CoreResult& altCore,
+                      bool curUsable, std::int64_t curRank, std::int64_t altRank, std::size_t n, std::size_t keyCount) {
+    if (curRank == noRank && altRank != noRank) {
+        if (n == 2) return altRank < shortAltRank2;
+        if (n == 3) return altRank < shortAltRank3;
+        return true;
+    }
+    if (curRank != noRank && altRank != noRank) {
+        if (n != keyCount) return false;
+        if (altRank >= bothRankedAltLimit) return false;
+        if (n == 2) return curRank > bothRankedFactor2 * altRank + bothRankedOffset2;
+        return curRank > bothRankedFactor3 * altRank + bothRankedOffset3;
+    }
+    if (curRank != noRank) return false;
+    if (n < minUnrankedLength) return false;
+    const double curScore = curUsable ? score(cur, curCore.core) : cur.triDef;
+    const double altScore = score(alt, altCore.core);
+    return altScore - curScore > trigramMargin && altScore > trigramFloor;
+}
+
 bool decide(std::span<const Key> keys, const Layout& cur, const Layout& alt) {
     const std::string curText = Text(cur, keys);
     const std::string altText = Text(alt, keys);
@@ -89,29 +112,13 @@ bool decide(std::span<const Key> keys, const Layout& cur, const Layout& alt) {
     }
     std::int64_t altRank = rank(alt, altCore.core);
     if (altRank > altRankCeiling) altRank = noRank;
+    if (statisticsSwitch(cur, alt, curCore, altCore, curUsable, curRank, altRank, n, keys.size())) return true;
 
-    // The spelling sets as a second signal: no word here, a word there. All
-    // capitals are acronyms the sets do not know (GTK reads ПЕЛ).
-    if (cur.spelling.present() && alt.spelling.present() && n == keys.size() && !allCapitals(altCore.core) &&
-        !(curUsable && spelt(cur.spelling, curCore.core)) && spelt(alt.spelling, altCore.core))
-        return true;
-
-    if (curRank == noRank && altRank != noRank) {
-        if (n == 2) return altRank < shortAltRank2;
-        if (n == 3) return altRank < shortAltRank3;
-        return true;
-    }
-    if (curRank != noRank && altRank != noRank) {
-        if (n != keys.size()) return false;
-        if (altRank >= bothRankedAltLimit) return false;
-        if (n == 2) return curRank > bothRankedFactor2 * altRank + bothRankedOffset2;
-        return curRank > bothRankedFactor3 * altRank + bothRankedOffset3;
-    }
-    if (curRank != noRank) return false;
-    if (n < minUnrankedLength) return false;
-    const double curScore = curUsable ? score(cur, curCore.core) : cur.triDef;
-    const double altScore = score(alt, altCore.core);
-    return altScore - curScore > trigramMargin && altScore > trigramFloor;
+    // The spelling sets as a second signal where the statistics keep the
+    // word: no word here, a word there. All capitals are acronyms the sets do
+    // not know (GTK reads ПЕЛ).
+    return cur.spelling.present() && alt.spelling.present() && n == keys.size() && !allCapitals(altCore.core) &&
+           !(curUsable && spelt(cur.spelling, curCore.core)) && spelt(alt.spelling, altCore.core);
 }
 
 // из-за, будь-яких, built-in: switched whole when every part of two keys or

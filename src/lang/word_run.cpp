@@ -9,6 +9,13 @@ namespace {
 // One- and two-letter words are the most frequent of a language; one of a
 // lower rank there is an abbreviation or a letter, not a word to switch to.
 constexpr std::int64_t joiningRankLimit = 1000;
+// A word of the language typed stands before a word of the other only where
+// the two languages mix, far more seldom than it stands in its own text: its
+// reading here holds the word back only when it is this many times as
+// frequent (by rank) as its reading there. The short words of running text
+// (в, с, и, і, з) are tens of times as frequent as the letter their keys give
+// in the other language and stay; a letter (N, t) goes with its run.
+constexpr std::int64_t mixingRankFactor = 4;
 
 bool joins(std::span<const Key> keys, const Layout& cur, const Layout& alt, const WordSet& exceptions) {
     const std::string curText = Text(cur, keys);
@@ -22,7 +29,8 @@ bool joins(std::span<const Key> keys, const Layout& cur, const Layout& alt, cons
     if (altRank >= joiningRankLimit) return false;
     const CoreResult curCore = core(cur, curText);
     if (!curCore.lettersOnly || curCore.core.empty()) return true;
-    return altRank < rank(cur, curCore.core);
+    const std::int64_t curRank = rank(cur, curCore.core);
+    return curRank == noRank || altRank < mixingRankFactor * curRank;
 }
 
 }  // namespace

@@ -21,9 +21,10 @@ bool waitsInRun(std::span<const Key> keys);
 
 // How many of the words waiting before a word that is switched from cur to
 // alt (oldest first) are switched with it, counted back from the last: a
-// word goes when its other reading is a listed word more frequent there than
-// its reading here (d before москве is в; an English a stays a), and the
-// words before it go only with it.
+// word goes when its other reading is a frequent listed word there and its
+// reading here is not several times as frequent (d before москве is в; an
+// English a stays a; в before an English word stays в), and the words before
+// it go only with it.
 std::size_t wordsJoiningSwitch(std::span<const std::vector<Key>> waiting, const Layout& cur, const Layout& alt,
                                const WordSet& exceptions);
 

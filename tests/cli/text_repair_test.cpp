@@ -62,6 +62,10 @@ const FixCase fixCases[] = {
     {"an English a before an English word stays", loadedRU, fixOptions("en"), "a test", "a test"},
     {"an English a before a switched word stays", loadedRU, fixOptions("en"), "a ghbdtn", "a привет"},
     {"each line is a run", loadedRU, fixOptions("en"), "d\nvjcrdt", "d\nмоскве"},
+    {"an English letter typed on the Russian layout goes with its run", loadedRU, fixOptions("ru"), "Т шы", "N is"},
+    {"an English I typed on the Russian layout goes with its run", loadedRU, fixOptions("ru"), "Ш ерштл", "I think"},
+    {"a Russian с before an English word stays", loadedRU, fixOptions("ru"), "с дштгч", "с linux"},
+    {"a Ukrainian з before an English word stays", loadedUK, fixOptions("uk"), "з дштгч", "з linux"},
     {"a fix ends the run", loadedRU, fixOptions("en"), "d ghbdtn vbh", "в привет мир"},
     {"switching off leaves the run alone", loadedRU, fixOptions("en", false), "d vjcrdt", "d vjcrdt"},
 };
