@@ -259,7 +259,7 @@ def german_foreground_left_alone(s: Session):
 # is the keys as typed and the text they leave (checked at 200 ms a key).
 
 RU_PARAGRAPH = ("Ghbdtn vbh - the cat sat on the mat, Vjcrdf cnjkbwf Hjccbb - GHBDTN VBH - Z nt,z k.,k. Hello world. ",
-                "Привет мир - the cat sat on the mat, Москва столица России - ПРИВЕТ МИР - Z тебя люблю Hello world. ")
+                "Привет мир - the cat sat on the mat, Москва столица России - ПРИВЕТ МИР - Я тебя люблю Hello world. ")
 UK_PARAGRAPH = ("Ghbdsn cdsn - Rb]d cnjkbwz Erhf]yb - I like green tea, Vjz vfvf dljvf - Lzre. ",
                 "Привіт світ - Київ столиця України - I like green tea, Моя мама вдома - Дякую ")
 
