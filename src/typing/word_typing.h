@@ -192,6 +192,8 @@ job FixByHand(WordTyping& typing, const TypingContext& context, bool capsLock);
 // be undone, unless Enter ended the word (the line is broken, the form sent)
 // or the place refused part of it (an undo's erasing would go too far).
 void FixDone(WordTyping& typing, const job& fix, bool whole);
+// The same, keeping the fix itself rather than a copy.
+void FixDone(WordTyping& typing, job&& fix, bool whole);
 
 // The text a boundary leaves: a space, a tab; nothing for Enter.
 std::string boundaryText(std::uint16_t boundary);
