@@ -26,18 +26,17 @@ TypingLayouts layoutsTakingPart(const AddonLayouts& l, const FieldView& field, s
 
 const LayoutReading& readingInFront(AddonModel& model, const FieldView& field) {
     KnownFieldReading& known = model.knownReading;
-    const std::string_view language = languageOfInputMethod(field.inputMethod);
-    const bool ukrainianSecond = model.settings.layoutLang == "uk";
-    if (known.layouts != model.layouts || known.language != language ||
+    const bool ukrainianSecond = std::string_view(model.settings.layoutLang) == "uk";
+    if (known.layouts != model.layouts || known.inputMethod != field.inputMethod ||
         known.groupHasRussian != field.groupHasRussian || known.groupHasUkrainian != field.groupHasUkrainian ||
         known.ukrainianSecond != ukrainianSecond) {
-        const AddonLayouts& l = *model.layouts;
+        const std::string_view language = languageOfInputMethod(field.inputMethod);
         known = {model.layouts,
-                 language,
+                 field.inputMethod,
                  field.groupHasRussian,
                  field.groupHasUkrainian,
                  ukrainianSecond,
-                 ReadLayout(layoutsTakingPart(l, field, language, ukrainianSecond), language,
+                 ReadLayout(layoutsTakingPart(*model.layouts, field, language, ukrainianSecond), language,
                             secondLanguage(model.settings.layoutLang, field.groupHasRussian, field.groupHasUkrainian))};
     }
     return known.reading;

@@ -37,7 +37,7 @@ struct AddonLayouts {
 // the group of input methods or the second language.
 struct KnownFieldReading {
     const AddonLayouts* layouts = nullptr;  // null until worked out
-    std::string_view language;
+    std::string inputMethod;
     bool groupHasRussian = false;
     bool groupHasUkrainian = false;
     bool ukrainianSecond = false;
