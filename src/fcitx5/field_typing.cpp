@@ -82,6 +82,20 @@ FieldErase eraseBefore(const FieldView& field, std::string_view text) {
     return erase;
 }
 
+// The walk to the cursor runs over the whole text before it at every key:
+// ASCII and two-byte sequences (Cyrillic letters), nearly all of a field's
+// text, are stepped over here; anything else as the decoder reads it.
+void skipCodePoint(std::string_view text, std::size_t& pos) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    if (byte(pos) < 0x80) {
+        ++pos;
+    } else if (byte(pos) >= 0xC2 && byte(pos) <= 0xDF && pos + 1 < text.size() && (byte(pos + 1) & 0xC0) == 0x80) {
+        pos += 2;
+    } else {
+        decodeUtf8(text, pos);
+    }
+}
+
 FieldActions selectionActions(const AddonModel& model, const FieldView& field) {
     if (!field.surrounding || field.selected.empty()) return {};
     const std::optional<std::string> converted = convertedSelection(model, field.selected);
@@ -179,7 +193,7 @@ void setSurrounding(FieldView& field, std::string_view text, std::size_t cursor,
         if (index == anchor) anchorByte = pos;
         // Only the two positions are wanted, not the rest of a long text.
         if ((index >= cursor && index >= anchor) || pos >= text.size()) break;
-        decodeUtf8(text, pos);
+        skipCodePoint(text, pos);
     }
     field.beforeCursor = std::string(text.substr(0, cursorByte));
     const std::size_t from = std::min(cursorByte, anchorByte), to = std::max(cursorByte, anchorByte);

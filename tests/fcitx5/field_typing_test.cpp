@@ -500,6 +500,27 @@ TEST(FieldTyping, TheReportedTextCountsCodePoints) {
     setSurrounding(field, "привет", 99, 99);
     EXPECT_EQ(field.beforeCursor, "привет");
     EXPECT_EQ(field.selected, "");
+    // Bytes that are no character count one each, as the decoder reads them.
+    struct Case {
+        const char* what;
+        std::string_view text;
+        std::size_t cursor;
+        std::string_view before;
+    };
+    const Case cases[] = {
+        {"ASCII", "say hello", 4, "say "},
+        {"two-byte letters", "мир world", 4, "мир "},
+        {"three- and four-byte characters", "\u20ac\U0001F600ab", 3, "\u20ac\U0001F600a"},
+        {"a lead byte without its continuation", "a\xD0(b", 3, "a\xD0("},
+        {"a lead byte at the end", "ab\xD0", 3, "ab\xD0"},
+        {"an overlong lead byte", "\xC1\x81x", 2, "\xC1\x81"},
+        {"a stray continuation byte", "\x80\x80мы", 3, "\x80\x80м"},
+    };
+    for (const Case& c : cases) {
+        setSurrounding(field, c.text, c.cursor, c.cursor);
+        EXPECT_EQ(field.beforeCursor, c.before) << c.what;
+        EXPECT_EQ(field.selected, "") << c.what;
+    }
 }
 
 TEST(ConfigFiles, LiveInTheUsersConfigurationDirectory) {
