@@ -56,6 +56,29 @@ void BM_FieldBoundary(benchmark::State& state, std::string_view word, std::strin
     }
 }
 
+// A letter key in a field typed in for a while: what every key of a word
+// costs before its boundary. Letters only, so the word outgrows the longest
+// one the addon keeps and starts afresh every 41st key.
+void BM_FieldWordKey(benchmark::State& state) {
+    AddonModel model{Settings{}, &layouts()};
+    FieldView field;
+    field.inputMethod = std::string(imEnglish);
+    field.groupHasRussian = field.groupHasUkrainian = true;
+    field.surrounding = field.orderFix = true;
+    field.beforeCursor = "some text ghbdtn";
+    WordTyping typing;
+    constexpr std::string_view letters = "ghbdtn";
+    std::size_t at = 0;
+    std::int64_t now = 0;
+    for (auto _ : state) {
+        const char c = letters[at];
+        at = (at + 1) % letters.size();
+        benchmark::DoNotOptimize(
+            onFieldKey(model, typing, KeyPress{std::uint32_t(c), codeOf(c), 0, false, false, now++}, field));
+    }
+}
+
+BENCHMARK(BM_FieldWordKey)->Unit(benchmark::kNanosecond);
 BENCHMARK_CAPTURE(BM_FieldBoundary, right_english_word, "hello", imEnglish)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FieldBoundary, wrong_layout_word, "ghbdtn", imEnglish)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FieldBoundary, english_under_russian, "hello", imRussian)->Unit(benchmark::kMicrosecond);

@@ -16,21 +16,36 @@ constexpr std::uint32_t chordStates = keyState::Ctrl | keyState::Alt | keyState:
 // The languages of the field's group of input methods take part, and the
 // one in front; a group of neither Cyrillic one has English read against the
 // second language of the settings.
-const TypingLayouts layoutsTakingPart(const AddonModel& model, const FieldView& field) {
-    const AddonLayouts& l = *model.layouts;
-    const std::string_view language = languageOfInputMethod(field.inputMethod);
+TypingLayouts layoutsTakingPart(const AddonLayouts& l, const FieldView& field, std::string_view language,
+                                bool ukrainianSecond) {
     const bool any = field.groupHasRussian || field.groupHasUkrainian;
-    const bool ukrainianSecond = model.settings.layoutLang == "uk";
     const bool ru = language == "ru" || (any ? field.groupHasRussian : !ukrainianSecond);
     const bool uk = language == "uk" || (any ? field.groupHasUkrainian : ukrainianSecond);
     return {&l.en, ru ? &l.ru : nullptr, uk ? &l.uk : nullptr};
 }
 
-TypingContext typingContext(const AddonModel& model, const FieldView& field, bool leftAlone) {
+const LayoutReading& readingInFront(AddonModel& model, const FieldView& field) {
+    KnownFieldReading& known = model.knownReading;
+    const bool ukrainianSecond = std::string_view(model.settings.layoutLang) == "uk";
+    if (known.layouts != model.layouts || known.inputMethod != field.inputMethod ||
+        known.groupHasRussian != field.groupHasRussian || known.groupHasUkrainian != field.groupHasUkrainian ||
+        known.ukrainianSecond != ukrainianSecond) {
+        const std::string_view language = languageOfInputMethod(field.inputMethod);
+        known = {model.layouts,
+                 field.inputMethod,
+                 field.groupHasRussian,
+                 field.groupHasUkrainian,
+                 ukrainianSecond,
+                 ReadLayout(layoutsTakingPart(*model.layouts, field, language, ukrainianSecond), language,
+                            secondLanguage(model.settings.layoutLang, field.groupHasRussian, field.groupHasUkrainian))};
+    }
+    return known.reading;
+}
+
+TypingContext typingContext(AddonModel& model, const FieldView& field, bool leftAlone) {
     const Settings& s = model.settings;
     TypingContext c;
-    c.reading = ReadLayout(layoutsTakingPart(model, field), languageOfInputMethod(field.inputMethod),
-                           secondLanguage(s.layoutLang, field.groupHasRussian, field.groupHasUkrainian));
+    c.reading = readingInFront(model, field);
     c.en = &model.layouts->en;
     c.autoEnabled = s.autoEnabled;
     c.spellEnabled = s.spellEnabled;
@@ -67,6 +82,20 @@ FieldErase eraseBefore(const FieldView& field, std::string_view text) {
     return erase;
 }
 
+// The walk to the cursor runs over the whole text before it at every key:
+// ASCII and two-byte sequences (Cyrillic letters), nearly all of a field's
+// text, are stepped over here; anything else as the decoder reads it.
+void skipCodePoint(std::string_view text, std::size_t& pos) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    if (byte(pos) < 0x80) {
+        ++pos;
+    } else if (byte(pos) >= 0xC2 && byte(pos) <= 0xDF && pos + 1 < text.size() && (byte(pos + 1) & 0xC0) == 0x80) {
+        pos += 2;
+    } else {
+        decodeUtf8(text, pos);
+    }
+}
+
 FieldActions selectionActions(const AddonModel& model, const FieldView& field) {
     if (!field.surrounding || field.selected.empty()) return {};
     const std::optional<std::string> converted = convertedSelection(model, field.selected);
@@ -76,17 +105,19 @@ FieldActions selectionActions(const AddonModel& model, const FieldView& field) {
     actions.erase.size = codePointCount(field.selected);
     actions.erase.bySurrounding = true;
     actions.commit = *converted;
-    const std::string second =
+    const std::string_view second =
         secondLanguage(model.settings.layoutLang, field.groupHasRussian, field.groupHasUkrainian);
     actions.switchTo = std::string(endsInSecondLanguage(*converted) ? inputMethodOfLanguage(second) : imEnglish);
     return actions;
 }
 
-// The core's job as what the framework is asked to do. The framework offers
-// an addon no way to turn Caps Lock off: a fix that mends its accident mends
-// the letter case only.
-FieldActions actionsOf(AddonModel& model, WordTyping& t, const job& j, const KeyPress& key, const FieldView& field) {
-    FieldActions actions;
+// The core's job as what the framework is asked to do, into actions that ask
+// for nothing yet; a fix carried out goes on to the undo memory. The
+// framework offers an addon no way to turn Caps Lock off: a fix that mends
+// its accident mends the letter case only.
+void actionsOf(FieldActions& actions, AddonModel& model, WordTyping& t, job&& j, const KeyPress& key,
+               const FieldView& field) {
+    if (j.switchTo != SwitchTarget::none) actions.switchTo = inputMethodOf(model, j.to);
     switch (j.kind) {
         case jobAuto:
             actions.erase = eraseBefore(field, j.orig);
@@ -98,7 +129,7 @@ FieldActions actionsOf(AddonModel& model, WordTyping& t, const job& j, const Key
                 actions.filter = true;
                 actions.forwardSym = key.sym;
             }
-            FixDone(t, j, true);
+            FixDone(t, std::move(j), true);
             break;
         case jobManual:
             actions.erase = eraseBefore(field, j.orig);
@@ -118,12 +149,11 @@ FieldActions actionsOf(AddonModel& model, WordTyping& t, const job& j, const Key
             break;
         }
         case jobSelection:
-            return selectionActions(model, field);
+            actions = selectionActions(model, field);
+            break;
         case JobKind::none:
-            return {};
+            break;
     }
-    if (j.switchTo != SwitchTarget::none) actions.switchTo = inputMethodOf(model, j.to);
-    return actions;
 }
 
 }  // namespace
@@ -142,8 +172,8 @@ std::string_view inputMethodOfLanguage(std::string_view language) {
     return {};
 }
 
-std::string secondLanguage(std::string_view settingsLanguage, bool groupHasRussian, bool groupHasUkrainian) {
-    const std::string chosen = settingsLanguage == "uk" ? "uk" : "ru";
+std::string_view secondLanguage(std::string_view settingsLanguage, bool groupHasRussian, bool groupHasUkrainian) {
+    const std::string_view chosen = settingsLanguage == "uk" ? "uk" : "ru";
     const bool hasChosen = chosen == "uk" ? groupHasUkrainian : groupHasRussian;
     const bool hasOther = chosen == "uk" ? groupHasRussian : groupHasUkrainian;
     if (!hasChosen && hasOther) return chosen == "uk" ? "ru" : "uk";
@@ -163,7 +193,7 @@ void setSurrounding(FieldView& field, std::string_view text, std::size_t cursor,
         if (index == anchor) anchorByte = pos;
         // Only the two positions are wanted, not the rest of a long text.
         if ((index >= cursor && index >= anchor) || pos >= text.size()) break;
-        decodeUtf8(text, pos);
+        skipCodePoint(text, pos);
     }
     field.beforeCursor = std::string(text.substr(0, cursorByte));
     const std::size_t from = std::min(cursorByte, anchorByte), to = std::max(cursorByte, anchorByte);
@@ -181,18 +211,21 @@ std::optional<std::string> convertedSelection(const AddonModel& model, std::stri
 }
 
 FieldActions onFieldKey(AddonModel& model, WordTyping& t, const KeyPress& key, const FieldView& field) {
+    // Most keys ask for nothing: one result, returned from every path, is
+    // built in place rather than moved.
+    FieldActions actions;
     // A secret field gets every key as if the addon were not there: no fix,
     // no double Shift, no hotkey, nothing kept of its typing.
     if (field.secret) {
         forgetTyping(t);
-        return {};
+        return actions;
     }
     const bool shift = isShiftSym(key.sym);
     // A word the input method composes (dead keys, the compose key, a
     // preedit) is its own: the addon's reading of the keys would be wrong.
     const TypingContext context = typingContext(model, field, key.composing && !shift);
-    if (RuledOff(t, context)) return {};
-    if (key.release && !shift) return {};
+    if (RuledOff(t, context)) return actions;
+    if (key.release && !shift) return actions;
 
     TypedKey typed;
     typed.pressed = !key.release;
@@ -220,15 +253,14 @@ FieldActions onFieldKey(AddonModel& model, WordTyping& t, const KeyPress& key, c
         typed.kind = KeyKind::boundary;
         typed.vk = boundaryKeyOf(key.sym);
     }
-    const job fix = TypeKey(t, typed, context);
+    job fix = TypeKey(t, typed, context);
     if (typed.kind == KeyKind::hotkey) {
         model.settings.autoEnabled = !model.settings.autoEnabled;
-        FieldActions actions;
         actions.filter = true;
         actions.settingsChanged = true;
         return actions;
     }
-    FieldActions actions = actionsOf(model, t, fix, key, field);
+    actionsOf(actions, model, t, std::move(fix), key, field);
     // The framework would take the double Shift's second Shift for its own
     // hotkey and switch the input method after the fix.
     if (shift) actions.filter = actions.acted();

@@ -32,10 +32,23 @@ struct AddonLayouts {
     Layout uk;
 };
 
+// How the layout in front is read, with what it was worked out from: every
+// key event needs the reading, and it changes only with the input method,
+// the group of input methods or the second language.
+struct KnownFieldReading {
+    const AddonLayouts* layouts = nullptr;  // null until worked out
+    std::string inputMethod;
+    bool groupHasRussian = false;
+    bool groupHasUkrainian = false;
+    bool ukrainianSecond = false;
+    LayoutReading reading;
+};
+
 // The settings and what they are read with; one for the whole addon.
 struct AddonModel {
     Settings settings;
     const AddonLayouts* layouts = nullptr;
+    KnownFieldReading knownReading{};
 };
 
 // What the addon sees of a text field at a key.
@@ -80,7 +93,7 @@ std::string_view languageOfInputMethod(std::string_view inputMethod);
 std::string_view inputMethodOfLanguage(std::string_view language);
 // The second language: the settings' one, unless only the other is in the
 // field's group of input methods.
-std::string secondLanguage(std::string_view settingsLanguage, bool groupHasRussian, bool groupHasUkrainian);
+std::string_view secondLanguage(std::string_view settingsLanguage, bool groupHasRussian, bool groupHasUkrainian);
 
 // The rule for the program a context names, as the rules file gives it: the
 // file name compared without regard to case. A context that names no program

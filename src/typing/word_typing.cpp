@@ -50,7 +50,8 @@ void endRun(WordTyping& t) {
 
 // The keys of the word leave keyBuf; the run they end goes on.
 void takeWord(WordTyping& t) {
-    t.wordKeys.assign(t.keyBuf.begin(), t.keyBuf.end());
+    // The two buffers trade storage: nothing is copied or allocated.
+    t.wordKeys.swap(t.keyBuf);
     t.keyBuf.clear();
     t.wordLeftAlone = false;
 }
@@ -172,6 +173,8 @@ job onShiftRelease(WordTyping& t, const TypedKey& key, const TypingContext& c) {
 void recordWordKey(WordTyping& t, const TypedKey& key, const TypingContext& c) {
     bool upper = key.shift;
     if (key.capsLock && capsLockReaches(key.vk)) upper = !upper;
+    // Room for the longest word at its first key, rather than growing key by key.
+    if (t.keyBuf.empty()) t.keyBuf.reserve(keyBufLimit + 1);
     t.keyBuf.push_back(Key{key.vk, upper});
     t.wordReading = c.reading;
     ++t.keysSinceFix;
@@ -346,6 +349,14 @@ void FixDone(WordTyping& t, const job& fix, bool whole) {
         t.lastJob.reset();
     else
         t.lastJob = fix;
+    t.keysSinceFix = 0;
+}
+
+void FixDone(WordTyping& t, job&& fix, bool whole) {
+    if (fix.boundary == typingKey::enter || !whole)
+        t.lastJob.reset();
+    else
+        t.lastJob = std::move(fix);
     t.keysSinceFix = 0;
 }
 

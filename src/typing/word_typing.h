@@ -147,8 +147,8 @@ struct WordTyping {
     // How the word's keys are read, as of its last key: a double Shift reads
     // the word as it was typed even when the layout changed on the way.
     LayoutReading wordReading;
-    // The finished word while a boundary decides on it; it keeps its storage
-    // from word to word, so a boundary does not allocate for it.
+    // The finished word while a boundary decides on it. It trades storage
+    // with keyBuf, so a boundary neither copies the keys nor allocates.
     std::vector<Key> wordKeys;
     std::uint64_t lastPlace = 0;
     // The Cyrillic layout of the words typed or fixed just before in this
@@ -192,6 +192,8 @@ job FixByHand(WordTyping& typing, const TypingContext& context, bool capsLock);
 // be undone, unless Enter ended the word (the line is broken, the form sent)
 // or the place refused part of it (an undo's erasing would go too far).
 void FixDone(WordTyping& typing, const job& fix, bool whole);
+// The same, keeping the fix itself rather than a copy.
+void FixDone(WordTyping& typing, job&& fix, bool whole);
 
 // The text a boundary leaves: a space, a tab; nothing for Enter.
 std::string boundaryText(std::uint16_t boundary);

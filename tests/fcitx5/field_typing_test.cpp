@@ -209,6 +209,43 @@ TEST(FieldTyping, TheSecondLanguageIsTheOneTheGroupHolds) {
     EXPECT_EQ(a.switchTo, "keyboard-ua");
 }
 
+// The reading of the layout in front is kept from key to key: each change of
+// what it depends on, made between two words of one field, reads the next
+// word anew.
+TEST(FieldTyping, EachWordIsReadWithTheFieldAsItIsNow) {
+    struct Step {
+        const char* what;
+        std::string_view inputMethod;
+        bool groupHasRussian;
+        bool groupHasUkrainian;
+        const char* layoutLang;
+        const char* typed;
+        const char* commit;
+        const char* switchTo;
+    };
+    const Step steps[] = {
+        {"English in front", imEnglish, true, true, "ru", "ghbdtn ", "привет", "keyboard-ru"},
+        {"the group loses Russian", imEnglish, false, true, "ru", "ghbdtn ", "привет", "keyboard-ua"},
+        {"the group has Russian again", imEnglish, true, true, "ru", "ghbdtn ", "привет", "keyboard-ru"},
+        {"Ukrainian is the second language", imEnglish, true, true, "uk", "ghbdtn ", "привет", "keyboard-ua"},
+        {"Russian in front", imRussian, true, true, "uk", "hello ", "hello", "keyboard-us"},
+        {"no layout the addon reads", "pinyin", true, true, "uk", "ghbdtn ", "", ""},
+        {"English in front again", imEnglish, true, true, "ru", "ghbdtn ", "привет", "keyboard-ru"},
+    };
+    Typist t;
+    for (const Step& s : steps) {
+        // A fresh field each time, so that only the model carries over.
+        t.typing = WordTyping{};
+        t.field.inputMethod = std::string(s.inputMethod);
+        t.field.groupHasRussian = s.groupHasRussian;
+        t.field.groupHasUkrainian = s.groupHasUkrainian;
+        t.model.settings.layoutLang = s.layoutLang;
+        const FieldActions a = t.type(s.typed);
+        EXPECT_EQ(a.commit, s.commit) << s.what;
+        EXPECT_EQ(a.switchTo, s.switchTo) << s.what;
+    }
+}
+
 TEST(FieldTyping, SecretFieldsAreLeftAloneEntirely) {
     for (const char* typed : {"ghbdtn ", "helllo "}) {
         Typist t;
@@ -463,6 +500,27 @@ TEST(FieldTyping, TheReportedTextCountsCodePoints) {
     setSurrounding(field, "привет", 99, 99);
     EXPECT_EQ(field.beforeCursor, "привет");
     EXPECT_EQ(field.selected, "");
+    // Bytes that are no character count one each, as the decoder reads them.
+    struct Case {
+        const char* what;
+        std::string_view text;
+        std::size_t cursor;
+        std::string_view before;
+    };
+    const Case cases[] = {
+        {"ASCII", "say hello", 4, "say "},
+        {"two-byte letters", "мир world", 4, "мир "},
+        {"three- and four-byte characters", "\u20ac\U0001F600ab", 3, "\u20ac\U0001F600a"},
+        {"a lead byte without its continuation", "a\xD0(b", 3, "a\xD0("},
+        {"a lead byte at the end", "ab\xD0", 3, "ab\xD0"},
+        {"an overlong lead byte", "\xC1\x81x", 2, "\xC1\x81"},
+        {"a stray continuation byte", "\x80\x80мы", 3, "\x80\x80м"},
+    };
+    for (const Case& c : cases) {
+        setSurrounding(field, c.text, c.cursor, c.cursor);
+        EXPECT_EQ(field.beforeCursor, c.before) << c.what;
+        EXPECT_EQ(field.selected, "") << c.what;
+    }
 }
 
 TEST(ConfigFiles, LiveInTheUsersConfigurationDirectory) {
