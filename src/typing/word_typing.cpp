@@ -345,11 +345,7 @@ job FixByHand(WordTyping& t, const TypingContext& c, bool capsLock) {
 }
 
 void FixDone(WordTyping& t, const job& fix, bool whole) {
-    if (fix.boundary == typingKey::enter || !whole)
-        t.lastJob.reset();
-    else
-        t.lastJob = fix;
-    t.keysSinceFix = 0;
+    FixDone(t, job(fix), whole);
 }
 
 void FixDone(WordTyping& t, job&& fix, bool whole) {
