@@ -223,6 +223,15 @@ struct Best {
     int half;
 };
 
+// The first of the entries [from, end) of a bucket that ranks above rank:
+// ranks rise through a bucket.
+std::uint32_t firstRankedAbove(const IndexedBuckets::Entry* entries, std::uint32_t from, std::uint32_t end,
+                               std::int64_t rank) {
+    const IndexedBuckets::Entry* above = std::partition_point(
+        entries + from, entries + end, [rank](const IndexedBuckets::Entry& x) { return x.rank <= rank; });
+    return static_cast<std::uint32_t>(above - entries);
+}
+
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define KLV_POPCNT_DISPATCH 1
 #define KLV_ALWAYS_INLINE __attribute__((always_inline)) inline
@@ -293,13 +302,7 @@ KLV_ALWAYS_INLINE Best searchBuckets(const Layout& layout, const Query& q) {
                     const int limit = std::min(toleranceHalf, belowBest ? bestHalf : bestHalf - 1);
                     // Limits only fall further on through the bucket.
                     if (limit < step) break;
-                    const std::uint32_t runEnd =
-                        belowBest ? static_cast<std::uint32_t>(
-                                        std::partition_point(
-                                            entries + e, entries + end,
-                                            [bestRank](const IndexedBuckets::Entry& x) { return x.rank < bestRank; }) -
-                                        entries)
-                                  : end;
+                    const std::uint32_t runEnd = belowBest ? firstRankedAbove(entries, e, end, bestRank) : end;
                     for (; e < runEnd; ++e) {
                         // Each letter present in one word only takes an edit of at least half a step.
                         const std::uint64_t entryMask = entries[e].letterMask;
