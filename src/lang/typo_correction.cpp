@@ -506,8 +506,9 @@ std::optional<std::string> Correct(const Layout& layout, std::string_view word, 
     // A word the spelling dictionary holds is spelt right even when the
     // frequency list lacks it: inflected forms and rare words are not typos.
     // The dictionary keeps its capitals (Москва), so the word is asked as
-    // typed, then in lower case (Привет as привет).
-    if (layout.spelling.present() && (layout.spelling.contains(word) || layout.spelling.contains(lowerText)))
+    // typed, then in lower case (Привет as привет) when that is another word.
+    if (layout.spelling.present() &&
+        (layout.spelling.contains(word) || (lowerText != word && layout.spelling.contains(lowerText))))
         return std::nullopt;
     int capitals = 0;
     for (char32_t cp : typed) {
