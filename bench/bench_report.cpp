@@ -2,12 +2,18 @@
 // table. Each spread figure (p50, p99, max) is over words, a word's time being
 // the median of several runs, so that one preempted run on a busy machine does
 // not stand for the word.
+//
+// With --corrections it times nothing and prints what Correct makes of every
+// hard word instead: the output of two builds, compared line by line, shows
+// whether a change meant to make the typo search faster changed an answer.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench_words.h"
@@ -117,9 +123,21 @@ void reportCalls(const char* source, const std::vector<bench::TypedWord>& words,
     printSpread("decideWordFix, boundary words", boundary, "max <= 3 ms");
 }
 
+// One line a hard word: its layout, the word, the correction or "-".
+int printCorrections() {
+    const WordSet exceptions;
+    for (const auto& [layout, words] : {std::pair{&bench::indexedRU(), &bench::russianHardWords()},
+                                        std::pair{&bench::indexedEN(), &bench::englishHardWords()}})
+        for (const std::string& w : *words)
+            std::printf("%s\t%s\t%s\n", layout->Name.c_str(), w.c_str(),
+                        Correct(*layout, w, exceptions).value_or("-").c_str());
+    return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "--corrections") return printCorrections();
     std::vector<double> both, en, ru, opened, bothCpu, enCpu, ruCpu, openedCpu;
     for (int r = 0; r < loadRuns; ++r) {
         opened.push_back(loadMillis(

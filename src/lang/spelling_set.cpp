@@ -21,6 +21,9 @@ constexpr std::size_t headerBytes = 32;
 constexpr std::uint32_t finalBit = std::uint32_t(1) << 8;
 constexpr std::uint32_t lastBit = std::uint32_t(1) << 9;
 constexpr int targetShift = 10;
+// No letter: the numbers go up to maxLetters - 1 only.
+constexpr std::uint8_t noLowNumber = 0xFF;
+static_assert(SpellingSet::maxLetters <= noLowNumber);
 
 std::uint32_t readU32(const unsigned char* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
@@ -242,10 +245,18 @@ std::optional<SpellingSet> openSpellingSet(std::span<const unsigned char> bytes)
     set.root = root;
     set.words = readU32(p + 24);
     set.rules = readSuggestionRules(set.suggestionRules);
+    // Latin, Greek and Cyrillic lie below it.
+    constexpr char32_t tabledBelow = 0x530;
+    set.lowLetterNumbers.assign(tabledBelow, noLowNumber);
+    for (std::uint32_t i = 0; i < letterCount; ++i)
+        if (const std::uint32_t cp = readU32(set.letters.data() + 4 * i); cp < tabledBelow)
+            set.lowLetterNumbers[cp] = static_cast<std::uint8_t>(i);
     return set;
 }
 
 std::uint32_t SpellingSet::letterNumber(char32_t cp) const {
+    if (cp < lowLetterNumbers.size())
+        return lowLetterNumbers[cp] == noLowNumber ? noLetterNumber : lowLetterNumbers[cp];
     const std::size_t letterCount = letters.size() / 4;
     std::size_t lo = 0, hi = letterCount;
     while (lo < hi) {

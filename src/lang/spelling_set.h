@@ -49,6 +49,10 @@ struct SpellingSet {
     std::uint32_t words = 0;
     std::string_view suggestionRules;  // UTF-8 lines, empty when none were carried
     SuggestionRules rules;             // those lines, read
+    // The numbers of the code points below its size, 0xFF for none: the
+    // letters of the dictionaries' scripts without a search, read once a
+    // letter for every candidate the suggestions try.
+    std::vector<std::uint8_t> lowLetterNumbers;
 
     // Where a walk over the letters of a word has got to: the state reached
     // and whether the letters so far are a word. A walk that has left the

@@ -98,22 +98,35 @@ constexpr std::size_t maxFastLength = 64;
 // difference alone would take every cell of a row over the limit, which never
 // changes an answer within the limit. Letters are code points or the letter
 // numbers of a bucket index; subst(x, y) gives the substitution cost.
+//
+// Every gap costs at least half a step, so an alignment through the cell of
+// row j and column k, t = j - k letters off the diagonal, costs at least
+// |t| + |(la - lb) - t| half steps. Only the band of cells where that is within
+// the limit is worked out; the cells just outside it read as too far.
 template <typename Letter, typename Subst>
 int distanceRows(const Letter* a, const int* gapA, int la, const Letter* b, const int* gapB, int lb, int limit,
                  Subst subst) {
+    const int lengthDifference = la - lb;
+    if (std::abs(lengthDifference) > limit) return limit + 1;
+    const int slack = (limit - std::abs(lengthDifference)) / 2;
+    const int lowestOffset = std::min(0, lengthDifference) - slack;
+    const int highestOffset = std::max(0, lengthDifference) + slack;
+    // Far above any limit, and far from overflowing with a few costs added.
+    constexpr int tooFar = 1 << 20;
     int rows[3][maxFastLength + 1];
     int* older = rows[0];
     int* prev = rows[1];
     int* cur = rows[2];
     prev[0] = 0;
     for (int k = 1; k <= lb; ++k) prev[k] = prev[k - 1] + gapB[k - 1];
-    for (int k = 0; k <= lb; ++k) older[k] = 0;
     for (int j = 1; j <= la; ++j) {
         const int gap = gapA[j - 1];
+        const int first = std::max(1, j - highestOffset), last = std::min(lb, j - lowestOffset);
         cur[0] = prev[0] + gap;
+        if (first > 1) cur[first - 1] = tooFar;
         const Letter aj = a[j - 1];
         int rowBound = cur[0] + std::abs((la - j) - lb);
-        for (int k = 1; k <= lb; ++k) {
+        for (int k = first; k <= last; ++k) {
             const Letter bk = b[k - 1];
             int v = prev[k - 1] + subst(aj, bk);
             v = std::min(v, prev[k] + gap);
@@ -122,6 +135,7 @@ int distanceRows(const Letter* a, const int* gapA, int la, const Letter* b, cons
             cur[k] = v;
             rowBound = std::min(rowBound, v + std::abs((la - j) - (lb - k)));
         }
+        if (last < lb) cur[last + 1] = tooFar;
         if (rowBound > limit) return limit + 1;
         int* t = older;
         older = prev;
@@ -209,6 +223,15 @@ struct Best {
     int half;
 };
 
+// The first of the entries [from, end) of a bucket that ranks above rank:
+// ranks rise through a bucket.
+std::uint32_t firstRankedAbove(const IndexedBuckets::Entry* entries, std::uint32_t from, std::uint32_t end,
+                               std::int64_t rank) {
+    const IndexedBuckets::Entry* above = std::partition_point(
+        entries + from, entries + end, [rank](const IndexedBuckets::Entry& x) { return x.rank <= rank; });
+    return static_cast<std::uint32_t>(above - entries);
+}
+
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define KLV_POPCNT_DISPATCH 1
 #define KLV_ALWAYS_INLINE __attribute__((always_inline)) inline
@@ -267,43 +290,54 @@ KLV_ALWAYS_INLINE Best searchBuckets(const Layout& layout, const Query& q) {
                 const std::uint8_t* letters = typedNumbered && bucket->letters != IndexedBuckets::unspelt
                                                   ? dict.words.data() + bucket->letters
                                                   : nullptr;
-                for (std::uint32_t e = bucket->begin; e < bucket->end; ++e) {
-                    const std::uint32_t entryRank = index.entries[e].rank;
-                    // Words of higher rank than the best must be strictly closer.
-                    const int limit = std::min(toleranceHalf, entryRank < bestRank ? bestHalf : bestHalf - 1);
-                    if (limit < step) {
-                        if (entryRank > bestRank) break;  // the rest of the bucket ranks higher still
-                        continue;
-                    }
-                    // Each letter present in one word only takes an edit of at least half a step.
-                    const std::uint64_t entryMask = index.entries[e].letterMask;
-                    const int missing =
-                        std::max(countBits<Hardware>(maskA & ~entryMask), countBits<Hardware>(entryMask & ~maskA));
-                    if (missing > limit) continue;
-                    int d;
-                    if (letters) {
-                        const std::uint8_t* candidate = letters + std::size_t(e - bucket->begin) * std::size_t(n);
-                        // Letters beyond the typed word's count of them: each is an edit of at
-                        // least half a step, and so is each typed letter left over.
-                        std::array<std::int8_t, 64> spare = countA;
-                        int excessB = 0;
-                        for (long k = 0; k < n; ++k) excessB += --spare[candidate[k]] < 0;
-                        const int excessA = static_cast<int>(count) - (static_cast<int>(n) - excessB);
-                        if (std::max(excessA, excessB) > limit) continue;
-                        if (static_cast<std::size_t>(n) == count && std::memcmp(candidate, numberedA, count) == 0)
-                            continue;
-                        d = distanceNumbered(numberedA, gapA, static_cast<int>(count), candidate, static_cast<int>(n),
-                                             limit, pairs);
-                    } else {
-                        cand = dict.codePoints(entryRank);
-                        if (cand == lower) continue;  // the typed word itself
-                        if (cand.size() > maxFastLength) continue;
-                        d = distanceHalf(lower, gapA, cand, limit);
-                    }
-                    if (d > limit) continue;
-                    if (d < bestHalf || (d == bestHalf && entryRank < bestRank)) {
-                        bestHalf = d;
-                        bestRank = entryRank;
+                // Words of higher rank than the best must be strictly closer.
+                // Ranks rise through a bucket, so the limit changes only where
+                // the entries pass the best's rank or a new best is found:
+                // each run of entries between those points shares one limit.
+                const IndexedBuckets::Entry* entries = index.entries.data();
+                const std::uint32_t end = bucket->end;
+                std::uint32_t e = bucket->begin;
+                while (e < end) {
+                    const bool belowBest = entries[e].rank < bestRank;
+                    const int limit = std::min(toleranceHalf, belowBest ? bestHalf : bestHalf - 1);
+                    // Limits only fall further on through the bucket.
+                    if (limit < step) break;
+                    const std::uint32_t runEnd = belowBest ? firstRankedAbove(entries, e, end, bestRank) : end;
+                    for (; e < runEnd; ++e) {
+                        // Each letter present in one word only takes an edit of at least half a step.
+                        const std::uint64_t entryMask = entries[e].letterMask;
+                        const int missing =
+                            std::max(countBits<Hardware>(maskA & ~entryMask), countBits<Hardware>(entryMask & ~maskA));
+                        if (missing > limit) continue;
+                        int d;
+                        if (letters) {
+                            const std::uint8_t* candidate = letters + std::size_t(e - bucket->begin) * std::size_t(n);
+                            // Letters beyond the typed word's count of them: each is an edit of at
+                            // least half a step, and so is each typed letter left over, which
+                            // are as many more as the typed word is longer.
+                            std::array<std::int8_t, 64> spare = countA;
+                            const int allowed = limit - std::max(0, static_cast<int>(count) - static_cast<int>(n));
+                            int excessB = 0;
+                            for (long k = 0; k < n && excessB <= allowed; ++k) excessB += --spare[candidate[k]] < 0;
+                            if (excessB > allowed) continue;
+                            if (static_cast<std::size_t>(n) == count && std::memcmp(candidate, numberedA, count) == 0)
+                                continue;
+                            d = distanceNumbered(numberedA, gapA, static_cast<int>(count), candidate,
+                                                 static_cast<int>(n), limit, pairs);
+                        } else {
+                            cand = dict.codePoints(entries[e].rank);
+                            if (cand == lower) continue;  // the typed word itself
+                            if (cand.size() > maxFastLength) continue;
+                            d = distanceHalf(lower, gapA, cand, limit);
+                        }
+                        if (d > limit) continue;
+                        const std::uint32_t entryRank = entries[e].rank;
+                        if (d < bestHalf || (d == bestHalf && entryRank < bestRank)) {
+                            bestHalf = d;
+                            bestRank = entryRank;
+                            ++e;
+                            break;
+                        }
                     }
                 }
             }
@@ -472,8 +506,9 @@ std::optional<std::string> Correct(const Layout& layout, std::string_view word, 
     // A word the spelling dictionary holds is spelt right even when the
     // frequency list lacks it: inflected forms and rare words are not typos.
     // The dictionary keeps its capitals (Москва), so the word is asked as
-    // typed, then in lower case (Привет as привет).
-    if (layout.spelling.present() && (layout.spelling.contains(word) || layout.spelling.contains(lowerText)))
+    // typed, then in lower case (Привет as привет) when that is another word.
+    if (layout.spelling.present() &&
+        (layout.spelling.contains(word) || (lowerText != word && layout.spelling.contains(lowerText))))
         return std::nullopt;
     int capitals = 0;
     for (char32_t cp : typed) {

@@ -53,6 +53,29 @@ TEST(SpellingSet, HoldsExactlyItsWordsCapitalsIncluded) {
     for (const Case& c : cases) EXPECT_EQ(set->contains(c.word), c.held) << c.word;
 }
 
+// Letters below the table the set keeps of the common scripts are numbered by
+// it, those above by a search of the alphabet: both give a letter's place in
+// the ascending alphabet, and nothing for a letter no word holds.
+TEST(SpellingSet, NumbersEachLetterByItsPlaceInTheAlphabetOnBothSidesOfItsTable) {
+    // Either side of U+0530, Armenian above it, a quote and an emoji far above.
+    const std::u32string alphabet = U"'a\u044F\u052F\u0530\u0561\u2019\U0001F600";
+    std::vector<std::string> words;
+    for (const char32_t cp : alphabet) words.push_back(toUtf8(std::u32string(1, cp)) + "a");
+    const std::string bytes = built(words);
+    const std::optional<SpellingSet> set = openSpellingSet(bytesOf(bytes));
+    ASSERT_TRUE(set.has_value());
+    for (std::size_t i = 0; i < alphabet.size(); ++i) {
+        EXPECT_EQ(set->letterNumber(alphabet[i]), i) << std::uint32_t(alphabet[i]);
+        EXPECT_TRUE(set->contains(words[i])) << words[i];
+    }
+    for (const char32_t absent : {U'b', U'ю', U'\u0531', U'\u2018', U'\U0010FFFF', char32_t(0)})
+        EXPECT_EQ(set->letterNumber(absent), SpellingSet::noLetterNumber) << std::uint32_t(absent);
+    EXPECT_FALSE(set->contains("ю"));
+    EXPECT_FALSE(
+        set->contains("\xE2\x80\x98"
+                      "a"));
+}
+
 TEST(SpellingSet, IsTheSameBytesForTheSameWordsAndSharesEndings) {
     std::vector<std::string> words;
     for (const char* stem : {"бег", "вод", "дом", "кот", "лес", "мир", "нос", "сад"})
