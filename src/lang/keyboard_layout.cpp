@@ -105,15 +105,6 @@ public:
     explicit ReadingBuilder(const Layout& layout, std::size_t bytes)
         : edgePunct_(layout.edgePunct), leadingApostrophes_(layout.Name == "en") {
         reading_.text.reserve(bytes);
-        // The edge punctuation of the three layouts is ASCII: a mask of it
-        // answers for every code point without searching the list.
-        for (const char32_t cp : edgePunct_) {
-            if (cp < 128) {
-                asciiEdge_[cp / 64] |= std::uint64_t{1} << (cp % 64);
-            } else {
-                wideEdge_ = true;
-            }
-        }
     }
 
     void add(char32_t cp) {
@@ -130,37 +121,38 @@ public:
             reading_.allLetters = false;
             if (firstNonWord_ == none && cp != U'\'' && cp != U'-') firstNonWord_ = i;
         }
-        if (!isEdgePunct(cp)) {
-            coreEnd_ = i + 1;
-            reading_.coreEnd = reading_.text.size();
-        }
     }
 
     Reading done() {
+        // The trailing edge punctuation, from the end back: a word ends in
+        // one or two marks at most, so only they are looked up.
+        const std::string& text = reading_.text;
+        std::size_t coreEnd = reading_.length;
+        std::size_t coreEndByte = text.size();
+        while (coreEnd > 0) {
+            std::size_t start = coreEndByte - 1;
+            while ((static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+            std::size_t pos = start;
+            if (edgePunct_.find(decodeUtf8(text, pos)) == std::u32string::npos) break;
+            --coreEnd;
+            coreEndByte = start;
+        }
+        reading_.coreEnd = coreEndByte;
         // Leading apostrophes are cut only up to the trailing punctuation; each
         // is one byte.
-        reading_.coreBegin = std::min(apostrophes_, coreEnd_);
-        reading_.coreLength = coreEnd_ - reading_.coreBegin;
+        reading_.coreBegin = std::min(apostrophes_, coreEnd);
+        reading_.coreLength = coreEnd - reading_.coreBegin;
         // Nothing before the core's first code point is other than an apostrophe.
-        reading_.lettersOnly = firstNonWord_ >= coreEnd_;
+        reading_.lettersOnly = firstNonWord_ >= coreEnd;
         return std::move(reading_);
     }
 
 private:
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
-
-    bool isEdgePunct(char32_t cp) const {
-        if (cp < 128) return (asciiEdge_[cp / 64] >> (cp % 64) & 1) != 0;
-        return wideEdge_ && edgePunct_.find(cp) != std::u32string::npos;
-    }
-
     const std::u32string& edgePunct_;
-    std::uint64_t asciiEdge_[2] = {0, 0};
-    bool wideEdge_ = false;
     bool leadingApostrophes_;
     std::size_t apostrophes_ = 0;
     std::size_t firstNonWord_ = none;  // neither letter, apostrophe nor hyphen
-    std::size_t coreEnd_ = 0;          // code points
     Reading reading_;
 };
 
@@ -185,10 +177,19 @@ Reading read(const Layout& layout, std::span<const Key> keys) {
     return builder.done();
 }
 
-CoreResult core(const Layout& layout, std::string_view word) {
+namespace {
+
+// The text read back: its text is sanitizeUtf8(word).
+Reading readText(const Layout& layout, std::string_view word) {
     ReadingBuilder builder(layout, word.size());
     for (std::size_t pos = 0; pos < word.size();) builder.add(decodeUtf8(word, pos));
-    Reading reading = builder.done();
+    return builder.done();
+}
+
+}  // namespace
+
+CoreResult core(const Layout& layout, std::string_view word) {
+    Reading reading = readText(layout, word);
     CoreResult result;
     result.lettersOnly = reading.lettersOnly;
     result.core = std::move(reading.text);
@@ -198,12 +199,13 @@ CoreResult core(const Layout& layout, std::string_view word) {
 }
 
 SplitResult SplitCore(const Layout& layout, std::string_view word) {
-    CoreResult c = core(layout, word);
     // Compared on the decoded text so that a word with invalid bytes splits
     // the same way as its U+FFFD form.
-    std::string whole = sanitizeUtf8(word);
-    if (whole.compare(0, c.core.size(), c.core) == 0) return {c.core, whole.substr(c.core.size())};
-    return {whole, ""};
+    Reading reading = readText(layout, word);
+    const std::string_view whole = reading.text;
+    const std::string_view core = reading.core();
+    if (whole.compare(0, core.size(), core) == 0) return {std::string(core), std::string(whole.substr(core.size()))};
+    return {std::move(reading.text), ""};
 }
 
 }  // namespace klv
