@@ -91,10 +91,9 @@ struct Reading {
     std::size_t length = 0;     // code points of text
     std::size_t coreBegin = 0;  // bytes of text
     std::size_t coreEnd = 0;
-    std::size_t coreLength = 0;    // code points of the core
-    bool lettersOnly = true;       // of the core, as CoreResult
-    bool allLetters = true;        // every code point of text is a letter
-    bool coreHasCapitals = false;  // lowerCase changes the core
+    std::size_t coreLength = 0;  // code points of the core
+    bool lettersOnly = true;     // of the core, as CoreResult
+    bool allLetters = true;      // every code point of text is a letter
 
     std::string_view core() const { return std::string_view(text).substr(coreBegin, coreEnd - coreBegin); }
 };
