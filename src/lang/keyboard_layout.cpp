@@ -182,7 +182,7 @@ namespace {
 // The text read back: its text is sanitizeUtf8(word).
 Reading readText(const Layout& layout, std::string_view word) {
     ReadingBuilder builder(layout, word.size());
-    for (std::size_t pos = 0; pos < word.size();) builder.add(decodeUtf8(word, pos));
+    for (std::size_t pos = 0; pos < word.size();) builder.add(nextCodePoint(word, pos));
     return builder.done();
 }
 
@@ -204,8 +204,10 @@ SplitResult SplitCore(const Layout& layout, std::string_view word) {
     Reading reading = readText(layout, word);
     const std::string_view whole = reading.text;
     const std::string_view core = reading.core();
-    if (whole.compare(0, core.size(), core) == 0) return {std::string(core), std::string(whole.substr(core.size()))};
-    return {std::move(reading.text), ""};
+    if (whole.compare(0, core.size(), core) != 0) return {std::move(reading.text), ""};
+    std::string tail(whole.substr(core.size()));
+    reading.text.resize(core.size());
+    return {std::move(reading.text), std::move(tail)};
 }
 
 }  // namespace klv
