@@ -83,40 +83,131 @@ Layout MakeUK() {
                      oemTable({U'Ж', U'Б', U'Ю', U',', U'\u20B4', U'Х', U'Ґ', U'Ї', U'Є'}), ".,");
 }
 
+namespace {
+
+// appendUtf8 with the forms of the three layouts' letters inline: every key of
+// every reading goes through here.
+inline void appendCodePoint(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        const char bytes[2] = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+        out.append(bytes, 2);
+    } else {
+        appendUtf8(out, cp);
+    }
+}
+
+// The one pass behind read and core: code points in, the text and the bounds
+// of the word inside it out.
+class ReadingBuilder {
+public:
+    explicit ReadingBuilder(const Layout& layout, std::size_t bytes)
+        : edgePunct_(layout.edgePunct), leadingApostrophes_(layout.Name == "en") {
+        reading_.text.reserve(bytes);
+    }
+
+    void add(char32_t cp) {
+        // As appendUtf8 writes it, and so as a decoder reads it back.
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = replacementChar;
+        appendCodePoint(reading_.text, cp);
+        const std::size_t i = reading_.length++;
+        if (leadingApostrophes_ && cp == U'\'') {
+            ++apostrophes_;
+        } else {
+            leadingApostrophes_ = false;
+        }
+        if (!isLetter(cp)) {
+            reading_.allLetters = false;
+            if (firstNonWord_ == none && cp != U'\'' && cp != U'-') firstNonWord_ = i;
+        }
+    }
+
+    Reading done() {
+        // The trailing edge punctuation, from the end back: a word ends in
+        // one or two marks at most, so only they are looked up.
+        const std::string& text = reading_.text;
+        std::size_t coreEnd = reading_.length;
+        std::size_t coreEndByte = text.size();
+        while (coreEnd > 0) {
+            std::size_t start = coreEndByte - 1;
+            while ((static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+            std::size_t pos = start;
+            if (edgePunct_.find(decodeUtf8(text, pos)) == std::u32string::npos) break;
+            --coreEnd;
+            coreEndByte = start;
+        }
+        reading_.coreEnd = coreEndByte;
+        // Leading apostrophes are cut only up to the trailing punctuation; each
+        // is one byte.
+        reading_.coreBegin = std::min(apostrophes_, coreEnd);
+        reading_.coreLength = coreEnd - reading_.coreBegin;
+        // Nothing before the core's first code point is other than an apostrophe.
+        reading_.lettersOnly = firstNonWord_ >= coreEnd;
+        return std::move(reading_);
+    }
+
+private:
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    const std::u32string& edgePunct_;
+    bool leadingApostrophes_;
+    std::size_t apostrophes_ = 0;
+    std::size_t firstNonWord_ = none;  // neither letter, apostrophe nor hyphen
+    Reading reading_;
+};
+
+}  // namespace
+
 std::string Text(const Layout& layout, std::span<const Key> keys) {
     std::string out;
     out.reserve(keys.size() * 2);
     for (const Key& key : keys) {
         char32_t cp = (key.Upper ? layout.upper : layout.lower).find(key.VK);
-        if (cp != KeyTable::none) appendUtf8(out, cp);
+        if (cp != KeyTable::none) appendCodePoint(out, cp);
     }
     return out;
 }
 
+Reading read(const Layout& layout, std::span<const Key> keys) {
+    ReadingBuilder builder(layout, keys.size() * 2);
+    for (const Key& key : keys) {
+        const char32_t cp = (key.Upper ? layout.upper : layout.lower).find(key.VK);
+        if (cp != KeyTable::none) builder.add(cp);
+    }
+    return builder.done();
+}
+
+namespace {
+
+// The text read back: its text is sanitizeUtf8(word).
+Reading readText(const Layout& layout, std::string_view word) {
+    ReadingBuilder builder(layout, word.size());
+    for (std::size_t pos = 0; pos < word.size();) builder.add(nextCodePoint(word, pos));
+    return builder.done();
+}
+
+}  // namespace
+
 CoreResult core(const Layout& layout, std::string_view word) {
-    std::u32string cps = toCodePoints(word);
-    std::size_t end = cps.size();
-    while (end > 0 && layout.edgePunct.find(cps[end - 1]) != std::u32string::npos) --end;
-    std::size_t begin = 0;
-    if (layout.Name == "en" && !cps.empty() && cps[0] == U'\'') {
-        while (begin < end && cps[begin] == U'\'') ++begin;
-    }
+    Reading reading = readText(layout, word);
     CoreResult result;
-    for (std::size_t i = begin; i < end; ++i) {
-        char32_t cp = cps[i];
-        if (!(isLetter(cp) || cp == U'\'' || cp == U'-')) result.lettersOnly = false;
-        appendUtf8(result.core, cp);
-    }
+    result.lettersOnly = reading.lettersOnly;
+    result.core = std::move(reading.text);
+    result.core.resize(reading.coreEnd);
+    result.core.erase(0, reading.coreBegin);
     return result;
 }
 
 SplitResult SplitCore(const Layout& layout, std::string_view word) {
-    CoreResult c = core(layout, word);
     // Compared on the decoded text so that a word with invalid bytes splits
     // the same way as its U+FFFD form.
-    std::string whole = sanitizeUtf8(word);
-    if (whole.compare(0, c.core.size(), c.core) == 0) return {c.core, whole.substr(c.core.size())};
-    return {whole, ""};
+    Reading reading = readText(layout, word);
+    const std::string_view whole = reading.text;
+    const std::string_view core = reading.core();
+    if (whole.compare(0, core.size(), core) != 0) return {std::move(reading.text), ""};
+    std::string tail(whole.substr(core.size()));
+    reading.text.resize(core.size());
+    return {std::move(reading.text), std::move(tail)};
 }
 
 }  // namespace klv

@@ -83,6 +83,22 @@ struct CoreResult {
 // leading apostrophes).
 CoreResult core(const Layout& layout, std::string_view word);
 
+// What keys type in a layout and the word inside it, found in one pass:
+// text is Text(layout, keys) and core() is core(layout, text).core, so the
+// switch decision reads each layout once however often it looks.
+struct Reading {
+    std::string text;
+    std::size_t length = 0;     // code points of text
+    std::size_t coreBegin = 0;  // bytes of text
+    std::size_t coreEnd = 0;
+    std::size_t coreLength = 0;  // code points of the core
+    bool lettersOnly = true;     // of the core, as CoreResult
+    bool allLetters = true;      // every code point of text is a letter
+
+    std::string_view core() const { return std::string_view(text).substr(coreBegin, coreEnd - coreBegin); }
+};
+Reading read(const Layout& layout, std::span<const Key> keys);
+
 struct SplitResult {
     std::string core;
     std::string tail;

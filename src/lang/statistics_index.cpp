@@ -413,7 +413,7 @@ std::int64_t IndexedWords::find(std::string_view word) const {
     std::uint8_t letters[maxLineLetters];
     std::size_t count = 0;
     for (std::size_t p = 0; p < word.size();) {
-        const std::uint8_t letter = number(decodeUtf8(word, p));
+        const std::uint8_t letter = number(nextCodePoint(word, p));
         if (letter == noLetter || count == maxLineLetters) return findUnspelt(word);
         letters[count++] = letter;
     }
@@ -455,7 +455,7 @@ std::int64_t rank(const Layout& layout, std::string_view word) {
     std::size_t count = 0;
     bool spelt = true;
     for (std::size_t p = 0; p < word.size();) {
-        const std::uint8_t letter = dict.number(toLower(decodeUtf8(word, p)));
+        const std::uint8_t letter = dict.number(toLower(nextCodePoint(word, p)));
         if (letter == noLetter || count == IndexedWords::maxLineLetters) {
             spelt = false;
             break;
@@ -503,7 +503,7 @@ double score(const Layout& layout, std::string_view word) {
     };
     for (std::size_t p = 0; p < word.size();) {
         ++count;
-        next(toLower(decodeUtf8(word, p)));
+        next(toLower(nextCodePoint(word, p)));
     }
     if (count == 0) return triDef;
     ++count;

@@ -21,9 +21,27 @@
 #include <string_view>
 #include <vector>
 
+#include "lang/unicode.h"
+
 namespace klv {
 
 struct Layout;
+
+// decodeUtf8 with the two forms of the lists' letters inline: every look-up
+// of a word reads it a code point at a time.
+inline char32_t nextCodePoint(std::string_view word, std::size_t& p) {
+    const auto b = static_cast<unsigned char>(word[p]);
+    if (b < 0x80) {
+        ++p;
+        return b;
+    }
+    if (b >= 0xC2 && b <= 0xDF && p + 1 < word.size() && (static_cast<unsigned char>(word[p + 1]) & 0xC0) == 0x80) {
+        const char32_t cp = (char32_t(b & 0x1F) << 6) | (static_cast<unsigned char>(word[p + 1]) & 0x3F);
+        p += 2;
+        return cp;
+    }
+    return decodeUtf8(word, p);
+}
 
 inline constexpr std::uint32_t statisticsIndexVersion = 2;
 

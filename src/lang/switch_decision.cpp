@@ -31,8 +31,12 @@ constexpr std::uint16_t hyphenKey = 0xBD;  // VK_OEM_MINUS
 
 bool spelt(const SpellingSet& spelling, std::string_view word) {
     if (spelling.contains(word)) return true;
-    const std::string lower = lowerCase(word);
-    return lower != word && spelling.contains(lower);
+    // Lower-cased only when that changes it: most words are typed in lower case.
+    for (std::size_t pos = 0; pos < word.size();) {
+        const char32_t cp = decodeUtf8(word, pos);
+        if (toLower(cp) != cp) return spelling.contains(lowerCase(word));
+    }
+    return false;
 }
 
 // GTK or ЫВЛ: an acronym in either layout reads as no word in the other, so
@@ -50,10 +54,10 @@ bool allCapitals(std::string_view word) {
 
 // Whether what was cut around the core is the punctuation of running text:
 // a word is not followed by [ or ` in prose, so dc` is всё, not dc.
-bool endsLikeProse(std::string_view text, std::string_view core) {
+bool endsLikeProse(const Reading& reading) {
     constexpr std::u32string_view prose = U",.;:'\"?!/";
-    const std::u32string all = toCodePoints(text);
-    const std::size_t coreLength = codePointCount(core);
+    const std::u32string all = toCodePoints(reading.text);
+    const std::size_t coreLength = reading.coreLength;
     std::size_t begin = 0;
     while (begin < all.size() && all[begin] == U'\'' && all.size() - begin > coreLength) ++begin;
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -65,13 +69,13 @@ bool endsLikeProse(std::string_view text, std::string_view core) {
 
 // The current reading is a word of its own language: the spelling set's say
 // when the layout carries one, else the list's.
-bool currentIsWord(const Layout& cur, const std::string& curCore, std::int64_t curRank) {
-    if (codePointCount(curCore) < 2) return false;
-    return cur.spelling.present() ? spelt(cur.spelling, curCore) : curRank != noRank;
+bool currentIsWord(const Layout& cur, const Reading& reading, std::int64_t curRank) {
+    if (reading.coreLength < 2) return false;
+    return cur.spelling.present() ? spelt(cur.spelling, reading.core()) : curRank != noRank;
 }
 
 // The rule of the word lists: ranks, and trigram scores for unlisted words.
-bool statisticsSwitch(const Layout& cur, const Layout& alt, const CoreResult& curCore, const CoreResult& altCore,
+bool statisticsSwitch(const Layout& cur, const Layout& alt, std::string_view curCore, std::string_view altCore,
                       bool curUsable, std::int64_t curRank, std::int64_t altRank, std::size_t n, std::size_t keyCount) {
     if (curRank == noRank && altRank != noRank) {
         if (n == 2) return altRank < shortAltRank2;
@@ -86,39 +90,41 @@ bool statisticsSwitch(const Layout& cur, const Layout& alt, const CoreResult& cu
     }
     if (curRank != noRank) return false;
     if (n < minUnrankedLength) return false;
-    const double curScore = curUsable ? score(cur, curCore.core) : cur.triDef;
-    const double altScore = score(alt, altCore.core);
+    const double curScore = curUsable ? score(cur, curCore) : cur.triDef;
+    const double altScore = score(alt, altCore);
     return altScore - curScore > trigramMargin && altScore > trigramFloor;
 }
 
-bool decide(std::span<const Key> keys, const Layout& cur, const Layout& alt) {
-    const std::string curText = Text(cur, keys);
-    const std::string altText = Text(alt, keys);
-    CoreResult curCore = core(cur, curText);
-    CoreResult altCore = core(alt, altText);
-    const std::size_t n = codePointCount(altCore.core);
-    if (!altCore.lettersOnly || n < minAltLength) return false;
+// known: the keys as read in the current layout, when the caller has read them.
+bool decide(std::span<const Key> keys, const Layout& cur, const Layout& alt, std::optional<Reading> known = {}) {
+    // The other reading first: many words stop at it, before the current one is read.
+    const Reading altReading = read(alt, keys);
+    const std::string_view altCore = altReading.core();
+    const std::size_t n = altReading.coreLength;
+    if (!altReading.lettersOnly || n < minAltLength) return false;
 
-    bool curUsable = curCore.lettersOnly && !curCore.core.empty();
-    std::int64_t curRank = curUsable ? rank(cur, curCore.core) : noRank;
+    const Reading curReading = known ? std::move(*known) : read(cur, keys);
+    const std::string_view curCore = curReading.core();
+    bool curUsable = curReading.lettersOnly && !curCore.empty();
+    std::int64_t curRank = curUsable ? rank(cur, curCore) : noRank;
     // Keys that are punctuation here and letters there (b[ is их, j, is об):
     // cut from the current reading, what is left must be a word for them to
     // stay punctuation; end. stays end., j, is no j.
-    const bool punctuationKeysAreLetters = n == keys.size() && codePointCount(curCore.core) < codePointCount(curText);
-    if (punctuationKeysAreLetters &&
-        (!endsLikeProse(curText, curCore.core) || !currentIsWord(cur, curCore.core, curRank))) {
+    const bool punctuationKeysAreLetters = n == keys.size() && curReading.coreLength < curReading.length;
+    if (punctuationKeysAreLetters && (!endsLikeProse(curReading) || !currentIsWord(cur, curReading, curRank))) {
         curUsable = false;
         curRank = noRank;
     }
-    std::int64_t altRank = rank(alt, altCore.core);
+    std::int64_t altRank = rank(alt, altCore);
     if (altRank > altRankCeiling) altRank = noRank;
     if (statisticsSwitch(cur, alt, curCore, altCore, curUsable, curRank, altRank, n, keys.size())) return true;
 
     // The spelling sets as a second signal where the statistics keep the
     // word: no word here, a word there. All capitals are acronyms the sets do
-    // not know (GTK reads ПЕЛ).
-    return cur.spelling.present() && alt.spelling.present() && n == keys.size() && !allCapitals(altCore.core) &&
-           !(curUsable && spelt(cur.spelling, curCore.core)) && spelt(alt.spelling, altCore.core);
+    // not know (GTK reads ПЕЛ). The other reading is looked up first: typed
+    // in the right layout, it is seldom a word and the look-up stops early.
+    return cur.spelling.present() && alt.spelling.present() && n == keys.size() && !allCapitals(altCore) &&
+           spelt(alt.spelling, altCore) && !(curUsable && spelt(cur.spelling, curCore));
 }
 
 // из-за, будь-яких, built-in: switched whole when every part of two keys or
@@ -147,9 +153,13 @@ std::optional<bool> decideByParts(std::span<const Key> keys, const Layout& cur, 
 
 bool ShouldSwitch(std::span<const Key> keys, const Layout& cur, const Layout& alt, const WordSet& exceptions) {
     if (keys.size() < minKeys) return false;
-    if (!exceptions.empty() && exceptions.count(lowerCase(Text(cur, keys))) != 0) return false;
+    std::optional<Reading> curReading;
+    if (!exceptions.empty()) {
+        curReading = read(cur, keys);
+        if (exceptions.count(lowerCase(curReading->text)) != 0) return false;
+    }
     if (const std::optional<bool> byParts = decideByParts(keys, cur, alt)) return *byParts;
-    return decide(keys, cur, alt);
+    return decide(keys, cur, alt, std::move(curReading));
 }
 
 }  // namespace klv

@@ -18,18 +18,14 @@ constexpr std::int64_t joiningRankLimit = 1000;
 constexpr std::int64_t mixingRankFactor = 4;
 
 bool joins(std::span<const Key> keys, const Layout& cur, const Layout& alt, const WordSet& exceptions) {
-    const std::string curText = Text(cur, keys);
-    if (!exceptions.empty() && exceptions.count(lowerCase(curText)) != 0) return false;
-    const std::string altText = Text(alt, keys);
-    const std::u32string altCodePoints = toCodePoints(altText);
-    if (altCodePoints.size() != keys.size()) return false;
-    for (const char32_t cp : altCodePoints)
-        if (!isLetter(cp)) return false;
-    const std::int64_t altRank = rank(alt, altText);
+    if (!exceptions.empty() && exceptions.count(lowerCase(Text(cur, keys))) != 0) return false;
+    const Reading altReading = read(alt, keys);
+    if (altReading.length != keys.size() || !altReading.allLetters) return false;
+    const std::int64_t altRank = rank(alt, altReading.text);
     if (altRank >= joiningRankLimit) return false;
-    const CoreResult curCore = core(cur, curText);
-    if (!curCore.lettersOnly || curCore.core.empty()) return true;
-    const std::int64_t curRank = rank(cur, curCore.core);
+    const Reading curReading = read(cur, keys);
+    if (!curReading.lettersOnly || curReading.coreLength == 0) return true;
+    const std::int64_t curRank = rank(cur, curReading.core());
     return curRank == noRank || altRank < mixingRankFactor * curRank;
 }
 

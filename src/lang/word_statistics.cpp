@@ -52,21 +52,6 @@ struct Candidate {
     std::uint32_t bucket;  // index into the distinct keys, in order of first sight
 };
 
-// The code point at word[p], advancing p; the two common forms inline.
-inline char32_t nextCodePoint(std::string_view word, std::size_t& p) {
-    const auto b = static_cast<unsigned char>(word[p]);
-    if (b < 0x80) {
-        ++p;
-        return b;
-    }
-    if (b >= 0xC2 && b <= 0xDF && p + 1 < word.size() && (static_cast<unsigned char>(word[p + 1]) & 0xC0) == 0x80) {
-        const char32_t cp = (char32_t(b & 0x1F) << 6) | (static_cast<unsigned char>(word[p + 1]) & 0x3F);
-        p += 2;
-        return cp;
-    }
-    return decodeUtf8(word, p);
-}
-
 // Numbers for the first 63 distinct code points of a list below U+0800, in
 // order of first sight ("^" and "$" first); every other one is `other`.
 class LetterNumbers {

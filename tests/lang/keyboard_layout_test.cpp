@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+#include "key_notation.h"
+
 namespace klv {
 namespace {
 
@@ -146,6 +148,9 @@ constexpr CoreCase coreCases[] = {
     {"uk", "м'ясо,", "м'ясо", true},
     {"uk", "м'ясо'", "м'ясо'", true},
     {"uk", "так/", "так/", false},
+    // Bytes that are not UTF-8 read as U+FFFD, which is no letter.
+    {"en", "ab\xff", "ab\xEF\xBF\xBD", false},
+    {"ru", "\xd0при,", "\xEF\xBF\xBDпри", false},
 };
 
 TEST(Core, CutsTrailingEdgePunctuationOfTheLayoutOnly) {
@@ -164,9 +169,16 @@ struct SplitCase {
 };
 
 constexpr SplitCase splitCases[] = {
-    {"en", "hello!!", "hello", "!!"}, {"en", "hello", "hello", ""},   {"en", ",", "", ","},
-    {"en", "'tis", "'tis", ""},       {"en", "'tis.", "'tis.", ""},   {"ru", "привет,.", "привет", ",."},
-    {"ru", "'при", "'при", ""},       {"uk", "м'ясо.", "м'ясо", "."},
+    {"en", "hello!!", "hello", "!!"},
+    {"en", "hello", "hello", ""},
+    {"en", ",", "", ","},
+    {"en", "'tis", "'tis", ""},
+    {"en", "'tis.", "'tis.", ""},
+    {"ru", "привет,.", "привет", ",."},
+    {"ru", "'при", "'при", ""},
+    {"uk", "м'ясо.", "м'ясо", "."},
+    {"en", "ab\xff.", "ab\xEF\xBF\xBD", "."},
+    {"en", "'a\xff", "'a\xEF\xBF\xBD", ""},
 };
 
 TEST(SplitCore, ReturnsTheCoreAndWhatFollowsItOrTheWholeWordWhenLeadingApostrophesWent) {
@@ -175,6 +187,67 @@ TEST(SplitCore, ReturnsTheCoreAndWhatFollowsItOrTheWholeWordWhenLeadingApostroph
         EXPECT_EQ(r.core, c.core) << c.layout << " " << c.word;
         EXPECT_EQ(r.tail, c.tail) << c.layout << " " << c.word;
     }
+}
+
+// Keys read in a layout in one pass: the same text as Text, the same word as
+// core, and the counts the switch decision asks for.
+struct ReadCase {
+    const char* layout;
+    const char* keys;  // key_notation.h
+    const char* text;
+    const char* core;
+    std::size_t length;
+    std::size_t coreLength;
+    bool lettersOnly;
+    bool allLetters;
+};
+
+constexpr ReadCase readCases[] = {
+    {"en", "ghbdtn", "ghbdtn", "ghbdtn", 6, 6, true, true},
+    {"ru", "Ghbdtn", "Привет", "Привет", 6, 6, true, true},
+    {"ru", "j,", "об", "об", 2, 2, true, true},
+    {"en", "j,", "j,", "j", 2, 1, true, false},
+    {"en", "'tis", "'tis", "tis", 4, 3, true, false},
+    {"en", "''", "''", "", 2, 0, true, false},
+    {"en", "", "", "", 0, 0, true, true},
+    {"ru", "ghb/", "при.", "при", 4, 3, true, false},
+    {"en", "dc`", "dc`", "dc", 3, 2, true, false},
+    {"ru", "dc`", "всё", "всё", 3, 3, true, true},
+    {"en", "ab1", "ab", "ab", 2, 2, true, true},  // the digit key has no entry
+    {"en", "a-b", "a-b", "a-b", 3, 3, true, false},
+    {"en", "a;b.", "a;b.", "a;b", 4, 3, false, false},
+    {"uk", "v`zcj", "м'ясо", "м'ясо", 5, 5, true, false},
+    {"uk", "v`zcj`", "м'ясо'", "м'ясо'", 6, 6, true, false},  // no Ukrainian edge punctuation
+};
+
+TEST(Read, GivesTheTextAndTheWordInsideItAsTextAndCoreDo) {
+    for (const ReadCase& c : readCases) {
+        const Layout layout = layoutNamed(c.layout);
+        const std::vector<Key> keys = testing::keysOfNotation(c.keys);
+        const Reading r = read(layout, keys);
+        EXPECT_EQ(r.text, c.text) << c.layout << " " << c.keys;
+        EXPECT_EQ(r.core(), c.core) << c.layout << " " << c.keys;
+        EXPECT_EQ(r.length, c.length) << c.layout << " " << c.keys;
+        EXPECT_EQ(r.coreLength, c.coreLength) << c.layout << " " << c.keys;
+        EXPECT_EQ(r.lettersOnly, c.lettersOnly) << c.layout << " " << c.keys;
+        EXPECT_EQ(r.allLetters, c.allLetters) << c.layout << " " << c.keys;
+        const CoreResult fromText = core(layout, Text(layout, keys));
+        EXPECT_EQ(r.text, Text(layout, keys)) << c.layout << " " << c.keys;
+        EXPECT_EQ(r.core(), fromText.core) << c.layout << " " << c.keys;
+        EXPECT_EQ(r.lettersOnly, fromText.lettersOnly) << c.layout << " " << c.keys;
+    }
+}
+
+TEST(Read, CutsEdgePunctuationBeyondAscii) {
+    // A layout whose digit key types an ellipsis it counts as edge punctuation.
+    const Layout layout = newLayout("xx", "ab", "аб", {{49, U'\u2026'}}, {}, "\u2026!");
+    const std::vector<Key> keys = testing::keysOfNotation("ab11");
+    const Reading r = read(layout, keys);
+    EXPECT_EQ(r.text, "аб\u2026\u2026");
+    EXPECT_EQ(r.core(), "аб");
+    EXPECT_EQ(r.coreLength, 2u);
+    EXPECT_TRUE(r.lettersOnly);
+    EXPECT_EQ(core(layout, "а\u2026б\u2026!").core, "а\u2026б");
 }
 
 }  // namespace
