@@ -95,18 +95,30 @@ bool statisticsSwitch(const Layout& cur, const Layout& alt, std::string_view cur
     return altScore - curScore > trigramMargin && altScore > trigramFloor;
 }
 
-// known: the keys as read in the current layout, when the caller has read them.
-bool decide(std::span<const Key> keys, const Layout& cur, const Layout& alt, std::optional<Reading> known = {}) {
+WordReadings::Seen& seenOf(WordReadings& readings, const Layout& layout) {
+    for (WordReadings::Seen& s : readings.seen)
+        if (s.layout == &layout) return s;
+    return readings.seen.emplace_back(WordReadings::Seen{&layout, read(layout, readings.keys), std::nullopt});
+}
+
+std::int64_t rankOf(WordReadings& readings, const Layout& layout) {
+    WordReadings::Seen& seen = seenOf(readings, layout);
+    if (!seen.rank) seen.rank = rank(layout, seen.reading.core());
+    return *seen.rank;
+}
+
+bool decide(WordReadings& readings, const Layout& cur, const Layout& alt) {
+    const std::span<const Key> keys = readings.keys;
     // The other reading first: many words stop at it, before the current one is read.
-    const Reading altReading = read(alt, keys);
+    const Reading& altReading = readingOf(readings, alt);
     const std::string_view altCore = altReading.core();
     const std::size_t n = altReading.coreLength;
     if (!altReading.lettersOnly || n < minAltLength) return false;
 
-    const Reading curReading = known ? std::move(*known) : read(cur, keys);
+    const Reading& curReading = readingOf(readings, cur);
     const std::string_view curCore = curReading.core();
     bool curUsable = curReading.lettersOnly && !curCore.empty();
-    std::int64_t curRank = curUsable ? rank(cur, curCore) : noRank;
+    std::int64_t curRank = curUsable ? rankOf(readings, cur) : noRank;
     // Keys that are punctuation here and letters there (b[ is их, j, is об):
     // cut from the current reading, what is left must be a word for them to
     // stay punctuation; end. stays end., j, is no j.
@@ -115,7 +127,7 @@ bool decide(std::span<const Key> keys, const Layout& cur, const Layout& alt, std
         curUsable = false;
         curRank = noRank;
     }
-    std::int64_t altRank = rank(alt, altCore);
+    std::int64_t altRank = rankOf(readings, alt);
     if (altRank > altRankCeiling) altRank = noRank;
     if (statisticsSwitch(cur, alt, curCore, altCore, curUsable, curRank, altRank, n, keys.size())) return true;
 
@@ -143,7 +155,8 @@ std::optional<bool> decideByParts(std::span<const Key> keys, const Layout& cur, 
     bool judged = false;
     for (const std::span<const Key> part : parts) {
         if (part.size() < minKeys) continue;
-        if (!decide(part, cur, alt)) return false;
+        WordReadings partReadings{part, {}};
+        if (!decide(partReadings, cur, alt)) return false;
         judged = true;
     }
     return judged;
@@ -151,15 +164,20 @@ std::optional<bool> decideByParts(std::span<const Key> keys, const Layout& cur, 
 
 }  // namespace
 
+const Reading& readingOf(WordReadings& readings, const Layout& layout) {
+    return seenOf(readings, layout).reading;
+}
+
+bool ShouldSwitch(WordReadings& readings, const Layout& cur, const Layout& alt, const WordSet& exceptions) {
+    if (readings.keys.size() < minKeys) return false;
+    if (!exceptions.empty() && exceptions.count(lowerCase(readingOf(readings, cur).text)) != 0) return false;
+    if (const std::optional<bool> byParts = decideByParts(readings.keys, cur, alt)) return *byParts;
+    return decide(readings, cur, alt);
+}
+
 bool ShouldSwitch(std::span<const Key> keys, const Layout& cur, const Layout& alt, const WordSet& exceptions) {
-    if (keys.size() < minKeys) return false;
-    std::optional<Reading> curReading;
-    if (!exceptions.empty()) {
-        curReading = read(cur, keys);
-        if (exceptions.count(lowerCase(curReading->text)) != 0) return false;
-    }
-    if (const std::optional<bool> byParts = decideByParts(keys, cur, alt)) return *byParts;
-    return decide(keys, cur, alt, std::move(curReading));
+    WordReadings readings{keys, {}};
+    return ShouldSwitch(readings, cur, alt, exceptions);
 }
 
 }  // namespace klv

@@ -59,29 +59,38 @@ void readWith(WordContext& context, const InstalledLayouts& installed, const Lay
     }
 }
 
-const Layout* ChooseLayout(std::span<const Key> keys, const WordContext& context, const WordSet& exceptions) {
+namespace {
+
+const Layout* chooseLayout(WordReadings& readings, const WordContext& context, const WordSet& exceptions) {
     if (!context.current) return nullptr;
     const Layout& current = *context.current;
     std::array<const Layout*, 2> chosen{};
     std::size_t count = 0;
     for (const Layout* alt : {context.other, context.third}) {
-        if (!alt || alt == &current || !ShouldSwitch(keys, current, *alt, exceptions)) continue;
+        if (!alt || alt == &current) continue;
         // Russian and Ukrainian share most letters on the same keys: a word
         // that reads the same in both is typed right in either.
-        if (Text(*alt, keys) == Text(current, keys)) continue;
-        chosen[count++] = alt;
+        if (readingOf(readings, *alt).text == readingOf(readings, current).text) continue;
+        if (ShouldSwitch(readings, current, *alt, exceptions)) chosen[count++] = alt;
     }
     if (count < 2) return chosen[0];
     const Layout* first = chosen[0];
     const Layout* second = chosen[1];
-    const bool toSecond = ShouldSwitch(keys, *first, *second, exceptions);
-    const bool toFirst = ShouldSwitch(keys, *second, *first, exceptions);
+    const bool toSecond = ShouldSwitch(readings, *first, *second, exceptions);
+    const bool toFirst = ShouldSwitch(readings, *second, *first, exceptions);
     if (toSecond != toFirst) return toSecond ? second : first;
     // Both readings are words (системы, системі), or neither is: the text
     // cannot tell.
     for (const Layout* settle : {context.recent, context.preferred})
         if (settle && (settle == first || settle == second)) return settle;
     return first;
+}
+
+}  // namespace
+
+const Layout* ChooseLayout(std::span<const Key> keys, const WordContext& context, const WordSet& exceptions) {
+    WordReadings readings{keys, {}};
+    return chooseLayout(readings, context, exceptions);
 }
 
 const Layout* recentAfter(const Layout* recent, const Layout* wordLayout, const Layout* en) {
@@ -109,7 +118,8 @@ std::optional<WordFix> decideWordFix(std::span<const Key> keys, const WordContex
         keys = mended;
         fix.capsLockOff = true;
     }
-    const Layout* chosen = context.autoEnabled ? ChooseLayout(keys, context, exceptions) : nullptr;
+    WordReadings readings{keys, {}};
+    const Layout* chosen = context.autoEnabled ? chooseLayout(readings, context, exceptions) : nullptr;
     const Layout& target = chosen ? *chosen : current;
     // Between Russian and Ukrainian both ways go to "the second language":
     // from and to say which.
@@ -122,7 +132,7 @@ std::optional<WordFix> decideWordFix(std::span<const Key> keys, const WordContex
     }
     fix.from = &current;
     fix.to = &target;
-    fix.fixed = Text(target, keys);
+    fix.fixed = readingOf(readings, target).text;
     if (context.spellEnabled) {
         SplitResult split = SplitCore(target, fix.fixed);
         if (const auto corrected = Correct(target, split.core, exceptions)) fix.fixed = *corrected + split.tail;
