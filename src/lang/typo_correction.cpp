@@ -496,6 +496,12 @@ double wdist(std::u32string_view a, std::u32string_view b, double limit) {
 }
 
 std::optional<std::string> Correct(const Layout& layout, std::string_view word, const WordSet& exceptions) {
+    // A word the spelling dictionary holds is spelt right even when the
+    // frequency list lacks it: inflected forms and rare words are not typos.
+    // Most words that end are such words, so the dictionary is asked before
+    // anything is copied. It keeps its capitals (Москва), so the word is asked
+    // as typed, then in lower case (Привет as привет) when that is another word.
+    if (layout.spelling.present() && layout.spelling.contains(word)) return std::nullopt;
     std::u32string typed = toCodePoints(word);
     const std::size_t count = typed.size();
     if (count < minCorrectable || count > maxCorrectable) return std::nullopt;
@@ -503,13 +509,7 @@ std::optional<std::string> Correct(const Layout& layout, std::string_view word, 
     for (char32_t& cp : lower) cp = toLower(cp);
     std::string lowerText = toUtf8(lower);
     if (!exceptions.empty() && exceptions.count(lowerText) != 0) return std::nullopt;
-    // A word the spelling dictionary holds is spelt right even when the
-    // frequency list lacks it: inflected forms and rare words are not typos.
-    // The dictionary keeps its capitals (Москва), so the word is asked as
-    // typed, then in lower case (Привет as привет) when that is another word.
-    if (layout.spelling.present() &&
-        (layout.spelling.contains(word) || (lowerText != word && layout.spelling.contains(lowerText))))
-        return std::nullopt;
+    if (layout.spelling.present() && lowerText != word && layout.spelling.contains(lowerText)) return std::nullopt;
     int capitals = 0;
     for (char32_t cp : typed) {
         if (!(isLetter(cp) || cp == U'\'')) return std::nullopt;
